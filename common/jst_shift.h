@@ -1,0 +1,42 @@
+// Calendar arithmetic on the proleptic Gregorian calendar, in 64-bit
+// integers and without the host's time zone, and the 9-hour shift from UTC
+// to Japan Standard Time.
+#pragma once
+
+#include <cstdint>
+
+namespace track {
+
+// Japan Standard Time is UTC + 9 hours, with no daylight saving.
+inline constexpr std::int64_t jst_offset_seconds = 9 * 60 * 60;
+
+struct CivilTime {
+  std::int64_t year;  // the full year number, such as 1998
+  unsigned month;     // 1 to 12
+  unsigned day;       // 1 to 31
+  unsigned hour;      // 0 to 23
+  unsigned minute;    // 0 to 59
+  unsigned second;    // 0 to 59
+};
+
+// Days from 1970-01-01 to the given date; month 1 to 12, day 1 to 31.
+std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day);
+
+// The calendar time of a count of seconds since 1970-01-01 00:00:00.
+CivilTime civil_from_seconds(std::int64_t seconds_since_1970);
+
+// Seconds since 1970 of a broken-down time whose fields may lie outside their
+// ranges; each carries as in one linear count of seconds (month 12 is January
+// of the next year, day 0 the last day of the month before). Any int fields
+// give a defined result.
+std::int64_t seconds_from_fields(std::int64_t year, std::int64_t month_from_0, std::int64_t day,
+                                 std::int64_t hour, std::int64_t minute, std::int64_t second);
+
+// A date and time taken as UTC, moved exactly 9 hours later.
+CivilTime jst_shift(std::int64_t year, std::int64_t month_from_0, std::int64_t day,
+                    std::int64_t hour, std::int64_t minute, std::int64_t second);
+
+// The year modulo 100, 0 to 99 for any year.
+unsigned two_digit_year(std::int64_t year);
+
+}  // namespace track

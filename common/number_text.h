@@ -1,0 +1,53 @@
+// Reading and writing of numbers in track text. Reading follows the C
+// conversions without their locale and without hexadecimal, "inf" or "nan";
+// writing gives exactly the text of the printf format each helper names.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace track {
+
+// A decimal number at the start of the text: white space, an optional sign,
+// digits with an optional point, an optional exponent; the correctly rounded
+// double. Where no number begins, 0.
+double read_decimal(std::string_view text);
+
+// An integer at the start of the text: blanks and tabs, an optional sign,
+// decimal digits; clamped to the range of int. Where no digit follows, 0.
+int read_integer(std::string_view text);
+
+// Room for any double in fixed notation with up to 9 decimals.
+class NumberText {
+ public:
+  std::string_view view() const { return {chars_.data(), length_}; }
+
+ private:
+  friend NumberText fixed_text(double value, int width, int precision, bool zero_fill);
+  std::array<char, 352> chars_{};
+  std::size_t length_ = 0;
+};
+
+// "%0W.Pf" when zero_fill, else "%W.Pf"; infinities and NaN as printf writes them.
+NumberText fixed_text(double value, int width, int precision, bool zero_fill);
+
+// "%02d" for 0 to 99.
+inline void put_two_digits(char* out, unsigned value) {
+  out[0] = static_cast<char>('0' + value / 10);
+  out[1] = static_cast<char>('0' + value % 10);
+}
+
+// Writes value as exactly `digits` decimal digits with leading zeros; value < 10^digits.
+inline void put_digits(char* out, std::uint32_t value, int digits) {
+  for (int i = digits - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+}
+
+// Appends "%u" of value; returns the end.
+char* put_unsigned(char* out, std::uint64_t value);
+
+}  // namespace track

@@ -1,0 +1,239 @@
+#include "text_io.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+#include "track_text.h"
+
+namespace track {
+
+namespace {
+
+constexpr std::string_view crlf = "\r\n";
+constexpr std::string_view write_failure_message = "*Error - can't write output.\n";
+constexpr std::string_view read_failure_message = "*Error - can't read input.\n";
+
+bool write_all(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(fd, data, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    length -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+void TextOutput::attach_fd(int fd, bool flush_each_put, bool report_write_failure) {
+  fd_ = fd;
+  sink_ = nullptr;
+  flush_each_put_ = flush_each_put;
+  report_write_failure_ = report_write_failure;
+  length_ = 0;
+  failed_ = false;
+  reported_ = false;
+}
+
+void TextOutput::attach_capture(std::string* sink) {
+  fd_ = -1;
+  sink_ = sink;
+  flush_each_put_ = false;
+  report_write_failure_ = false;
+  length_ = 0;
+  failed_ = false;
+  reported_ = false;
+}
+
+void TextOutput::put_raw(std::string_view bytes) {
+  if (failed_) return;
+  while (!bytes.empty()) {
+    if (length_ == buffer_size && !flush()) return;
+    const std::size_t n = std::min(bytes.size(), buffer_size - length_);
+    std::memcpy(buffer_.data() + length_, bytes.data(), n);
+    length_ += n;
+    bytes.remove_prefix(n);
+  }
+}
+
+void TextOutput::after_put() {
+  if ((flush_each_put_ || length_ > buffer_size - 512) && !failed_) flush();
+  if (failed_ && report_write_failure_ && !reported_) {
+    reported_ = true;
+    fail(standard_error(), write_failure_message);
+  }
+}
+
+void TextOutput::put_text(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t newline = text.find('\n');
+    if (newline == std::string_view::npos) {
+      put_raw(text);
+      break;
+    }
+    put_raw(text.substr(0, newline));
+    put_raw(crlf);
+    text.remove_prefix(newline + 1);
+  }
+  after_put();
+}
+
+void TextOutput::put_line(std::string_view line) {
+  if (length_ + line.size() + crlf.size() <= buffer_size) {
+    std::memcpy(buffer_.data() + length_, line.data(), line.size());
+    length_ += line.size();
+    std::memcpy(buffer_.data() + length_, crlf.data(), crlf.size());
+    length_ += crlf.size();
+  } else {
+    put_raw(line);
+    put_raw(crlf);
+  }
+  after_put();
+}
+
+bool TextOutput::flush() {
+  if (failed_) return false;
+  if (length_ == 0) return true;
+  if (sink_ != nullptr) {
+    sink_->append(buffer_.data(), length_);
+  } else if (!write_all(fd_, buffer_.data(), length_)) {
+    failed_ = true;
+  }
+  length_ = 0;
+  return !failed_;
+}
+
+void LineInput::attach_fd(int fd) {
+  fd_ = fd;
+  data_ = block_.data();
+  begin_ = end_ = 0;
+  ended_ = false;
+}
+
+void LineInput::attach_memory(std::string_view bytes) {
+  fd_ = -1;
+  data_ = bytes.data();
+  begin_ = 0;
+  end_ = bytes.size();
+  ended_ = false;
+}
+
+bool LineInput::refill() {
+  if (fd_ < 0) return false;
+  for (;;) {
+    const ssize_t got = ::read(fd_, block_.data(), block_.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      fail(standard_error(), read_failure_message);
+    }
+    begin_ = 0;
+    end_ = static_cast<std::size_t>(got);
+    return got > 0;
+  }
+}
+
+std::optional<std::string_view> LineInput::next_line() {
+  if (ended_) return std::nullopt;
+  std::size_t total = 0;  // characters of this line seen so far, before any cut
+  char last = '\0';
+  bool any = false;
+  for (;;) {
+    if (begin_ == end_ && !refill()) {
+      ended_ = true;
+      if (!any) return std::nullopt;
+      return std::string_view(line_.data(), std::min(total, max_line_length));
+    }
+    const char* start = data_ + begin_;
+    const std::size_t available = end_ - begin_;
+    const auto* newline = static_cast<const char*>(std::memchr(start, '\n', available));
+    std::size_t piece = newline != nullptr ? static_cast<std::size_t>(newline - start) : available;
+    if (const auto* stop = static_cast<const char*>(std::memchr(start, end_of_text, piece))) {
+      piece = static_cast<std::size_t>(stop - start);
+      newline = nullptr;
+      ended_ = true;
+    }
+    const bool complete = newline != nullptr || ended_;
+    if (complete && !any) {
+      // The whole line lies in the block: hand it out without a copy.
+      begin_ += piece + 1;
+      if (newline != nullptr && piece > 0 && start[piece - 1] == '\r') --piece;
+      if (ended_ && piece == 0) return std::nullopt;
+      return std::string_view(start, std::min(piece, max_line_length));
+    }
+    if (total < line_.size()) {
+      std::memcpy(line_.data() + total, start, std::min(piece, line_.size() - total));
+    }
+    if (piece > 0) last = start[piece - 1];
+    total += piece;
+    any = true;
+    if (complete) {
+      begin_ += piece + 1;
+      if (newline != nullptr && last == '\r') --total;
+      return std::string_view(line_.data(), std::min(total, max_line_length));
+    }
+    begin_ = end_;
+  }
+}
+
+TextOutput& standard_output() {
+  static TextOutput stream;
+  return stream;
+}
+
+TextOutput& standard_error() {
+  static TextOutput stream;
+  return stream;
+}
+
+LineInput& standard_input() {
+  static LineInput stream;
+  return stream;
+}
+
+void attach_standard_streams() {
+  standard_input().attach_fd(STDIN_FILENO);
+  standard_output().attach_fd(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1, true);
+  standard_error().attach_fd(STDERR_FILENO, true, false);
+}
+
+void fail(TextOutput& stream, std::string_view message, int status) {
+  stream.put_text(message);
+  throw RunEnd{status};
+}
+
+int finish_output(int status) {
+  TextOutput& out = standard_output();
+  if (!out.flush() && !out.reported_) {
+    out.reported_ = true;
+    standard_error().put_text(write_failure_message);
+  }
+  if (out.failed()) status = 1;
+  standard_error().flush();
+  return status;
+}
+
+int run_program(ProgramCore core, int argc, char** argv) {
+  int status = 0;
+  try {
+    status = core(argc, argv);
+  } catch (const RunEnd& end) {
+    status = end.status;
+  }
+  return finish_output(status);
+}
+
+CapturedRun run_captured(ProgramCore core, int argc, char** argv, std::string_view input) {
+  CapturedRun run{0, {}, {}};
+  standard_input().attach_memory(input);
+  standard_output().attach_capture(&run.out);
+  standard_error().attach_capture(&run.err);
+  run.status = run_program(core, argc, argv);
+  return run;
+}
+
+}  // namespace track

@@ -1,0 +1,104 @@
+// Text streams with MS-DOS line rules: CR LF on every output line, and on
+// input a CR before the LF belongs to the line end and Ctrl-Z ends the input.
+// A run ends in one of two places: fail(), which unwinds to the program's
+// entry with a status, or finish_output(), which flushes and reports lost output.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace track {
+
+// Thrown by fail() and caught only by run_program() and the in-process driver.
+struct RunEnd {
+  int status;
+};
+
+class TextOutput {
+ public:
+  // flush_each_put: a terminal or standard error sees every line at once.
+  void attach_fd(int fd, bool flush_each_put, bool report_write_failure);
+  void attach_capture(std::string* sink);
+
+  // Writes text with every "\n" turned into CR LF.
+  void put_text(std::string_view text);
+  // Writes one line and its CR LF end; the line itself holds no "\n".
+  void put_line(std::string_view line);
+
+  // False when output was lost, now or earlier.
+  bool flush();
+  bool failed() const { return failed_; }
+
+ private:
+  void put_raw(std::string_view bytes);
+  void after_put();
+
+  static constexpr std::size_t buffer_size = 1 << 16;
+  std::array<char, buffer_size> buffer_{};
+  std::size_t length_ = 0;
+  int fd_ = -1;
+  std::string* sink_ = nullptr;
+  bool flush_each_put_ = false;
+  bool report_write_failure_ = false;
+  bool failed_ = false;
+
+  friend int finish_output(int status);
+  bool reported_ = false;
+};
+
+class LineInput {
+ public:
+  void attach_fd(int fd);
+  void attach_memory(std::string_view bytes);
+
+  // The next line without its line end, cut to its first max_line_length
+  // characters (the rest up to the line feed is dropped); nothing at end of
+  // input. The view lasts until the next call. A read error ends the run.
+  std::optional<std::string_view> next_line();
+
+ private:
+  bool refill();
+
+  static constexpr std::size_t block_size = 1 << 17;
+  std::array<char, block_size> block_{};
+  std::array<char, 96> line_{};  // 95 characters and one more, to see a CR before the LF
+  const char* data_ = nullptr;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  int fd_ = -1;
+  bool ended_ = false;
+};
+
+TextOutput& standard_output();
+TextOutput& standard_error();
+LineInput& standard_input();
+
+// Binds the three standard streams to file descriptors 0, 1 and 2.
+void attach_standard_streams();
+
+// Writes the fixed message to the stream and ends the run with the status.
+[[noreturn]] void fail(TextOutput& stream, std::string_view message, int status = 1);
+
+// Flushes both output streams; a lost write turns the status into 1 with
+// "*Error - can't write output." on standard error.
+int finish_output(int status);
+
+using ProgramCore = int (*)(int argc, char** argv);
+
+// Runs a program's core to its end, whichever way it ends, and finishes the output.
+int run_program(ProgramCore core, int argc, char** argv);
+
+struct CapturedRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs a program's core in this process on the given standard input bytes,
+// with both output streams captured.
+CapturedRun run_captured(ProgramCore core, int argc, char** argv, std::string_view input);
+
+}  // namespace track

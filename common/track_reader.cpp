@@ -1,0 +1,86 @@
+#include "track_reader.h"
+
+#include <string>
+
+#include "number_text.h"
+#include "text_io.h"
+#include "track_text.h"
+
+namespace track {
+
+namespace {
+
+constexpr std::string_view unexpected_eof_message = "*Error - Unexpected EOF.\n";
+constexpr std::string_view unknown_mode_message = "*Error - illegal format(D or DM or DMS expected).\n";
+
+// A column beyond the end of the line reads as an empty field.
+std::string_view from_column(std::string_view line, std::size_t column) {
+  return column < line.size() ? line.substr(column) : std::string_view{};
+}
+
+bool mode_field_matches(std::string_view line, int mode_index) {
+  const std::string_view name =
+      coordinate_modes[static_cast<std::size_t>(mode_index)].display_name.substr(
+          0, static_cast<std::size_t>(mode_index) + 1);
+  return from_column(line, mode_name_column).starts_with(name);
+}
+
+std::int64_t integer_at(std::string_view line, std::size_t mode_d_column, int mode_index) {
+  return read_integer(from_column(line, column_for_mode(mode_d_column, mode_index)));
+}
+
+[[noreturn]] void fail_mode_check(int mode_index) {
+  std::string message = "*Error - illegal format(";
+  message += coordinate_modes[static_cast<std::size_t>(mode_index)].display_name;
+  message += " expected).\n";
+  fail(standard_output(), message);
+}
+
+}  // namespace
+
+std::optional<std::string_view> read_track_line() { return standard_input().next_line(); }
+
+int detect_coordinate_mode(std::string_view line) {
+  for (int mode_index = mode_dms; mode_index >= mode_d; --mode_index) {
+    if (mode_field_matches(line, mode_index)) return mode_index;
+  }
+  fail(standard_output(), unknown_mode_message);
+}
+
+TrackPoint read_track_point(std::string_view line, int mode_index) {
+  if (!mode_field_matches(line, mode_index)) fail_mode_check(mode_index);
+  return TrackPoint{
+      read_decimal(from_column(line, column_for_mode(latitude_column, mode_index))),
+      read_decimal(from_column(line, column_for_mode(longitude_column, mode_index))),
+      integer_at(line, month_column, mode_index) - 1,
+      integer_at(line, day_column, mode_index),
+      integer_at(line, year_column, mode_index) - 1900,
+      integer_at(line, hour_column, mode_index),
+      integer_at(line, minute_column, mode_index),
+      integer_at(line, second_column, mode_index),
+  };
+}
+
+ReadEnd read_track_text(const TrackSteps& steps) {
+  std::optional<std::string_view> line;
+  do {
+    line = read_track_line();
+    if (!line) fail(standard_output(), unexpected_eof_message);
+  } while (!line->starts_with(datum_prefix));
+  steps.datum_step(from_column(*line, datum_name_column));
+
+  do {
+    line = read_track_line();
+    if (!line) fail(standard_output(), unexpected_eof_message);
+  } while (!line->starts_with(point_prefix));
+  const int mode_index = detect_coordinate_mode(*line);
+  steps.mode_step(mode_index);
+
+  for (; line; line = read_track_line()) {
+    if (!steps.line_test()) return ReadEnd::stopped;
+    if (line->starts_with(point_prefix)) steps.point_step(read_track_point(*line, mode_index), mode_index);
+  }
+  return ReadEnd::end_of_input;
+}
+
+}  // namespace track

@@ -1,0 +1,51 @@
+// The fixed-column reading of track text shared by pcxtrack and unitlist:
+// find the Datum line, take the coordinate mode from the first track point
+// line, then hand each track point line to the program as a TrackPoint.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace track {
+
+// Date and time members count as in a broken-down calendar time, and are
+// 64-bit so that a clamped int field minus its base cannot overflow.
+struct TrackPoint {
+  double latitude;   // in the notation of the coordinate mode
+  double longitude;  // in the notation of the coordinate mode
+  std::int64_t month;  // from 0
+  std::int64_t day;
+  std::int64_t year;  // since 1900
+  std::int64_t hour;
+  std::int64_t minute;
+  std::int64_t second;
+};
+
+inline void no_mode_output(int) {}
+inline bool always_go_on() { return true; }
+
+// The program's four steps, in the order they are called.
+struct TrackSteps {
+  void (*datum_step)(std::string_view datum_name);
+  void (*mode_step)(int mode_index) = no_mode_output;
+  bool (*line_test)() = always_go_on;
+  void (*point_step)(const TrackPoint& point, int mode_index);
+};
+
+enum class ReadEnd { end_of_input, stopped };
+
+// Reads standard input to its end or until line_test stops it. Reading
+// errors write their message to standard output and end the run.
+ReadEnd read_track_text(const TrackSteps& steps);
+
+// The next line of standard input, or nothing at end of input.
+std::optional<std::string_view> read_track_line();
+
+// The mode index of the first track point line; an unknown mode ends the run.
+int detect_coordinate_mode(std::string_view line);
+
+// The mode check and the columns of one track point line.
+TrackPoint read_track_point(std::string_view line, int mode_index);
+
+}  // namespace track

@@ -1,0 +1,9 @@
+// logtrack: a drive log (an NYP file or a single DriveLog block) to track text.
+#pragma once
+
+namespace logtrack {
+
+// The whole run on the path in argv[1]; returns the exit status or ends through track::fail.
+int run(int argc, char** argv);
+
+}  // namespace logtrack

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs the whole pipeline on the bundled sample drive and shows a little of
+# each program's output. Called by the build's "sample" target.
+#   scripts/sample.sh BUILD_DIR
+set -euo pipefail
+build=$1
+out=$build/sample
+mkdir -p "$out"
+"$build/tests/make_drive_logs" --sample "$out/kyoto_drive.nyp"
+cd "$out"
+
+echo "== logtrack kyoto_drive.nyp > kyoto_drive.txt"
+"$build/logtrack/logtrack" kyoto_drive.nyp > kyoto_drive.txt
+head -n 4 kyoto_drive.txt
+echo "... $(wc -l < kyoto_drive.txt) lines in $out/kyoto_drive.txt"

@@ -1,0 +1,127 @@
+// Golden-file cases: each row runs one program on a fixed input and compares
+// its standard output, standard error and exit status byte for byte with
+// <program>/<case>.out and .err beside this file. GOLDEN_UPDATE=1 rewrites
+// the expected files from the actual output, for intended changes only.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "golden_runner.h"
+
+namespace {
+
+struct Row {
+  const char* program;
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;
+  const char* stdin_path = nullptr;  // instead of <case>.in
+  const char* stdout_sink = nullptr;
+  std::vector<std::string> environment = {};
+};
+
+// A zone with daylight saving, as a POSIX rule that needs no zone files, so
+// that any use of the host's time zone shows.
+const std::vector<std::string> base_environment = {"TZ=EST5EDT,M3.2.0,M11.1.0", "LC_ALL=de_DE.UTF-8"};
+
+const std::vector<Row> rows = {
+    {"logtrack", "no_argument", {}, 1},
+    {"logtrack", "missing_file", {"no_such_file.nyp"}, 1},
+    {"logtrack", "directory_argument", {"folder.log"}, 1},
+    {"logtrack", "worked_example", {"example.log"}, 0},
+    {"logtrack", "read_only_file", {"read_only.log"}, 0},
+    {"logtrack", "latitude_and_longitude_windows", {"windows.nyp"}, 0},
+    {"logtrack", "speed_limit", {"speed.log"}, 0},
+    {"logtrack", "segment_gaps_and_time_order", {"gaps.log"}, 0},
+    {"logtrack", "time_floor_1980", {"floor.log"}, 0},
+    {"logtrack", "signed_time_difference", {"high_times.log"}, 0},
+    {"logtrack", "first_failing_test_reports", {"first_failure.log"}, 0},
+    {"logtrack", "blocks_start_afresh", {"two_blocks.nyp"}, 0},
+    {"logtrack", "directory_walk", {"walk.nyp"}, 0},
+    {"logtrack", "first_entry_ends_directory", {"empty.nyp"}, 0},
+    {"logtrack", "signature_missing", {"signature.nyp"}, 1},
+    {"logtrack", "nyp_shorter_than_trailer", {"short.nyp"}, 1},
+    {"logtrack", "nyp_of_exactly_44_zero_bytes", {"exact44.nyp"}, 1},
+    {"logtrack", "drivelog_of_exactly_44_zero_bytes", {"exact44.log"}, 1},
+    {"logtrack", "empty_drivelog", {"empty.log"}, 1},
+    {"logtrack", "directory_offset_negative", {"negative_directory.nyp"}, 1},
+    {"logtrack", "block_offset_negative", {"negative_block.nyp"}, 1},
+    {"logtrack", "directory_runs_off_the_end", {"off_the_end.nyp"}, 1},
+    {"logtrack", "count_exceeds_records", {"count_exceeds.log"}, 1},
+    {"logtrack", "texts_longer_than_127", {"long_texts.nyp"}, 0},
+    {"logtrack", "text_length_beyond_file", {"huge_text.log"}, 1},
+    {"logtrack", "record_count_2_32_minus_1", {"huge_count.log"}, 1},
+    {"logtrack", "header_text_lengths", {"text_lengths.log"}, 0},
+    {"logtrack", "nyp_folder_holds_drivelog", {"trip.nyp/drive.log"}, 0},
+    {"logtrack", "nyp_in_middle_of_name", {"Trip.Nyp.bak"}, 0},
+    {"logtrack", "dev_null_as_drivelog", {"/dev/null"}, 1},
+    {"logtrack", "dev_null_as_nyp", {"null.nyp"}, 1},
+    {"logtrack", "output_lost", {"example.log"}, 1, nullptr, "/dev/full"},
+};
+
+std::map<std::string, std::string> program_paths() {
+  return {
+      {"logtrack", LOGTRACK_PATH},
+  };
+}
+
+std::string case_file(const Row& row, const char* extension) {
+  return std::string(GOLDEN_DIR) + "/" + row.program + "/" + row.name + extension;
+}
+
+class Golden : public testing::TestWithParam<Row> {};
+
+TEST_P(Golden, MatchesExpectedBytes) {
+  const Row& row = GetParam();
+  golden::Invocation invocation;
+  invocation.program = program_paths().at(row.program);
+  invocation.arguments = row.arguments;
+  const bool reads_file = std::string(row.program) == "logtrack";
+  invocation.working_directory = reads_file ? FIXTURE_DIR : GOLDEN_DIR;
+  invocation.stdin_path = row.stdin_path != nullptr ? row.stdin_path
+                          : reads_file              ? "/dev/null"
+                                                    : case_file(row, ".in");
+  invocation.stdout_path = row.stdout_sink != nullptr ? row.stdout_sink : "";
+  invocation.environment = base_environment;
+  invocation.environment.insert(invocation.environment.end(), row.environment.begin(), row.environment.end());
+
+  const golden::Outcome outcome = golden::run(invocation);
+  if (std::getenv("GOLDEN_UPDATE") != nullptr) {
+    golden::write_file(case_file(row, ".out"), outcome.out);
+    golden::write_file(case_file(row, ".err"), outcome.err);
+    EXPECT_EQ(outcome.status, row.status) << golden::shell_command(invocation);
+    return;
+  }
+  const std::string expected_out = golden::read_file(case_file(row, ".out"));
+  const std::string expected_err = golden::read_file(case_file(row, ".err"));
+  EXPECT_EQ(outcome.status, row.status) << "exit status\n  repeat: " << golden::shell_command(invocation);
+  const std::string out_difference = golden::describe_difference(expected_out, outcome.out);
+  EXPECT_TRUE(out_difference.empty()) << "standard output: " << out_difference
+                                      << "  repeat: " << golden::shell_command(invocation);
+  const std::string err_difference = golden::describe_difference(expected_err, outcome.err);
+  EXPECT_TRUE(err_difference.empty()) << "standard error: " << err_difference
+                                      << "  repeat: " << golden::shell_command(invocation);
+}
+
+std::string case_name(const testing::TestParamInfo<Row>& info) {
+  std::string name = info.param.program;
+  bool upper = true;
+  for (const char* c = info.param.name; *c != '\0'; ++c) {
+    if (*c == '_') {
+      upper = true;
+      continue;
+    }
+    name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+    upper = false;
+  }
+  name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Golden, testing::ValuesIn(rows), case_name);
+
+}  // namespace
