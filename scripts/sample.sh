@@ -13,3 +13,10 @@ echo "== logtrack kyoto_drive.nyp > kyoto_drive.txt"
 "$build/logtrack/logtrack" kyoto_drive.nyp > kyoto_drive.txt
 head -n 4 kyoto_drive.txt
 echo "... $(wc -l < kyoto_drive.txt) lines in $out/kyoto_drive.txt"
+
+echo
+echo "== logtrack kyoto_drive.nyp | unitlist > kyoto_drive.units"
+status=0
+"$build/logtrack/logtrack" kyoto_drive.nyp 2>/dev/null | "$build/unitlist/unitlist" > kyoto_drive.units || status=$?
+head -n 3 kyoto_drive.units
+echo "... $(wc -l < kyoto_drive.units) lines, exit status $status (2: the 750-point limit stopped it)"

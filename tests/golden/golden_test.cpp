@@ -61,11 +61,38 @@ const std::vector<Row> rows = {
     {"logtrack", "dev_null_as_drivelog", {"/dev/null"}, 1},
     {"logtrack", "dev_null_as_nyp", {"null.nyp"}, 1},
     {"logtrack", "output_lost", {"example.log"}, 1, nullptr, "/dev/full"},
+
+    {"unitlist", "dms_track_from_logtrack", {}, 0},
+    {"unitlist", "mode_d_with_lf_line_ends", {}, 0},
+    {"unitlist", "mode_dm", {"arguments", "are", "ignored"}, 0},
+    {"unitlist", "datum_wgs84_rejected", {}, 1},
+    {"unitlist", "datum_name_shorter_than_key", {}, 1},
+    {"unitlist", "datum_lower_case_rejected", {}, 1},
+    {"unitlist", "empty_input", {}, 1},
+    {"unitlist", "no_datum_line", {}, 1},
+    {"unitlist", "datum_then_no_track_point", {}, 1},
+    {"unitlist", "first_mode_unknown", {}, 1},
+    {"unitlist", "later_mode_mismatch", {}, 1},
+    {"unitlist", "mode_d_reads_later_dms_line_at_d_columns", {}, 0},
+    {"unitlist", "first_mode_deg_is_d", {}, 0},
+    {"unitlist", "reader_prefixes_and_skipped_lines", {}, 0},
+    {"unitlist", "exactly_750_points", {}, 0},
+    {"unitlist", "limit_then_empty_line", {}, 2},
+    {"unitlist", "limit_then_unexamined_bad_line", {}, 2},
+    {"unitlist", "whole_minute_guard", {}, 0},
+    {"unitlist", "line_longer_than_95", {}, 0},
+    {"unitlist", "short_lines_read_as_empty", {}, 0},
+    {"unitlist", "ctrl_z_ends_input", {}, 0},
+    {"unitlist", "last_line_without_line_feed", {}, 0},
+    {"unitlist", "numbers_decimal_only", {}, 0},
+    {"unitlist", "output_lost", {}, 1, nullptr, "/dev/full"},
+    {"unitlist", "read_error", {}, 1, GOLDEN_DIR},
 };
 
 std::map<std::string, std::string> program_paths() {
   return {
       {"logtrack", LOGTRACK_PATH},
+      {"unitlist", UNITLIST_PATH},
   };
 }
 

@@ -1,0 +1,121 @@
+#include "number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace {
+
+TEST(ReadDecimal, FollowsTheDecimalGrammar) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {"35.405244000", 35.405244},
+      {"  139.4512345600, rest", 139.45123456},
+      {"\t\n\v\f\r 3", 3.0},
+      {"+2.5", 2.5},
+      {"-.5", -0.5},
+      {"35.", 35.0},
+      {"3.55e1", 35.5},
+      {"1395E-1x", 139.5},
+      {"7e", 7.0},
+      {"7e+", 7.0},
+      {"7e-x", 7.0},
+      {".", 0.0},
+      {"-", 0.0},
+      {"", 0.0},
+      {"0x1A", 0.0},
+      {"inf", 0.0},
+      {"-infinity", 0.0},
+      {"nan", 0.0},
+      {"NAN(1)", 0.0},
+      {"1e999", std::numeric_limits<double>::infinity()},
+      {"-1e999", -std::numeric_limits<double>::infinity()},
+      {"1e-999", 0.0},
+      {"4.9406564584124654e-324", 4.9406564584124654e-324},
+      {"2.2250738585072011e-308", 2.2250738585072011e-308},
+      {"0.1000000000000000055511151231257827021181583404541015625", 0.1},
+      {"9007199254740993", 9007199254740992.0},  // halfway: ties to even
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(track::read_decimal(c.text), c.value);
+  }
+}
+
+// Against the C library on texts it reads the same way.
+TEST(ReadDecimal, AgreesWithStrtodOnDecimalTexts) {
+  std::mt19937_64 random(42);
+  for (int i = 0; i < 200000; ++i) {
+    char text[64];
+    const double magnitude = std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 80) - 70);
+    std::snprintf(text, sizeof text, "%.*g", static_cast<int>(random() % 18) + 1, magnitude);
+    ASSERT_EQ(track::read_decimal(text), std::strtod(text, nullptr)) << text;
+  }
+}
+
+TEST(ReadInteger, ClampsAndStopsAtTheFirstNonDigit) {
+  struct Case {
+    const char* text;
+    int value;
+  };
+  const Case cases[] = {
+      {"12/26", 12},     {" \t-7", -7},           {"+5", 5},           {"09", 9},
+      {"", 0},           {"-", 0},                {"x1", 0},           {"\n5", 0},
+      {"2147483647", INT_MAX}, {"2147483648", INT_MAX}, {"-2147483648", INT_MIN},
+      {"-99999999999999999999999", INT_MIN}, {"99999999999999999999999", INT_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(track::read_integer(c.text), c.value);
+  }
+}
+
+void expect_like_printf(double value, int width, int precision, bool zero_fill) {
+  char expected[512];
+  if (zero_fill) {
+    std::snprintf(expected, sizeof expected, "%0*.*f", width, precision, value);
+  } else {
+    std::snprintf(expected, sizeof expected, "%*.*f", width, precision, value);
+  }
+  ASSERT_EQ(track::fixed_text(value, width, precision, zero_fill).view(), expected)
+      << (zero_fill ? "%0" : "%") << width << "." << precision << "f of " << std::hexfloat << value;
+}
+
+// Each output format of the suite, held to printf over random values, the
+// halfway cases of their decimals, and values at the edges of their widths.
+TEST(FixedText, EqualsPrintfForEveryFormatUsed) {
+  struct Format {
+    int width;
+    int precision;
+    bool zero_fill;
+  };
+  const Format formats[] = {{3, 7, true}, {5, 5, true}, {7, 3, true}, {8, 0, false}, {9, 0, false}, {6, 5, false}};
+  const double specials[] = {0.0, -0.0, 0.5, 1.5, 2.5, -0.5, 0.0005, 0.0015, 0.0030, 99.9995, 999.9995,
+                             1e300, -1e300, std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(), std::nan(""), -std::nan("")};
+  std::mt19937_64 random(7);
+  for (const Format& f : formats) {
+    for (double value : specials) expect_like_printf(value, f.width, f.precision, f.zero_fill);
+    for (int i = 0; i < 100000; ++i) {
+      const double scale = std::pow(10.0, static_cast<double>(random() % 12) - 3.0);
+      const double value = (static_cast<double>(random() >> 11) / 9007199254740992.0 - 0.25) * scale;
+      expect_like_printf(value, f.width, f.precision, f.zero_fill);
+      // Decimal halfway texts: the nearest double decides, as in printf.
+      const double halfway = (static_cast<double>(random() % 2000000) + 0.5) / std::pow(10.0, f.precision);
+      expect_like_printf(halfway, f.width, f.precision, f.zero_fill);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include "unitlist.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "number_text.h"
+#include "text_io.h"
+#include "track_reader.h"
+#include "track_text.h"
+
+namespace unitlist {
+
+namespace {
+
+using track::standard_output;
+
+constexpr int point_limit = 750;                  // what the receiving unit holds
+constexpr long double units_per_degree = 921600.0;  // 3600 arc-seconds x 256
+// The doubles nearest 100/60, 1/60 and 100/3600, as the conversion has always used them.
+constexpr double minutes_fraction_to_degrees = 1.6666666666666667;
+constexpr double minute_to_degrees = 0.016666666666666666;
+constexpr double seconds_fraction_to_degrees = 0.027777777777777776;
+// Lifts a whole minute that the nearest double puts just below itself (35.3
+// is 35.29999...) back to that minute; far below any real fraction of a second.
+constexpr long double whole_minute_guard = 1e-9;
+
+constexpr std::string_view tokyo_key = "Tokyo";
+constexpr std::string_view illegal_datum_message = "*Error - illegal Datum(Tokyo expected).\n";
+constexpr std::string_view first_line = "16";
+// The misspelling is part of the output format.
+constexpr std::string_view limit_message = "over 750 points, data is trancated.\n";
+// A run that the point limit ends says so in its status.
+constexpr int limit_status = 2;
+
+int points_written = 0;
+
+void accept_tokyo_datum(std::string_view datum_name) {
+  if (!datum_name.starts_with(tokyo_key)) track::fail(standard_output(), illegal_datum_message);
+  standard_output().put_line(first_line);
+}
+
+bool below_point_limit() {
+  if (points_written < point_limit) return true;
+  track::standard_error().put_text(limit_message);
+  return false;
+}
+
+void write_point(const track::TrackPoint& point, int mode_index) {
+  // "%8.0f,%9.0f"
+  const track::NumberText latitude = track::fixed_text(to_units(point.latitude, mode_index), 8, 0, false);
+  const track::NumberText longitude = track::fixed_text(to_units(point.longitude, mode_index), 9, 0, false);
+  std::array<char, 720> line{};
+  const std::string_view lat = latitude.view();
+  const std::string_view lon = longitude.view();
+  char* out = std::copy(lat.begin(), lat.end(), line.data());
+  *out++ = ',';
+  out = std::copy(lon.begin(), lon.end(), out);
+  standard_output().put_line({line.data(), static_cast<std::size_t>(out - line.data())});
+  ++points_written;
+}
+
+}  // namespace
+
+double to_units(double value, int mode_index) {
+  const long double v = value;
+  long double degrees = v;
+  if (mode_index == track::mode_dm) {
+    const long double d = std::floor(v);
+    degrees = (v - d) * minutes_fraction_to_degrees + d;
+  } else if (mode_index == track::mode_dms) {
+    const long double d = std::floor(v);
+    const long double m = (v - d) * 100.0L;
+    const long double w = std::floor(m + whole_minute_guard);
+    degrees = ((m - w) * seconds_fraction_to_degrees + w * minute_to_degrees) + d;
+  }
+  return static_cast<double>(degrees * units_per_degree);
+}
+
+int run(int, char**) {
+  points_written = 0;
+  const track::TrackSteps steps{
+      .datum_step = accept_tokyo_datum,
+      .line_test = below_point_limit,
+      .point_step = write_point,
+  };
+  return track::read_track_text(steps) == track::ReadEnd::stopped ? limit_status : 0;
+}
+
+}  // namespace unitlist
