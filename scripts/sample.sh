@@ -20,3 +20,9 @@ status=0
 "$build/logtrack/logtrack" kyoto_drive.nyp 2>/dev/null | "$build/unitlist/unitlist" > kyoto_drive.units || status=$?
 head -n 3 kyoto_drive.units
 echo "... $(wc -l < kyoto_drive.units) lines, exit status $status (2: the 750-point limit stopped it)"
+
+echo
+echo "== logtrack kyoto_drive.nyp | pcxtrack > kyoto_drive.pcx"
+"$build/logtrack/logtrack" kyoto_drive.nyp 2>/dev/null | "$build/pcxtrack/pcxtrack" > kyoto_drive.pcx
+sed -n '9,13p' kyoto_drive.pcx
+echo "... $(wc -l < kyoto_drive.pcx) lines in $out/kyoto_drive.pcx"

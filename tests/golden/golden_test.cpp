@@ -4,6 +4,7 @@
 // the expected files from the actual output, for intended changes only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <map>
@@ -21,7 +22,8 @@ struct Row {
   int status;
   const char* stdin_path = nullptr;  // instead of <case>.in
   const char* stdout_sink = nullptr;
-  std::vector<std::string> environment = {};
+  std::vector<std::string> environment = {};  // replaces the base setting of the same name
+  const char* files = nullptr;               // another case's files, for the same bytes under other settings
 };
 
 // A zone with daylight saving, as a POSIX rule that needs no zone files, so
@@ -87,17 +89,57 @@ const std::vector<Row> rows = {
     {"unitlist", "numbers_decimal_only", {}, 0},
     {"unitlist", "output_lost", {}, 1, nullptr, "/dev/full"},
     {"unitlist", "read_error", {}, 1, GOLDEN_DIR},
+
+    {"pcxtrack", "empty_input", {}, 1},
+    {"pcxtrack", "datum_tokyo_mean", {}, 0},
+    {"pcxtrack", "datum_tokyo", {}, 0},
+    {"pcxtrack", "datum_wgs84", {}, 0},
+    {"pcxtrack", "datum_wgs84_with_blank", {}, 0},
+    {"pcxtrack", "datum_wgs84_lower_case", {}, 1},
+    {"pcxtrack", "datum_tokyo_lower_case", {}, 1},
+    {"pcxtrack", "datum_name_shorter_than_key", {}, 1},
+    {"pcxtrack", "datum_other", {}, 1},
+    {"pcxtrack", "datum_then_no_track_point", {}, 1},
+    {"pcxtrack", "first_mode_unknown", {}, 1},
+    {"pcxtrack", "mode_d", {"ignored"}, 0},
+    {"pcxtrack", "mode_dm", {}, 0},
+    {"pcxtrack", "mode_dms", {}, 0},
+    {"pcxtrack", "time_stamps", {}, 0},
+    {"pcxtrack", "int_range_fields", {}, 0},
+    {"pcxtrack", "host_time_zone_plays_no_part", {}, 0},
+    {"pcxtrack", "host_time_zone_utc", {}, 0, nullptr, nullptr, {"TZ=UTC"}, "host_time_zone_plays_no_part"},
+    {"pcxtrack", "host_time_zone_tokyo", {}, 0, nullptr, nullptr, {"TZ=Asia/Tokyo"}, "host_time_zone_plays_no_part"},
+    {"pcxtrack", "host_time_zone_new_york", {}, 0, nullptr, nullptr, {"TZ=America/New_York"},
+     "host_time_zone_plays_no_part"},
+    {"pcxtrack", "later_mode_mismatch", {}, 1},
+    {"pcxtrack", "skipped_lines_write_nothing", {}, 0},
+    {"pcxtrack", "output_lost", {}, 1, nullptr, "/dev/full"},
+    {"pcxtrack", "read_error", {}, 1, GOLDEN_DIR},
 };
 
 std::map<std::string, std::string> program_paths() {
   return {
       {"logtrack", LOGTRACK_PATH},
       {"unitlist", UNITLIST_PATH},
+      {"pcxtrack", PCXTRACK_PATH},
   };
 }
 
 std::string case_file(const Row& row, const char* extension) {
-  return std::string(GOLDEN_DIR) + "/" + row.program + "/" + row.name + extension;
+  return std::string(GOLDEN_DIR) + "/" + row.program + "/" + (row.files != nullptr ? row.files : row.name) +
+         extension;
+}
+
+std::vector<std::string> environment_of(const Row& row) {
+  std::vector<std::string> environment;
+  for (const std::string& base : base_environment) {
+    const std::string name = base.substr(0, base.find('=') + 1);
+    const bool replaced = std::any_of(row.environment.begin(), row.environment.end(),
+                                      [&](const std::string& v) { return v.starts_with(name); });
+    if (!replaced) environment.push_back(base);
+  }
+  environment.insert(environment.end(), row.environment.begin(), row.environment.end());
+  return environment;
 }
 
 class Golden : public testing::TestWithParam<Row> {};
@@ -113,11 +155,10 @@ TEST_P(Golden, MatchesExpectedBytes) {
                           : reads_file              ? "/dev/null"
                                                     : case_file(row, ".in");
   invocation.stdout_path = row.stdout_sink != nullptr ? row.stdout_sink : "";
-  invocation.environment = base_environment;
-  invocation.environment.insert(invocation.environment.end(), row.environment.begin(), row.environment.end());
+  invocation.environment = environment_of(row);
 
   const golden::Outcome outcome = golden::run(invocation);
-  if (std::getenv("GOLDEN_UPDATE") != nullptr) {
+  if (std::getenv("GOLDEN_UPDATE") != nullptr && row.files == nullptr) {
     golden::write_file(case_file(row, ".out"), outcome.out);
     golden::write_file(case_file(row, ".err"), outcome.err);
     EXPECT_EQ(outcome.status, row.status) << golden::shell_command(invocation);

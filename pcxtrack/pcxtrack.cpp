@@ -1,0 +1,141 @@
+#include "pcxtrack.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "jst_shift.h"
+#include "number_text.h"
+#include "text_io.h"
+#include "track_reader.h"
+#include "track_text.h"
+
+namespace pcxtrack {
+
+namespace {
+
+using track::standard_output;
+
+// Header lines 1 to 5, before the datum is judged.
+constexpr std::array<std::string_view, 5> header_before_datum = {
+    "",
+    "H  SOFTWARE NAME & VERSION",
+    "I  PCX5 2.08",
+    "",
+    "H  R DATUM                IDX DA            DF            DX            DY            DZ",
+};
+// Header lines 7 and 8, once the datum record stands.
+constexpr std::array<std::string_view, 2> header_after_datum = {"", "H  COORDINATE SYSTEM"};
+constexpr std::string_view coordinate_system_prefix = "U  LAT LON ";
+constexpr std::array<std::string_view, 2> header_after_mode = {
+    "",
+    "H  LATITUDE    LONGITUDE    DATE      TIME     ALT    ;track",
+};
+
+struct DatumRow {
+  std::string_view key;     // compared with the start of the datum name
+  std::string_view record;  // header line 6, fixed text
+};
+
+// "WGS 84" with the blank is what the illegal-datum message asks for, so it
+// is accepted beside the older "WGS84".
+constexpr std::array<DatumRow, 3> datum_table = {{
+    {"Tokyo",
+     "M  G Tokyo                116 +7.398450e+02 +1.003748e-05 -1.280000e+02 +4.810000e+02 +6.640000e+02"},
+    {"WGS84",
+     "M  G WGS 84               121 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00"},
+    {"WGS 84",
+     "M  G WGS 84               121 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00"},
+}};
+constexpr std::string_view illegal_datum_message = "*Error - illegal Datum(Tokyo or WGS 84 expected).\n";
+
+struct ModeOutput {
+  double factor;  // turns the track text notation into PCX5's
+  int width;
+  int precision;
+};
+
+// "T  N%03.7f E%03.7f %s -9999 \n", "T  N%05.5f E%05.5f %s -9999 \n", "T  N%07.3f E%07.3f %s -9999 \n"
+constexpr std::array<ModeOutput, 3> mode_outputs = {{
+    {1.0, 3, 7},
+    {100.0, 5, 5},
+    {10000.0, 7, 3},
+}};
+
+constexpr std::array<std::string_view, 12> month_abbreviations = {
+    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+void put_lines(std::span<const std::string_view> lines) {
+  for (std::string_view line : lines) standard_output().put_line(line);
+}
+
+void write_datum_header(std::string_view datum_name) {
+  put_lines(header_before_datum);
+  const auto row = std::find_if(datum_table.begin(), datum_table.end(),
+                                [&](const DatumRow& r) { return datum_name.starts_with(r.key); });
+  if (row == datum_table.end()) track::fail(standard_output(), illegal_datum_message);
+  standard_output().put_line(row->record);
+  put_lines(header_after_datum);
+}
+
+void write_mode_header(int mode_index) {
+  std::array<char, 16> line{};
+  const std::string_view name = track::coordinate_modes[static_cast<std::size_t>(mode_index)].display_name;
+  char* out = std::copy(coordinate_system_prefix.begin(), coordinate_system_prefix.end(), line.data());
+  out = std::copy(name.begin(), name.end(), out);
+  standard_output().put_line({line.data(), static_cast<std::size_t>(out - line.data())});
+  put_lines(header_after_mode);
+}
+
+// "%d-%b-%y %H:%M:%S" of the time moved to Japan Standard Time: always 18 characters.
+char* put_time_stamp(char* out, const track::TrackPoint& point) {
+  const track::CivilTime t =
+      track::jst_shift(point.year + 1900, point.month, point.day, point.hour, point.minute, point.second);
+  track::put_two_digits(out, t.day);
+  out[2] = '-';
+  const std::string_view month = month_abbreviations[t.month - 1];
+  std::copy(month.begin(), month.end(), out + 3);
+  out[6] = '-';
+  track::put_two_digits(out + 7, track::two_digit_year(t.year));
+  out[9] = ' ';
+  track::put_two_digits(out + 10, t.hour);
+  out[12] = ':';
+  track::put_two_digits(out + 13, t.minute);
+  out[15] = ':';
+  track::put_two_digits(out + 16, t.second);
+  return out + 18;
+}
+
+char* put_text(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
+
+void write_t_record(const track::TrackPoint& point, int mode_index) {
+  const ModeOutput& mode = mode_outputs[static_cast<std::size_t>(mode_index)];
+  const bool scaled = mode_index != track::mode_d;
+  const double latitude = scaled ? point.latitude * mode.factor : point.latitude;
+  const double longitude = scaled ? point.longitude * mode.factor : point.longitude;
+  std::array<char, 768> line{};
+  char* out = put_text(line.data(), "T  N");
+  out = put_text(out, track::fixed_text(latitude, mode.width, mode.precision, true).view());
+  out = put_text(out, " E");
+  out = put_text(out, track::fixed_text(longitude, mode.width, mode.precision, true).view());
+  *out++ = ' ';
+  out = put_time_stamp(out, point);
+  // The altitude is unknown; the blank behind it is part of the output format.
+  out = put_text(out, " -9999 ");
+  standard_output().put_line({line.data(), static_cast<std::size_t>(out - line.data())});
+}
+
+}  // namespace
+
+int run(int, char**) {
+  const track::TrackSteps steps{
+      .datum_step = write_datum_header,
+      .mode_step = write_mode_header,
+      .point_step = write_t_record,
+  };
+  track::read_track_text(steps);
+  return 0;
+}
+
+}  // namespace pcxtrack
