@@ -26,3 +26,9 @@ echo "== logtrack kyoto_drive.nyp | pcxtrack > kyoto_drive.pcx"
 "$build/logtrack/logtrack" kyoto_drive.nyp 2>/dev/null | "$build/pcxtrack/pcxtrack" > kyoto_drive.pcx
 sed -n '9,13p' kyoto_drive.pcx
 echo "... $(wc -l < kyoto_drive.pcx) lines in $out/kyoto_drive.pcx"
+
+echo
+echo "== logtrack kyoto_drive.nyp | dmslist > kyoto_drive.lst"
+"$build/logtrack/logtrack" kyoto_drive.nyp 2>/dev/null | "$build/dmslist/dmslist" > kyoto_drive.lst
+head -n 3 kyoto_drive.lst
+echo "... $(wc -l < kyoto_drive.lst) lines in $out/kyoto_drive.lst"

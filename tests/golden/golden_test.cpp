@@ -115,6 +115,33 @@ const std::vector<Row> rows = {
     {"pcxtrack", "skipped_lines_write_nothing", {}, 0},
     {"pcxtrack", "output_lost", {}, 1, nullptr, "/dev/full"},
     {"pcxtrack", "read_error", {}, 1, GOLDEN_DIR},
+
+    {"dmslist", "worked_example", {}, 0},
+    {"dmslist", "dms_text_table", {}, 0},
+    {"dmslist", "time_stamps", {}, 0},
+    {"dmslist", "host_time_zone_plays_no_part", {}, 0},
+    {"dmslist", "empty_input", {}, 1},
+    {"dmslist", "datum_wgs84", {}, 1},
+    {"dmslist", "datum_tokyo_without_mean", {}, 1},
+    {"dmslist", "datum_tokyo_mean_without_more_fields", {}, 0},
+    {"dmslist", "only_first_datum_line_counts", {}, 1},
+    {"dmslist", "datum_then_no_track_point", {}, 1},
+    {"dmslist", "points_before_datum_skipped", {}, 0},
+    {"dmslist", "first_point_in_d", {}, 1},
+    {"dmslist", "first_point_in_dm", {}, 1},
+    {"dmslist", "dm_line_after_listed_dms_lines", {}, 1},
+    {"dmslist", "empty_line_after_first_point", {}, 1},
+    {"dmslist", "trailing_empty_line", {}, 1},
+    {"dmslist", "line_of_commas_only", {}, 1},
+    {"dmslist", "point_ends_after_minutes", {}, 1},
+    {"dmslist", "point_ends_after_seconds", {}, 0},
+    {"dmslist", "empty_field_behind_tp", {}, 0},
+    {"dmslist", "skipped_lines_between_points", {}, 0},
+    {"dmslist", "values_beyond_three_digits", {}, 0},
+    {"dmslist", "line_longer_than_95", {}, 0},
+    {"dmslist", "host_time_zone_tokyo", {}, 0, nullptr, nullptr, {"TZ=Asia/Tokyo"}, "host_time_zone_plays_no_part"},
+    {"dmslist", "output_lost", {}, 1, nullptr, "/dev/full"},
+    {"dmslist", "read_error", {}, 1, GOLDEN_DIR},
 };
 
 std::map<std::string, std::string> program_paths() {
@@ -122,6 +149,7 @@ std::map<std::string, std::string> program_paths() {
       {"logtrack", LOGTRACK_PATH},
       {"unitlist", UNITLIST_PATH},
       {"pcxtrack", PCXTRACK_PATH},
+      {"dmslist", DMSLIST_PATH},
   };
 }
 

@@ -1,0 +1,7 @@
+#include "dmslist.h"
+#include "text_io.h"
+
+int main(int argc, char** argv) {
+  track::attach_standard_streams();
+  return track::run_program(dmslist::run, argc, argv);
+}
