@@ -47,6 +47,16 @@ inline void put_digits(char* out, std::uint32_t value, int digits) {
   }
 }
 
+// "%02d:%02d:%02d" of a time of day; returns the end.
+inline char* put_clock_time(char* out, unsigned hour, unsigned minute, unsigned second) {
+  put_two_digits(out, hour);
+  out[2] = ':';
+  put_two_digits(out + 3, minute);
+  out[5] = ':';
+  put_two_digits(out + 6, second);
+  return out + 8;
+}
+
 // Appends "%u" of value; returns the end.
 char* put_unsigned(char* out, std::uint64_t value);
 

@@ -81,12 +81,7 @@ char* put_time_stamp(char* out, const track::CivilTime& t) {
   out[5] = '/';
   track::put_two_digits(out + 6, t.day);
   out[8] = ' ';
-  track::put_two_digits(out + 9, t.hour);
-  out[11] = ':';
-  track::put_two_digits(out + 12, t.minute);
-  out[14] = ':';
-  track::put_two_digits(out + 15, t.second);
-  return out + 17;
+  return track::put_clock_time(out + 9, t.hour, t.minute, t.second);
 }
 
 void list_line(std::string_view line) {

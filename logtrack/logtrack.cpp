@@ -234,14 +234,9 @@ void write_track_point(const DriveRecord& record, std::uint32_t shifted_time, bo
   out[5] = '/';
   track::put_digits(out + 6, static_cast<std::uint32_t>(time.year), 4);
   out[10] = ',';
-  track::put_two_digits(out + 11, time.hour);
-  out[13] = ':';
-  track::put_two_digits(out + 14, time.minute);
-  out[16] = ':';
-  track::put_two_digits(out + 17, time.second);
-  out[19] = ',';
-  out[20] = segment_start ? '1' : '0';
-  out += 21;
+  out = track::put_clock_time(out + 11, time.hour, time.minute, time.second);
+  *out++ = ',';
+  *out++ = segment_start ? '1' : '0';
   standard_output().put_line({line.data(), static_cast<std::size_t>(out - line.data())});
 }
 

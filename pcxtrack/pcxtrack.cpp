@@ -99,12 +99,7 @@ char* put_time_stamp(char* out, const track::TrackPoint& point) {
   out[6] = '-';
   track::put_two_digits(out + 7, track::two_digit_year(t.year));
   out[9] = ' ';
-  track::put_two_digits(out + 10, t.hour);
-  out[12] = ':';
-  track::put_two_digits(out + 13, t.minute);
-  out[15] = ':';
-  track::put_two_digits(out + 16, t.second);
-  return out + 18;
+  return track::put_clock_time(out + 10, t.hour, t.minute, t.second);
 }
 
 char* put_text(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
