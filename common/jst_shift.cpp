@@ -31,8 +31,7 @@ CivilTime civil_from_seconds(std::int64_t seconds_since_1970) {
   const std::int64_t z = days + 719468;
   const std::int64_t era = floor_div(z, days_per_era);
   const std::int64_t day_of_era = z - era * days_per_era;
-  const std::int64_t year_of_era =
-      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const std::int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
   const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
   const std::int64_t shifted_month = (5 * day_of_year + 2) / 153;
   const auto day = static_cast<unsigned>(day_of_year - (153 * shifted_month + 2) / 5 + 1);
@@ -47,8 +46,8 @@ CivilTime civil_from_seconds(std::int64_t seconds_since_1970) {
   };
 }
 
-std::int64_t seconds_from_fields(std::int64_t year, std::int64_t month_from_0, std::int64_t day,
-                                 std::int64_t hour, std::int64_t minute, std::int64_t second) {
+std::int64_t seconds_from_fields(std::int64_t year, std::int64_t month_from_0, std::int64_t day, std::int64_t hour,
+                                 std::int64_t minute, std::int64_t second) {
   // Fields up to the int range keep every term far inside 64 bits: a year of
   // 2^31 is about 7e16 seconds.
   const std::int64_t whole_year = year + floor_div(month_from_0, 12);
@@ -57,10 +56,9 @@ std::int64_t seconds_from_fields(std::int64_t year, std::int64_t month_from_0, s
   return days * seconds_per_day + hour * 3600 + minute * 60 + second;
 }
 
-CivilTime jst_shift(std::int64_t year, std::int64_t month_from_0, std::int64_t day,
-                    std::int64_t hour, std::int64_t minute, std::int64_t second) {
-  return civil_from_seconds(seconds_from_fields(year, month_from_0, day, hour, minute, second) +
-                            jst_offset_seconds);
+CivilTime jst_shift(std::int64_t year, std::int64_t month_from_0, std::int64_t day, std::int64_t hour,
+                    std::int64_t minute, std::int64_t second) {
+  return civil_from_seconds(seconds_from_fields(year, month_from_0, day, hour, minute, second) + jst_offset_seconds);
 }
 
 unsigned two_digit_year(std::int64_t year) { return static_cast<unsigned>(floor_mod(year, 100)); }

@@ -29,12 +29,12 @@ CivilTime civil_from_seconds(std::int64_t seconds_since_1970);
 // ranges; each carries as in one linear count of seconds (month 12 is January
 // of the next year, day 0 the last day of the month before). Any int fields
 // give a defined result.
-std::int64_t seconds_from_fields(std::int64_t year, std::int64_t month_from_0, std::int64_t day,
-                                 std::int64_t hour, std::int64_t minute, std::int64_t second);
+std::int64_t seconds_from_fields(std::int64_t year, std::int64_t month_from_0, std::int64_t day, std::int64_t hour,
+                                 std::int64_t minute, std::int64_t second);
 
 // A date and time taken as UTC, moved exactly 9 hours later.
-CivilTime jst_shift(std::int64_t year, std::int64_t month_from_0, std::int64_t day,
-                    std::int64_t hour, std::int64_t minute, std::int64_t second);
+CivilTime jst_shift(std::int64_t year, std::int64_t month_from_0, std::int64_t day, std::int64_t hour,
+                    std::int64_t minute, std::int64_t second);
 
 // The year modulo 100, 0 to 99 for any year.
 unsigned two_digit_year(std::int64_t year);

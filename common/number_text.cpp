@@ -12,9 +12,7 @@ namespace track {
 
 namespace {
 
-bool is_c_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool is_c_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -52,8 +50,7 @@ double read_decimal(std::string_view text) {
   const std::string_view number = text.substr(i, decimal_length(text.substr(i)));
   if (number.empty()) return 0.0;
   double value = 0.0;
-  const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
-                                      std::chars_format::general);
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
   if (result.ec == std::errc::result_out_of_range) {
     // Overflow and underflow: the grammar is checked, so the C conversion can
     // only see a plain decimal number here; it gives infinity, a subnormal or 0.
@@ -88,11 +85,11 @@ NumberText fixed_text(double value, int width, int precision, bool zero_fill) {
   NumberText text;
   char* const first = text.chars_.data();
   std::array<char, 352> digits{};
-  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value,
-                                    std::chars_format::fixed, precision);
+  const auto result =
+      std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, precision);
   const auto length = static_cast<std::size_t>(result.ptr - digits.data());
-  const auto padding = static_cast<std::size_t>(std::max<std::ptrdiff_t>(
-      0, static_cast<std::ptrdiff_t>(width) - static_cast<std::ptrdiff_t>(length)));
+  const auto padding = static_cast<std::size_t>(
+      std::max<std::ptrdiff_t>(0, static_cast<std::ptrdiff_t>(width) - static_cast<std::ptrdiff_t>(length)));
   char* out = first;
   // printf fills infinities and NaN with blanks even under the 0 flag.
   if (zero_fill && std::isfinite(value)) {
@@ -108,8 +105,6 @@ NumberText fixed_text(double value, int width, int precision, bool zero_fill) {
   return text;
 }
 
-char* put_unsigned(char* out, std::uint64_t value) {
-  return std::to_chars(out, out + 20, value).ptr;
-}
+char* put_unsigned(char* out, std::uint64_t value) { return std::to_chars(out, out + 20, value).ptr; }
 
 }  // namespace track

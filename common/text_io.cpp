@@ -1,9 +1,10 @@
 #include "text_io.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 #include "track_text.h"
 

@@ -19,9 +19,8 @@ std::string_view from_column(std::string_view line, std::size_t column) {
 }
 
 bool mode_field_matches(std::string_view line, int mode_index) {
-  const std::string_view name =
-      coordinate_modes[static_cast<std::size_t>(mode_index)].display_name.substr(
-          0, static_cast<std::size_t>(mode_index) + 1);
+  const std::string_view name = coordinate_modes[static_cast<std::size_t>(mode_index)].display_name.substr(
+      0, static_cast<std::size_t>(mode_index) + 1);
   return from_column(line, mode_name_column).starts_with(name);
 }
 

@@ -12,8 +12,8 @@ namespace track {
 // Date and time members count as in a broken-down calendar time, and are
 // 64-bit so that a clamped int field minus its base cannot overflow.
 struct TrackPoint {
-  double latitude;   // in the notation of the coordinate mode
-  double longitude;  // in the notation of the coordinate mode
+  double latitude;     // in the notation of the coordinate mode
+  double longitude;    // in the notation of the coordinate mode
   std::int64_t month;  // from 0
   std::int64_t day;
   std::int64_t year;  // since 1900

@@ -52,8 +52,7 @@ constexpr std::size_t column_for_mode(std::size_t mode_d_column, int mode_index)
 
 // The one Datum line that logtrack writes: Tokyo mean on the Bessel 1841
 // ellipsoid with the shifts that pcxtrack's Tokyo datum record carries.
-inline constexpr std::string_view logtrack_datum_line =
-    "Datum,Tokyo mean,Bessel 1841,739.845,0.10037483,-128,481,664";
+inline constexpr std::string_view logtrack_datum_line = "Datum,Tokyo mean,Bessel 1841,739.845,0.10037483,-128,481,664";
 
 // Pieces of the DMS track point line that logtrack writes (58 characters):
 //   "TP,DMS, " "%2d.%02d%02d%05ld, " "%2d.%02d%02d%06ld," "%02d/%02d/%04d,%02d:%02d:%02d," "%d"

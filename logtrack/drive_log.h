@@ -10,18 +10,15 @@
 
 namespace drive_log {
 
-constexpr std::uint16_t be16(const unsigned char* p) {
-  return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
-}
+constexpr std::uint16_t be16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
 
 constexpr std::uint32_t be32(const unsigned char* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
-         std::uint32_t{p[3]};
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | std::uint32_t{p[3]};
 }
 
 // The trailer: the last 44 bytes of an NYP file.
 inline constexpr std::size_t trailer_size = 44;
-inline constexpr std::size_t trailer_directory_offset = 4;  // 4 bytes: be32 offset of the first entry
+inline constexpr std::size_t trailer_directory_offset = 4;   // 4 bytes: be32 offset of the first entry
 inline constexpr std::size_t trailer_signature_offset = 32;  // 12 bytes: the signature
 inline constexpr std::string_view nyp_signature = "SONY ITC NYP";
 
@@ -48,12 +45,12 @@ inline constexpr std::uint32_t units_factor_low = 3133;
 inline constexpr std::uint32_t units_factor_high = 3808;
 
 inline constexpr std::uint32_t jst_offset_seconds = 32400;
-inline constexpr std::uint32_t time_floor = 315532800;  // 1980-01-01 00:00:00
+inline constexpr std::uint32_t time_floor = 315532800;      // 1980-01-01 00:00:00
 inline constexpr std::uint32_t latitude_min = 238609280;    // 20 degrees
 inline constexpr std::uint32_t latitude_max = 572662272;    // 48 degrees
 inline constexpr std::uint32_t longitude_min = 1431655680;  // 120 degrees
 inline constexpr std::uint32_t longitude_max = 1789569600;  // 150 degrees
-inline constexpr std::uint32_t speed_limit = 107264;  // units per second, about 32.4 arc-seconds
+inline constexpr std::uint32_t speed_limit = 107264;        // units per second, about 32.4 arc-seconds
 inline constexpr std::int32_t segment_gap_seconds = 3;
 inline constexpr std::uint32_t latitude_fraction_scale = 100000;    // 5 digits
 inline constexpr std::uint32_t longitude_fraction_scale = 1000000;  // 6 digits

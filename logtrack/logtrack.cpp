@@ -1,15 +1,16 @@
 #include "logtrack.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "drive_log.h"
 #include "jst_shift.h"
@@ -143,6 +144,7 @@ class InputFile {
 
 InputFile input;
 char* file_name = nullptr;
+unsigned long long record_total = 0;
 
 // A block text: at most text_capacity bytes and its terminating zero.
 using BlockText = std::array<char, text_capacity + 1>;
@@ -270,6 +272,7 @@ void convert_block(std::int64_t block_offset) {
   // 64 bits, so a count of 2^32 - 1 cannot wrap the index.
   for (std::uint64_t index = 1; index <= record_count; ++index) {
     read_or_fail(bytes.data(), record_size, 1);
+    ++record_total;
     const DriveRecord record = decode_record(bytes.data());
     const Judgement judgement = judge_record(block, record);
     switch (judgement.verdict) {
@@ -311,8 +314,7 @@ void convert_nyp_file() {
     for (;;) {
       read_or_fail(entry.data(), entry.size(), 1);
       if (be32(entry.data() + entry_end_offset) == 0) return;
-      const std::string_view tag(reinterpret_cast<const char*>(entry.data()) + entry_tag_offset,
-                                 log_block_tag.size());
+      const std::string_view tag(reinterpret_cast<const char*>(entry.data()) + entry_tag_offset, log_block_tag.size());
       if (tag == log_block_tag) break;
     }
     resume = input.position();
@@ -322,8 +324,11 @@ void convert_nyp_file() {
 
 }  // namespace
 
+unsigned long long records_read() { return record_total; }
+
 int run(int argc, char** argv) {
   input.close();
+  record_total = 0;
   standard_error().put_text(banner);
   if (argc < 2) {
     print_usage();

@@ -41,12 +41,9 @@ struct DatumRow {
 // "WGS 84" with the blank is what the illegal-datum message asks for, so it
 // is accepted beside the older "WGS84".
 constexpr std::array<DatumRow, 3> datum_table = {{
-    {"Tokyo",
-     "M  G Tokyo                116 +7.398450e+02 +1.003748e-05 -1.280000e+02 +4.810000e+02 +6.640000e+02"},
-    {"WGS84",
-     "M  G WGS 84               121 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00"},
-    {"WGS 84",
-     "M  G WGS 84               121 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00"},
+    {"Tokyo", "M  G Tokyo                116 +7.398450e+02 +1.003748e-05 -1.280000e+02 +4.810000e+02 +6.640000e+02"},
+    {"WGS84", "M  G WGS 84               121 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00"},
+    {"WGS 84", "M  G WGS 84               121 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00"},
 }};
 constexpr std::string_view illegal_datum_message = "*Error - illegal Datum(Tokyo or WGS 84 expected).\n";
 
@@ -63,8 +60,8 @@ constexpr std::array<ModeOutput, 3> mode_outputs = {{
     {10000.0, 7, 3},
 }};
 
-constexpr std::array<std::string_view, 12> month_abbreviations = {
-    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::array<std::string_view, 12> month_abbreviations = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 void put_lines(std::span<const std::string_view> lines) {
   for (std::string_view line : lines) standard_output().put_line(line);

@@ -16,7 +16,7 @@ namespace {
 
 using track::standard_output;
 
-constexpr int point_limit = 750;                  // what the receiving unit holds
+constexpr int point_limit = 750;                    // what the receiving unit holds
 constexpr long double units_per_degree = 921600.0;  // 3600 arc-seconds x 256
 // The doubles nearest 100/60, 1/60 and 100/3600, as the conversion has always used them.
 constexpr double minutes_fraction_to_degrees = 1.6666666666666667;

@@ -1,6 +1,7 @@
 #include "golden_runner.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,8 +73,8 @@ Outcome run(const Invocation& invocation) {
   if (child == 0) {
     if (!invocation.working_directory.empty() && ::chdir(invocation.working_directory.c_str()) != 0) _exit(120);
     const int in = ::open(invocation.stdin_path.c_str(), O_RDONLY);
-    const int out = ::open(invocation.stdout_path.empty() ? out_path.c_str() : invocation.stdout_path.c_str(),
-                           O_WRONLY | O_TRUNC);
+    const int out =
+        ::open(invocation.stdout_path.empty() ? out_path.c_str() : invocation.stdout_path.c_str(), O_WRONLY | O_TRUNC);
     const int err = ::open(err_path.c_str(), O_WRONLY | O_TRUNC);
     if (in < 0 || out < 0 || err < 0) _exit(121);
     ::dup2(in, 0);
@@ -90,8 +91,10 @@ Outcome run(const Invocation& invocation) {
     _exit(122);
   }
   int wait_status = 0;
-  ::waitpid(child, &wait_status, 0);
+  struct rusage usage {};
+  ::wait4(child, &wait_status, 0, &usage);
   Outcome outcome;
+  outcome.max_rss_kib = usage.ru_maxrss;
   outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   if (invocation.stdout_path.empty()) outcome.out = read_file(out_path);
   outcome.err = read_file(err_path);
@@ -115,8 +118,8 @@ std::string describe_difference(const std::string& expected, const std::string& 
   std::size_t offset = 0;
   while (offset < expected.size() && offset < actual.size() && expected[offset] == actual[offset]) ++offset;
   std::ostringstream report;
-  report << "first difference at byte " << offset << " (expected " << expected.size() << " bytes, got "
-         << actual.size() << ")\n"
+  report << "first difference at byte " << offset << " (expected " << expected.size() << " bytes, got " << actual.size()
+         << ")\n"
          << "  expected: " << line_around(expected, offset) << "\n"
          << "  actual:   " << line_around(actual, offset) << "\n";
   return report.str();

@@ -11,13 +11,14 @@ struct Invocation {
   std::string program;  // path of the executable
   std::vector<std::string> arguments;
   std::string working_directory;
-  std::string stdin_path;          // a file, a directory, /dev/null
-  std::string stdout_path;         // empty: captured; else a sink such as /dev/full
+  std::string stdin_path;                // a file, a directory, /dev/null
+  std::string stdout_path;               // empty: captured; else a sink such as /dev/full
   std::vector<std::string> environment;  // NAME=value, the whole environment
 };
 
 struct Outcome {
   int status = -1;  // exit status, or 128 + signal
+  long max_rss_kib = 0;
   std::string out;
   std::string err;
 };

@@ -23,7 +23,7 @@ struct Row {
   const char* stdin_path = nullptr;  // instead of <case>.in
   const char* stdout_sink = nullptr;
   std::vector<std::string> environment = {};  // replaces the base setting of the same name
-  const char* files = nullptr;               // another case's files, for the same bytes under other settings
+  const char* files = nullptr;                // another case's files, for the same bytes under other settings
 };
 
 // A zone with daylight saving, as a POSIX rule that needs no zone files, so
@@ -57,6 +57,9 @@ const std::vector<Row> rows = {
     {"logtrack", "texts_longer_than_127", {"long_texts.nyp"}, 0},
     {"logtrack", "text_length_beyond_file", {"huge_text.log"}, 1},
     {"logtrack", "record_count_2_32_minus_1", {"huge_count.log"}, 1},
+    {"logtrack", "second_text_length_beyond_file", {"huge_second_text.log"}, 1},
+    {"logtrack", "fifo_as_nyp", {"fifo.nyp"}, 1},
+    {"logtrack", "fifo_as_drivelog", {"fifo.log"}, 1},
     {"logtrack", "header_text_lengths", {"text_lengths.log"}, 0},
     {"logtrack", "nyp_folder_holds_drivelog", {"trip.nyp/drive.log"}, 0},
     {"logtrack", "nyp_in_middle_of_name", {"Trip.Nyp.bak"}, 0},
@@ -109,7 +112,13 @@ const std::vector<Row> rows = {
     {"pcxtrack", "host_time_zone_plays_no_part", {}, 0},
     {"pcxtrack", "host_time_zone_utc", {}, 0, nullptr, nullptr, {"TZ=UTC"}, "host_time_zone_plays_no_part"},
     {"pcxtrack", "host_time_zone_tokyo", {}, 0, nullptr, nullptr, {"TZ=Asia/Tokyo"}, "host_time_zone_plays_no_part"},
-    {"pcxtrack", "host_time_zone_new_york", {}, 0, nullptr, nullptr, {"TZ=America/New_York"},
+    {"pcxtrack",
+     "host_time_zone_new_york",
+     {},
+     0,
+     nullptr,
+     nullptr,
+     {"TZ=America/New_York"},
      "host_time_zone_plays_no_part"},
     {"pcxtrack", "later_mode_mismatch", {}, 1},
     {"pcxtrack", "skipped_lines_write_nothing", {}, 0},
@@ -154,8 +163,7 @@ std::map<std::string, std::string> program_paths() {
 }
 
 std::string case_file(const Row& row, const char* extension) {
-  return std::string(GOLDEN_DIR) + "/" + row.program + "/" + (row.files != nullptr ? row.files : row.name) +
-         extension;
+  return std::string(GOLDEN_DIR) + "/" + row.program + "/" + (row.files != nullptr ? row.files : row.name) + extension;
 }
 
 std::vector<std::string> environment_of(const Row& row) {
@@ -179,9 +187,7 @@ TEST_P(Golden, MatchesExpectedBytes) {
   invocation.arguments = row.arguments;
   const bool reads_file = std::string(row.program) == "logtrack";
   invocation.working_directory = reads_file ? FIXTURE_DIR : GOLDEN_DIR;
-  invocation.stdin_path = row.stdin_path != nullptr ? row.stdin_path
-                          : reads_file              ? "/dev/null"
-                                                    : case_file(row, ".in");
+  invocation.stdin_path = row.stdin_path != nullptr ? row.stdin_path : reads_file ? "/dev/null" : case_file(row, ".in");
   invocation.stdout_path = row.stdout_sink != nullptr ? row.stdout_sink : "";
   invocation.environment = environment_of(row);
 

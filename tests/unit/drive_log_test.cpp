@@ -35,8 +35,7 @@ TEST(DriveLog, DmsDigitsNeverWrapInsideWindows) {
     const std::uint64_t r1 = v % units_per_degree * 60;
     const std::uint64_t r2 = r1 % units_per_degree * 60;
     const std::uint64_t x = r2 % units_per_degree;
-    return DmsAngle{static_cast<std::uint32_t>(v / units_per_degree),
-                    static_cast<std::uint32_t>(r1 / units_per_degree),
+    return DmsAngle{static_cast<std::uint32_t>(v / units_per_degree), static_cast<std::uint32_t>(r1 / units_per_degree),
                     static_cast<std::uint32_t>(r2 / units_per_degree),
                     static_cast<std::uint32_t>(x / units_factor_low * scale / units_factor_high)};
   };

@@ -69,10 +69,19 @@ TEST(ReadInteger, ClampsAndStopsAtTheFirstNonDigit) {
     int value;
   };
   const Case cases[] = {
-      {"12/26", 12},     {" \t-7", -7},           {"+5", 5},           {"09", 9},
-      {"", 0},           {"-", 0},                {"x1", 0},           {"\n5", 0},
-      {"2147483647", INT_MAX}, {"2147483648", INT_MAX}, {"-2147483648", INT_MIN},
-      {"-99999999999999999999999", INT_MIN}, {"99999999999999999999999", INT_MAX},
+      {"12/26", 12},
+      {" \t-7", -7},
+      {"+5", 5},
+      {"09", 9},
+      {"", 0},
+      {"-", 0},
+      {"x1", 0},
+      {"\n5", 0},
+      {"2147483647", INT_MAX},
+      {"2147483648", INT_MAX},
+      {"-2147483648", INT_MIN},
+      {"-99999999999999999999999", INT_MIN},
+      {"99999999999999999999999", INT_MAX},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -100,10 +109,25 @@ TEST(FixedText, EqualsPrintfForEveryFormatUsed) {
     bool zero_fill;
   };
   const Format formats[] = {{3, 7, true}, {5, 5, true}, {7, 3, true}, {8, 0, false}, {9, 0, false}, {6, 5, false}};
-  const double specials[] = {0.0, -0.0, 0.5, 1.5, 2.5, -0.5, 0.0005, 0.0015, 0.0030, 99.9995, 999.9995,
-                             1e300, -1e300, std::numeric_limits<double>::max(),
-                             std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::infinity(),
-                             -std::numeric_limits<double>::infinity(), std::nan(""), -std::nan("")};
+  const double specials[] = {0.0,
+                             -0.0,
+                             0.5,
+                             1.5,
+                             2.5,
+                             -0.5,
+                             0.0005,
+                             0.0015,
+                             0.0030,
+                             99.9995,
+                             999.9995,
+                             1e300,
+                             -1e300,
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::nan(""),
+                             -std::nan("")};
   std::mt19937_64 random(7);
   for (const Format& f : formats) {
     for (double value : specials) expect_like_printf(value, f.width, f.precision, f.zero_fill);
