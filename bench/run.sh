@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The benchmark: every program and two baselines (wc -l on the program's
+# input, or for logtrack on the track text it writes, and cat INPUT >
+# /dev/null) on the same inputs in one run, several times each. Prints the
+# median time, the ratio to wc -l, points per second and peak memory.
+#   bench/run.sh [RUNS]              measure
+#   bench/run.sh --checksums FILE    write the outputs' checksums to FILE
+#   bench/run.sh --verify FILE       compare the outputs' checksums with FILE
+# POINTS (environment) sets the input size, 10 million by default.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode=measure
+runs=5
+case ${1:-} in
+  --checksums) mode=checksums; sums=$2 ;;
+  --verify) mode=verify; sums=$2 ;;
+  "") ;;
+  *) runs=$1 ;;
+esac
+points=${POINTS:-10000000}
+
+command -v /usr/bin/time >/dev/null || { echo "bench/run.sh needs /usr/bin/time (Debian package time)" >&2; exit 1; }
+cmake --preset release >/dev/null
+cmake --build --preset release >/dev/null
+build=build/release
+data=$build/bench/data-$points
+if [ ! -f "$data/done" ]; then
+  mkdir -p "$data"
+  echo "writing benchmark inputs ($points points) to $data" >&2
+  "$build/bench/make_bench_inputs" "$data" "$points"
+  "$build/logtrack/logtrack" "$data/drive.nyp" > "$data/drive.txt" 2>/dev/null
+  touch "$data/done"
+fi
+
+# name|command|input file for wc -l and cat
+cases=(
+  "logtrack drive.nyp|$build/logtrack/logtrack $data/drive.nyp|$data/drive.txt"
+  "pcxtrack D|$build/pcxtrack/pcxtrack < $data/track_d.txt|$data/track_d.txt"
+  "pcxtrack DM|$build/pcxtrack/pcxtrack < $data/track_dm.txt|$data/track_dm.txt"
+  "pcxtrack DMS|$build/pcxtrack/pcxtrack < $data/track_dms.txt|$data/track_dms.txt"
+  "dmslist DMS|$build/dmslist/dmslist < $data/track_dms.txt|$data/track_dms.txt"
+  "unitlist D|$build/unitlist/unitlist < $data/track_d.txt|$data/track_d.txt"
+  "unitlist DM|$build/unitlist/unitlist < $data/track_dm.txt|$data/track_dm.txt"
+  "unitlist DMS|$build/unitlist/unitlist < $data/track_dms.txt|$data/track_dms.txt"
+)
+
+if [ "$mode" != measure ]; then
+  actual=$(mktemp)
+  for c in "${cases[@]}"; do
+    IFS='|' read -r name command input <<<"$c"
+    out_sum=$(bash -c "$command 2>$actual.err | sha256sum" | cut -d' ' -f1)
+    err_sum=$(sha256sum < "$actual.err" | cut -d' ' -f1)
+    echo "$out_sum $err_sum  $name ($points points)" >> "$actual"
+  done
+  if [ "$mode" = checksums ]; then
+    mv "$actual" "$sums"
+    cat "$sums"
+  else
+    diff -u "$sums" "$actual" && echo "all outputs byte-identical to $sums"
+    rm -f "$actual"
+  fi
+  rm -f "$actual.err"
+  exit 0
+fi
+
+seconds() {  # median wall time of RUNS runs of a shell command
+  local times=()
+  for _ in $(seq "$runs"); do
+    local start end
+    start=$(date +%s%N)
+    bash -c "$1" >/dev/null 2>&1 || true
+    end=$(date +%s%N)
+    times+=("$(( (end - start) / 1000 ))")
+  done
+  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.3f", a[int((NR+1)/2)]/1e6}'
+}
+
+printf '%-16s %9s %9s %9s %7s %14s %10s\n' program median_s wc_l_s cat_s ratio points_per_s peak_KiB
+for c in "${cases[@]}"; do
+  IFS='|' read -r name command input <<<"$c"
+  cat "$input" > /dev/null  # into the page cache
+  t=$(seconds "$command > /dev/null")
+  w=$(seconds "wc -l < $input")
+  k=$(seconds "cat $input > /dev/null")
+  rss=$( { /usr/bin/time -f '%M' bash -c "exec $command > /dev/null 2>/dev/null" || true; } 2>&1 | tail -n 1)
+  lines=$(( $(wc -l < "$input") - 1 ))
+  case $name in unitlist*) lines=750 ;; esac
+  awk -v n="$name" -v t="$t" -v w="$w" -v k="$k" -v p="$lines" -v r="$rss" \
+    'BEGIN {printf "%-16s %9.3f %9.3f %9.3f %7.1f %14.0f %10d\n", n, t, w, k, t / w, p / t, r}'
+done
