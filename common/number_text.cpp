@@ -1,6 +1,7 @@
 #include "number_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -14,97 +15,192 @@ namespace {
 
 bool is_c_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-// Length of the longest prefix that forms an unsigned decimal number, or 0.
-std::size_t decimal_length(std::string_view text) {
-  std::size_t i = 0;
-  std::size_t digits = 0;
-  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
-  }
-  if (digits == 0) return 0;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    std::size_t j = i + 1;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-    if (j < text.size() && is_digit(text[j])) {
-      while (j < text.size() && is_digit(text[j])) ++j;
-      i = j;
+constexpr std::array<double, 23> exact_powers_of_ten = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// At most this many significant digits fit a double exactly.
+constexpr int exact_digits = 15;
+
+double read_general_decimal(const char* first, const char* last) {
+  double value = 0.0;
+  const auto result = std::from_chars(first, last, value, std::chars_format::general);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Overflow and underflow: the grammar is checked, so the C conversion can
+    // only see a plain decimal number here; it gives infinity, a subnormal or 0.
+    std::array<char, 128> copy{};
+    const auto length = static_cast<std::size_t>(last - first);
+    if (length < copy.size()) {
+      std::memcpy(copy.data(), first, length);
+      value = std::strtod(copy.data(), nullptr);
     }
   }
-  return i;
+  return value;
 }
 
 }  // namespace
 
 double read_decimal(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && is_c_space(text[i])) ++i;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end && is_c_space(*p)) ++p;
   bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
   }
-  const std::string_view number = text.substr(i, decimal_length(text.substr(i)));
-  if (number.empty()) return 0.0;
-  double value = 0.0;
-  const auto result = std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
-  if (result.ec == std::errc::result_out_of_range) {
-    // Overflow and underflow: the grammar is checked, so the C conversion can
-    // only see a plain decimal number here; it gives infinity, a subnormal or 0.
-    std::array<char, 128> copy{};
-    if (number.size() < copy.size()) {
-      std::memcpy(copy.data(), number.data(), number.size());
-      value = std::strtod(copy.data(), nullptr);
+  const char* const number = p;
+  // Leading zeros are not significant; the digits after them go into one
+  // integer, which is exact for up to exact_digits of them.
+  std::uint64_t digits = 0;
+  int significant = 0;
+  int decimals = 0;
+  bool any_digit = false;
+  for (; p < end && *p == '0'; ++p) any_digit = true;
+  for (; p < end && is_digit(*p); ++p, ++significant) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  if (p < end && *p == '.') {
+    ++p;
+    if (significant == 0) {
+      for (; p < end && *p == '0'; ++p, ++decimals) any_digit = true;
     }
+    for (; p < end && is_digit(*p); ++p, ++significant, ++decimals) {
+      digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+  }
+  if (!any_digit && significant == 0) return 0.0;
+  int exponent = 0;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    // An exponent counts only with a digit; "7e" is the number 7.
+    const char* q = p + 1;
+    const bool exponent_negative = q < end && *q == '-';
+    if (q < end && (*q == '+' || *q == '-')) ++q;
+    if (q < end && is_digit(*q)) {
+      for (; q < end && is_digit(*q); ++q) exponent = std::min(exponent * 10 + (*q - '0'), 100000);
+      if (exponent_negative) exponent = -exponent;
+      p = q;
+    }
+  }
+  double value = 0.0;
+  const int scale = decimals - exponent;  // value = digits / 10^scale
+  if (significant <= exact_digits && scale >= -22 && scale <= 22) {
+    // Both operands are exact, so one correctly rounded operation gives the
+    // correctly rounded value.
+    const auto mantissa = static_cast<double>(digits);
+    value = scale >= 0 ? mantissa / exact_powers_of_ten[static_cast<std::size_t>(scale)]
+                       : mantissa * exact_powers_of_ten[static_cast<std::size_t>(-scale)];
+  } else {
+    value = read_general_decimal(number, p);
   }
   return negative ? -value : value;
 }
 
 int read_integer(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end && (*p == ' ' || *p == '\t')) ++p;
   bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
   }
   constexpr std::int64_t limit = std::int64_t{INT_MAX} + 1;
   std::int64_t magnitude = 0;
-  while (i < text.size() && is_digit(text[i])) {
-    magnitude = std::min(limit, magnitude * 10 + (text[i] - '0'));
-    ++i;
+  for (; p < end && is_digit(*p); ++p) {
+    if (magnitude < limit) magnitude = magnitude * 10 + (*p - '0');
   }
   const std::int64_t value = negative ? -magnitude : magnitude;
   return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
 }
 
+namespace {
+
+// GCC and clang's 128-bit integer; __extension__ keeps -Wpedantic quiet.
+__extension__ typedef unsigned __int128 uint128;
+
+constexpr std::array<std::uint64_t, 10> powers_of_ten = {1,      10,      100,      1000,      10000,
+                                                         100000, 1000000, 10000000, 100000000, 1000000000};
+
+// The exact decimal of a double below 10^15 with up to 9 decimals, rounded
+// half to even as printf rounds: the double is m x 2^e, so the scaled value
+// m x 2^e x 10^p is a 128-bit integer shifted right, with the remainder
+// deciding the rounding. Returns the end, or nullptr to leave it to to_chars.
+char* put_exact_fixed(char* out, double value, int precision) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 1e15)) return nullptr;
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto biased_exponent = static_cast<int>(bits >> 52);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  const std::uint64_t m = biased_exponent == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+  const int e = biased_exponent == 0 ? -1074 : biased_exponent - 1075;
+  const std::uint64_t scale = powers_of_ten[static_cast<std::size_t>(precision)];
+  std::uint64_t whole = 0;
+  std::uint64_t decimals = 0;
+  if (e >= 0) {
+    whole = m << e;
+  } else if (magnitude >= 1e-10) {
+    // Here -e is at most 86: the fraction bits times 10^9 and the half fit in 128 bits.
+    const int shift = -e;
+    const std::uint64_t fraction_bits = shift >= 64 ? m : m & ((std::uint64_t{1} << shift) - 1);
+    whole = shift >= 64 ? 0 : m >> shift;
+    const uint128 product = static_cast<uint128>(fraction_bits) * scale;
+    decimals = static_cast<std::uint64_t>(product >> shift);
+    const uint128 remainder = product - (static_cast<uint128>(decimals) << shift);
+    const uint128 half = static_cast<uint128>(1) << (shift - 1);
+    const bool odd = ((precision == 0 ? whole : decimals) & 1) != 0;
+    if (remainder > half || (remainder == half && odd)) ++decimals;
+    if (decimals == scale) {
+      decimals = 0;
+      ++whole;
+    }
+  }
+  // Below 1e-10 every precision up to 9 rounds to zero, and no tie is possible.
+  if (std::signbit(value)) *out++ = '-';
+  out = put_unsigned(out, whole);
+  if (precision > 0) {
+    *out++ = '.';
+    put_digits(out, static_cast<std::uint32_t>(decimals), precision);
+    out += precision;
+  }
+  return out;
+}
+
+}  // namespace
+
+char* put_fixed(char* out, double value, int width, int precision, bool zero_fill) {
+  char* end = precision <= 9 ? put_exact_fixed(out, value, precision) : nullptr;
+  if (end == nullptr) {
+    end = std::to_chars(out, out + fixed_text_capacity, value, std::chars_format::fixed, precision).ptr;
+  }
+  const auto length = static_cast<std::size_t>(end - out);
+  if (static_cast<std::size_t>(width) <= length) return end;
+  const std::size_t padding = static_cast<std::size_t>(width) - length;
+  // printf fills infinities and NaN with blanks even under the 0 flag; zeros go behind the sign.
+  const bool zeros = zero_fill && std::isfinite(value);
+  const std::size_t sign = zeros && out[0] == '-' ? 1 : 0;
+  std::memmove(out + sign + padding, out + sign, length - sign);
+  std::fill_n(out + sign, padding, zeros ? '0' : ' ');
+  return end + padding;
+}
+
 NumberText fixed_text(double value, int width, int precision, bool zero_fill) {
   NumberText text;
-  char* const first = text.chars_.data();
-  std::array<char, 352> digits{};
-  const auto result =
-      std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, precision);
-  const auto length = static_cast<std::size_t>(result.ptr - digits.data());
-  const auto padding = static_cast<std::size_t>(
-      std::max<std::ptrdiff_t>(0, static_cast<std::ptrdiff_t>(width) - static_cast<std::ptrdiff_t>(length)));
-  char* out = first;
-  // printf fills infinities and NaN with blanks even under the 0 flag.
-  if (zero_fill && std::isfinite(value)) {
-    const std::size_t sign = digits[0] == '-' ? 1 : 0;
-    out = std::copy_n(digits.data(), sign, out);
-    out = std::fill_n(out, padding, '0');
-    out = std::copy(digits.data() + sign, digits.data() + length, out);
-  } else {
-    out = std::fill_n(out, padding, ' ');
-    out = std::copy_n(digits.data(), length, out);
-  }
-  text.length_ = static_cast<std::size_t>(out - first);
+  text.length_ =
+      static_cast<std::size_t>(put_fixed(text.chars_.data(), value, width, precision, zero_fill) - text.chars_.data());
   return text;
 }
 
-char* put_unsigned(char* out, std::uint64_t value) { return std::to_chars(out, out + 20, value).ptr; }
+char* put_unsigned(char* out, std::uint64_t value) {
+  int length = 1;
+  for (std::uint64_t rest = value; rest >= 10; rest /= 10) ++length;
+  int i = length;
+  for (; i >= 2; i -= 2) {
+    put_two_digits(out + i - 2, static_cast<unsigned>(value % 100));
+    value /= 100;
+  }
+  if (i == 1) out[0] = static_cast<char>('0' + value);
+  return out + length;
+}
 
 }  // namespace track

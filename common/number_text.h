@@ -19,32 +19,50 @@ double read_decimal(std::string_view text);
 // decimal digits; clamped to the range of int. Where no digit follows, 0.
 int read_integer(std::string_view text);
 
-// Room for any double in fixed notation with up to 9 decimals.
+// Room for any double in fixed notation with up to 9 decimals and a width below 32.
+inline constexpr std::size_t fixed_text_capacity = 352;
+
+// Writes "%0W.Pf" when zero_fill, else "%W.Pf", exactly as printf does,
+// infinities and NaN included; returns the end. Needs fixed_text_capacity bytes.
+char* put_fixed(char* out, double value, int width, int precision, bool zero_fill);
+
+// The same text in a buffer of its own.
 class NumberText {
  public:
   std::string_view view() const { return {chars_.data(), length_}; }
 
  private:
   friend NumberText fixed_text(double value, int width, int precision, bool zero_fill);
-  std::array<char, 352> chars_{};
+  std::array<char, fixed_text_capacity> chars_;
   std::size_t length_ = 0;
 };
 
-// "%0W.Pf" when zero_fill, else "%W.Pf"; infinities and NaN as printf writes them.
 NumberText fixed_text(double value, int width, int precision, bool zero_fill);
+
+// The two digits of 0 to 99, one pair after the other.
+inline constexpr std::array<char, 200> digit_pairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
 
 // "%02d" for 0 to 99.
 inline void put_two_digits(char* out, unsigned value) {
-  out[0] = static_cast<char>('0' + value / 10);
-  out[1] = static_cast<char>('0' + value % 10);
+  out[0] = digit_pairs[2 * value];
+  out[1] = digit_pairs[2 * value + 1];
 }
 
 // Writes value as exactly `digits` decimal digits with leading zeros; value < 10^digits.
 inline void put_digits(char* out, std::uint32_t value, int digits) {
-  for (int i = digits - 1; i >= 0; --i) {
-    out[i] = static_cast<char>('0' + value % 10);
-    value /= 10;
+  int i = digits;
+  for (; i >= 2; i -= 2) {
+    put_two_digits(out + i - 2, value % 100);
+    value /= 100;
   }
+  if (i == 1) out[0] = static_cast<char>('0' + value);
 }
 
 // "%02d:%02d:%02d" of a time of day; returns the end.

@@ -64,6 +64,7 @@ void TextOutput::put_raw(std::string_view bytes) {
 
 void TextOutput::after_put() {
   if ((flush_each_put_ || length_ > buffer_size - 512) && !failed_) flush();
+  if (failed_) length_ = 0;
   if (failed_ && report_write_failure_ && !reported_) {
     reported_ = true;
     fail(standard_error(), write_failure_message);
@@ -97,6 +98,19 @@ void TextOutput::put_line(std::string_view line) {
   after_put();
 }
 
+char* TextOutput::line_space(std::size_t size) {
+  if (length_ + size + crlf.size() > buffer_size) flush();
+  // After a lost write the buffer stays empty and takes what comes.
+  return buffer_.data() + length_;
+}
+
+void TextOutput::end_line(char* end) {
+  length_ = static_cast<std::size_t>(end - buffer_.data());
+  std::memcpy(buffer_.data() + length_, crlf.data(), crlf.size());
+  length_ += crlf.size();
+  after_put();
+}
+
 bool TextOutput::flush() {
   if (failed_) return false;
   if (length_ == 0) return true;
@@ -112,7 +126,7 @@ bool TextOutput::flush() {
 void LineInput::attach_fd(int fd) {
   fd_ = fd;
   data_ = block_.data();
-  begin_ = end_ = 0;
+  begin_ = end_ = end_of_text_ = 0;
   ended_ = false;
 }
 
@@ -122,6 +136,12 @@ void LineInput::attach_memory(std::string_view bytes) {
   begin_ = 0;
   end_ = bytes.size();
   ended_ = false;
+  find_end_of_text();
+}
+
+void LineInput::find_end_of_text() {
+  const auto* stop = static_cast<const char*>(std::memchr(data_ + begin_, end_of_text, end_ - begin_));
+  end_of_text_ = stop != nullptr ? static_cast<std::size_t>(stop - data_) : end_;
 }
 
 bool LineInput::refill() {
@@ -134,6 +154,7 @@ bool LineInput::refill() {
     }
     begin_ = 0;
     end_ = static_cast<std::size_t>(got);
+    find_end_of_text();
     return got > 0;
   }
 }
@@ -153,8 +174,8 @@ std::optional<std::string_view> LineInput::next_line() {
     const std::size_t available = end_ - begin_;
     const auto* newline = static_cast<const char*>(std::memchr(start, '\n', available));
     std::size_t piece = newline != nullptr ? static_cast<std::size_t>(newline - start) : available;
-    if (const auto* stop = static_cast<const char*>(std::memchr(start, end_of_text, piece))) {
-      piece = static_cast<std::size_t>(stop - start);
+    if (begin_ + piece > end_of_text_) {
+      piece = end_of_text_ - begin_;
       newline = nullptr;
       ended_ = true;
     }

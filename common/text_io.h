@@ -28,6 +28,12 @@ class TextOutput {
   // Writes one line and its CR LF end; the line itself holds no "\n".
   void put_line(std::string_view line);
 
+  // Room in the buffer for a line of at most `size` characters, to be
+  // written in place and ended by end_line with a pointer behind its last
+  // character; saves a copy on the hot paths.
+  char* line_space(std::size_t size);
+  void end_line(char* end);
+
   // False when output was lost, now or earlier.
   bool flush();
   bool failed() const { return failed_; }
@@ -68,8 +74,11 @@ class LineInput {
   const char* data_ = nullptr;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  std::size_t end_of_text_ = 0;  // the first Ctrl-Z in the block, or end_
   int fd_ = -1;
   bool ended_ = false;
+
+  void find_end_of_text();
 };
 
 TextOutput& standard_output();

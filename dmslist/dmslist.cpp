@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -34,16 +35,29 @@ class FieldReader {
 
   // The next field; a line without one ends the run.
   std::string_view next_field(std::string_view delimiters) {
-    const std::size_t start = rest_.find_first_not_of(delimiters);
+    const std::size_t start = delimiters.size() == 1 ? skip(delimiters[0]) : rest_.find_first_not_of(delimiters);
     if (start == std::string_view::npos) fail(standard_error(), illegal_line_message);
     rest_.remove_prefix(start);
-    const std::size_t end = std::min(rest_.find_first_of(delimiters), rest_.size());
+    std::size_t end = rest_.size();
+    if (delimiters.size() == 1) {
+      if (const void* found = std::memchr(rest_.data(), delimiters[0], rest_.size())) {
+        end = static_cast<std::size_t>(static_cast<const char*>(found) - rest_.data());
+      }
+    } else {
+      end = std::min(rest_.find_first_of(delimiters), rest_.size());
+    }
     const std::string_view field = rest_.substr(0, end);
     rest_.remove_prefix(std::min(end + 1, rest_.size()));
     return field;
   }
 
  private:
+  std::size_t skip(char delimiter) const {
+    std::size_t i = 0;
+    while (i < rest_.size() && rest_[i] == delimiter) ++i;
+    return i < rest_.size() ? i : std::string_view::npos;
+  }
+
   std::string_view rest_;
 };
 
@@ -98,52 +112,59 @@ void list_line(std::string_view line) {
   const std::int64_t second = track::read_integer(fields.next_field(","));
 
   // "%s N%s E%s\n"
-  std::array<char, 768> text{};
-  char* out = put_time_stamp(text.data(), track::jst_shift(year, month - 1, day, hour, minute, second));
-  const std::string latitude_text = dms_text(latitude);
-  const std::string longitude_text = dms_text(longitude);
+  char* const text = track::standard_output().line_space(17 + 2 * (2 + dms_text_capacity));
+  char* out = put_time_stamp(text, track::jst_shift(year, month - 1, day, hour, minute, second));
   out = std::copy_n(" N", 2, out);
-  out = std::copy(latitude_text.begin(), latitude_text.end(), out);
+  out = put_dms_text(out, latitude);
   out = std::copy_n(" E", 2, out);
-  out = std::copy(longitude_text.begin(), longitude_text.end(), out);
-  track::standard_output().put_line({text.data(), static_cast<std::size_t>(out - text.data())});
+  out = put_dms_text(out, longitude);
+  track::standard_output().end_line(out);
 }
 
 }  // namespace
 
-std::string dms_text(double value) {
-  const track::NumberText fixed = track::fixed_text(value, 6, static_cast<int>(seconds_decimals), false);
-  std::string_view digits = fixed.view();
+char* put_dms_text(char* out, double value) {
+  std::array<char, track::fixed_text_capacity> fixed;
+  const char* const end = track::put_fixed(fixed.data(), value, 6, static_cast<int>(seconds_decimals), false);
+  const std::string_view digits(fixed.data(), static_cast<std::size_t>(end - fixed.data()));
   const std::size_t point = digits.find('.');
   // Infinity and NaN have no decimals to split.
-  if (point == std::string_view::npos) return std::string(digits.substr(digits.find_first_not_of(' ')));
-  const std::string_view degrees = digits.substr(0, point);
-  const std::string_view decimals = digits.substr(point + 1);
-  std::string text;
-  text.reserve(degrees.size() + 10);
-  text.append(degrees).append(":").append(decimals.substr(0, 2)).append(":").append(decimals.substr(2, 2));
-  text.append(".").append(decimals.substr(4, 1));
+  if (point == std::string_view::npos) {
+    const std::string_view word = digits.substr(digits.find_first_not_of(' '));
+    return std::copy(word.begin(), word.end(), out);
+  }
+  const char* const decimals = digits.data() + point + 1;
+  char* const start = out;
+  out = std::copy_n(digits.data(), point, out);
+  const std::size_t degrees_length = point;
+  *out++ = ':';
+  out = std::copy_n(decimals, 2, out);
+  *out++ = ':';
+  char* const seconds = out;
+  out = std::copy_n(decimals + 2, 2, out);
+  *out++ = '.';
+  *out++ = decimals[4];
   // Seconds rounded up to 60.0 become the next minute. Only the first digit
   // is looked at, so 60.0 to 69.9 all carry: the rule of the format.
-  if (text[text.rfind(':') + 1] == '6') {
-    const std::size_t first_colon = text.find(':');
-    std::int64_t whole_degrees = track::read_integer(text);
-    std::int64_t minutes = track::read_integer(std::string_view(text).substr(first_colon + 1)) + 1;
-    if (minutes >= 60) {
-      minutes = 0;
-      ++whole_degrees;
-    }
-    // "%d:%02d:00.0"
-    std::array<char, 32> carried{};
-    char* out = carried.data();
-    if (whole_degrees < 0) *out++ = '-';
-    out = track::put_unsigned(out, static_cast<std::uint64_t>(whole_degrees < 0 ? -whole_degrees : whole_degrees));
-    *out++ = ':';
-    track::put_two_digits(out, static_cast<unsigned>(minutes));
-    out = std::copy_n(":00.0", 5, out + 2);
-    text.assign(carried.data(), out);
+  if (*seconds != '6') return out;
+  std::int64_t whole_degrees = track::read_integer({start, degrees_length});
+  std::int64_t minutes = track::read_integer({start + degrees_length + 1, 2}) + 1;
+  if (minutes >= 60) {
+    minutes = 0;
+    ++whole_degrees;
   }
-  return text;
+  // "%d:%02d:00.0"
+  out = start;
+  if (whole_degrees < 0) *out++ = '-';
+  out = track::put_unsigned(out, static_cast<std::uint64_t>(whole_degrees < 0 ? -whole_degrees : whole_degrees));
+  *out++ = ':';
+  track::put_two_digits(out, static_cast<unsigned>(minutes));
+  return std::copy_n(":00.0", 5, out + 2);
+}
+
+std::string dms_text(double value) {
+  std::array<char, dms_text_capacity> text;
+  return std::string(text.data(), put_dms_text(text.data(), value));
 }
 
 int run(int, char**) {

@@ -1,11 +1,19 @@
 // dmslist: Tokyo mean DMS track text to time-stamped degrees:minutes:seconds lines.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace dmslist {
 
-// The degrees:minutes:seconds text, tenths of a second, of a value in DMS notation.
+// Room for the text of any double: its fixed-point digits and three separators.
+inline constexpr std::size_t dms_text_capacity = 360;
+
+// Writes the degrees:minutes:seconds text, tenths of a second, of a value in
+// DMS notation; returns the end.
+char* put_dms_text(char* out, double value);
+
+// The same text as a string.
 std::string dms_text(double value);
 
 // The whole run on standard input; returns the exit status or ends through track::fail.

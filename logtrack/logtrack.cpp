@@ -222,8 +222,8 @@ char* put_angle(char* out, std::uint32_t units, std::uint32_t scale, int fractio
 }
 
 void write_track_point(const DriveRecord& record, std::uint32_t shifted_time, bool segment_start) {
-  std::array<char, 80> line{};
-  char* out = std::copy(track::dms_line_prefix.begin(), track::dms_line_prefix.end(), line.data());
+  char* const line = standard_output().line_space(track::dms_line_length);
+  char* out = std::copy(track::dms_line_prefix.begin(), track::dms_line_prefix.end(), line);
   out = put_angle(out, record.latitude, latitude_fraction_scale, track::dms_latitude_fraction_digits);
   out = std::copy(track::dms_latitude_separator.begin(), track::dms_latitude_separator.end(), out);
   out = put_angle(out, record.longitude, longitude_fraction_scale, track::dms_longitude_fraction_digits);
@@ -239,7 +239,7 @@ void write_track_point(const DriveRecord& record, std::uint32_t shifted_time, bo
   out = track::put_clock_time(out + 11, time.hour, time.minute, time.second);
   *out++ = ',';
   *out++ = segment_start ? '1' : '0';
-  standard_output().put_line({line.data(), static_cast<std::size_t>(out - line.data())});
+  standard_output().end_line(out);
 }
 
 void convert_block(std::int64_t block_offset) {

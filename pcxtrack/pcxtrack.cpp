@@ -106,16 +106,17 @@ void write_t_record(const track::TrackPoint& point, int mode_index) {
   const bool scaled = mode_index != track::mode_d;
   const double latitude = scaled ? point.latitude * mode.factor : point.latitude;
   const double longitude = scaled ? point.longitude * mode.factor : point.longitude;
-  std::array<char, 768> line{};
-  char* out = put_text(line.data(), "T  N");
-  out = put_text(out, track::fixed_text(latitude, mode.width, mode.precision, true).view());
+  constexpr std::size_t longest = 4 + track::fixed_text_capacity + 2 + track::fixed_text_capacity + 1 + 18 + 7;
+  char* const line = standard_output().line_space(longest);
+  char* out = put_text(line, "T  N");
+  out = track::put_fixed(out, latitude, mode.width, mode.precision, true);
   out = put_text(out, " E");
-  out = put_text(out, track::fixed_text(longitude, mode.width, mode.precision, true).view());
+  out = track::put_fixed(out, longitude, mode.width, mode.precision, true);
   *out++ = ' ';
   out = put_time_stamp(out, point);
   // The altitude is unknown; the blank behind it is part of the output format.
   out = put_text(out, " -9999 ");
-  standard_output().put_line({line.data(), static_cast<std::size_t>(out - line.data())});
+  standard_output().end_line(out);
 }
 
 }  // namespace

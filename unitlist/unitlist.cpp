@@ -49,15 +49,11 @@ bool below_point_limit() {
 
 void write_point(const track::TrackPoint& point, int mode_index) {
   // "%8.0f,%9.0f"
-  const track::NumberText latitude = track::fixed_text(to_units(point.latitude, mode_index), 8, 0, false);
-  const track::NumberText longitude = track::fixed_text(to_units(point.longitude, mode_index), 9, 0, false);
-  std::array<char, 720> line{};
-  const std::string_view lat = latitude.view();
-  const std::string_view lon = longitude.view();
-  char* out = std::copy(lat.begin(), lat.end(), line.data());
+  char* const line = standard_output().line_space(2 * track::fixed_text_capacity + 1);
+  char* out = track::put_fixed(line, to_units(point.latitude, mode_index), 8, 0, false);
   *out++ = ',';
-  out = std::copy(lon.begin(), lon.end(), out);
-  standard_output().put_line({line.data(), static_cast<std::size_t>(out - line.data())});
+  out = track::put_fixed(out, to_units(point.longitude, mode_index), 9, 0, false);
+  standard_output().end_line(out);
   ++points_written;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -61,6 +62,22 @@ TEST(ReadDecimal, AgreesWithStrtodOnDecimalTexts) {
     std::snprintf(text, sizeof text, "%.*g", static_cast<int>(random() % 18) + 1, magnitude);
     ASSERT_EQ(track::read_decimal(text), std::strtod(text, nullptr)) << text;
   }
+  // Digit strings as track text writes them, and longer: leading and
+  // trailing zeros, a point anywhere, an exponent sometimes.
+  for (int i = 0; i < 200000; ++i) {
+    std::string text;
+    const int length = static_cast<int>(random() % 24) + 1;
+    const int point = static_cast<int>(random() % static_cast<std::uint64_t>(length + 1));
+    for (int d = 0; d < length; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 4 == 0) {
+      text += 'e';
+      text += std::to_string(static_cast<int>(random() % 60) - 30);
+    }
+    ASSERT_EQ(track::read_decimal(text), std::strtod(text.c_str(), nullptr)) << text;
+  }
 }
 
 TEST(ReadInteger, ClampsAndStopsAtTheFirstNonDigit) {
@@ -100,15 +117,18 @@ void expect_like_printf(double value, int width, int precision, bool zero_fill) 
       << (zero_fill ? "%0" : "%") << width << "." << precision << "f of " << std::hexfloat << value;
 }
 
-// Each output format of the suite, held to printf over random values, the
-// halfway cases of their decimals, and values at the edges of their widths.
+struct Format {
+  int width;
+  int precision;
+  bool zero_fill;
+};
+// Every fixed-point format the programs write.
+const Format formats[] = {{3, 7, true}, {5, 5, true}, {7, 3, true}, {8, 0, false}, {9, 0, false}, {6, 5, false}};
+
+// Each format held to printf over random values of every magnitude, the
+// decimal halfway texts of its last digit, exact binary ties, and values at
+// the edges of its width and of the exact fast path.
 TEST(FixedText, EqualsPrintfForEveryFormatUsed) {
-  struct Format {
-    int width;
-    int precision;
-    bool zero_fill;
-  };
-  const Format formats[] = {{3, 7, true}, {5, 5, true}, {7, 3, true}, {8, 0, false}, {9, 0, false}, {6, 5, false}};
   const double specials[] = {0.0,
                              -0.0,
                              0.5,
@@ -120,6 +140,16 @@ TEST(FixedText, EqualsPrintfForEveryFormatUsed) {
                              0.0030,
                              99.9995,
                              999.9995,
+                             9.99999995,
+                             99.9999995,
+                             999999.9995,
+                             1e15,
+                             1e15 - 0.125,
+                             999999999999999.9,
+                             1e-10,
+                             9.9999999999e-11,
+                             4.9999999999e-10,
+                             5e-10,
                              1e300,
                              -1e300,
                              std::numeric_limits<double>::max(),
@@ -130,14 +160,22 @@ TEST(FixedText, EqualsPrintfForEveryFormatUsed) {
                              -std::nan("")};
   std::mt19937_64 random(7);
   for (const Format& f : formats) {
+    SCOPED_TRACE(f.precision);
     for (double value : specials) expect_like_printf(value, f.width, f.precision, f.zero_fill);
-    for (int i = 0; i < 100000; ++i) {
-      const double scale = std::pow(10.0, static_cast<double>(random() % 12) - 3.0);
-      const double value = (static_cast<double>(random() >> 11) / 9007199254740992.0 - 0.25) * scale;
-      expect_like_printf(value, f.width, f.precision, f.zero_fill);
-      // Decimal halfway texts: the nearest double decides, as in printf.
-      const double halfway = (static_cast<double>(random() % 2000000) + 0.5) / std::pow(10.0, f.precision);
-      expect_like_printf(halfway, f.width, f.precision, f.zero_fill);
+    const double unit = std::pow(10.0, -f.precision);
+    for (int i = 0; i < 300000; ++i) {
+      // Any bit pattern: every exponent, subnormals, the odd NaN.
+      expect_like_printf(std::bit_cast<double>(random()), f.width, f.precision, f.zero_fill);
+      // Magnitudes that track text holds.
+      const double scale = std::pow(10.0, static_cast<double>(random() % 14) - 4.0);
+      expect_like_printf((static_cast<double>(random() >> 11) / 9007199254740992.0 - 0.25) * scale, f.width,
+                         f.precision, f.zero_fill);
+      // The double nearest a decimal halfway text of the last digit.
+      expect_like_printf((static_cast<double>(random() % 200000000) + 0.5) * unit, f.width, f.precision, f.zero_fill);
+      // Exact binary fractions, among them exact ties.
+      const int bits = static_cast<int>(random() % static_cast<std::uint64_t>(f.precision + 6)) + 1;
+      expect_like_printf(std::ldexp(static_cast<double>(random() % 4000000 * 2 + 1), -bits), f.width, f.precision,
+                         f.zero_fill);
     }
   }
 }
