@@ -13,7 +13,18 @@ namespace track {
 
 namespace {
 
-bool is_c_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+// Blank, or one of \t \n \v \f \r, which are 9 to 13.
+bool is_c_space(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
+
+// Reads a run of decimal digits into digits (which wraps beyond 19 of them)
+// and returns its end.
+const char* read_digit_run(const char* p, const char* end, std::uint64_t& digits) {
+  std::uint64_t value = digits;
+  unsigned digit = 0;
+  for (; p < end && (digit = static_cast<unsigned char>(*p - '0')) < 10; ++p) value = value * 10 + digit;
+  digits = value;
+  return p;
+}
 
 bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
@@ -54,22 +65,24 @@ double read_decimal(std::string_view text) {
   const char* const number = p;
   // Leading zeros are not significant; the digits after them go into one
   // integer, which is exact for up to exact_digits of them.
+  const char* first_nonzero = p;
+  while (first_nonzero < end && *first_nonzero == '0') ++first_nonzero;
   std::uint64_t digits = 0;
-  int significant = 0;
+  p = read_digit_run(first_nonzero, end, digits);
+  const auto whole_digits = static_cast<int>(p - number);
+  int significant = static_cast<int>(p - first_nonzero);
   int decimals = 0;
-  bool any_digit = false;
-  for (; p < end && *p == '0'; ++p) any_digit = true;
-  for (; p < end && is_digit(*p); ++p, ++significant) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
   if (p < end && *p == '.') {
-    ++p;
+    const char* const first_decimal = ++p;
     if (significant == 0) {
-      for (; p < end && *p == '0'; ++p, ++decimals) any_digit = true;
+      while (p < end && *p == '0') ++p;
     }
-    for (; p < end && is_digit(*p); ++p, ++significant, ++decimals) {
-      digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-    }
+    const char* const first_significant = p;
+    p = read_digit_run(p, end, digits);
+    decimals = static_cast<int>(p - first_decimal);
+    significant += static_cast<int>(p - first_significant);
   }
-  if (!any_digit && significant == 0) return 0.0;
+  if (whole_digits + decimals == 0) return 0.0;
   int exponent = 0;
   if (p < end && (*p == 'e' || *p == 'E')) {
     // An exponent counts only with a digit; "7e" is the number 7.
@@ -99,6 +112,10 @@ double read_decimal(std::string_view text) {
 int read_integer(std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
+  // The usual field of track text: two digits and a separator.
+  if (text.size() >= 3 && is_digit(p[0]) && is_digit(p[1]) && !is_digit(p[2])) {
+    return (p[0] - '0') * 10 + (p[1] - '0');
+  }
   while (p < end && (*p == ' ' || *p == '\t')) ++p;
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) {
@@ -144,12 +161,24 @@ char* put_exact_fixed(char* out, double value, int precision) {
     const int shift = -e;
     const std::uint64_t fraction_bits = shift >= 64 ? m : m & ((std::uint64_t{1} << shift) - 1);
     whole = shift >= 64 ? 0 : m >> shift;
-    const uint128 product = static_cast<uint128>(fraction_bits) * scale;
-    decimals = static_cast<std::uint64_t>(product >> shift);
-    const uint128 remainder = product - (static_cast<uint128>(decimals) << shift);
-    const uint128 half = static_cast<uint128>(1) << (shift - 1);
-    const bool odd = ((precision == 0 ? whole : decimals) & 1) != 0;
-    if (remainder > half || (remainder == half && odd)) ++decimals;
+    bool round_up = false;
+    std::uint64_t narrow = 0;
+    if (shift < 64 && !__builtin_mul_overflow(fraction_bits, scale, &narrow)) {
+      // The product fits 64 bits, as it does for most track values.
+      decimals = narrow >> shift;
+      const std::uint64_t remainder = narrow & ((std::uint64_t{1} << shift) - 1);
+      const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+      const bool odd = ((precision == 0 ? whole : decimals) & 1) != 0;
+      round_up = remainder > half || (remainder == half && odd);
+    } else {
+      const uint128 product = static_cast<uint128>(fraction_bits) * scale;
+      decimals = static_cast<std::uint64_t>(product >> shift);
+      const uint128 remainder = product - (static_cast<uint128>(decimals) << shift);
+      const uint128 half = static_cast<uint128>(1) << (shift - 1);
+      const bool odd = ((precision == 0 ? whole : decimals) & 1) != 0;
+      round_up = remainder > half || (remainder == half && odd);
+    }
+    if (round_up) ++decimals;
     if (decimals == scale) {
       decimals = 0;
       ++whole;

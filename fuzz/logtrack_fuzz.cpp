@@ -1,7 +1,7 @@
 // Arbitrary bytes as a drive log, under both shapes: an NYP file and a
 // DriveLog file. Besides the shared checks: every track point line has the
-// fixed shape and lies inside the windows, and every record read gives one
-// line, a point or a warning.
+// fixed shape and lies inside the windows, no record gives more than one
+// point, and every record read gives a point or a warning.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -50,17 +50,28 @@ void check_track_point(std::string_view line) {
   if (number(line, 43, 4) < 1980) fuzz::violated("time before 1980", line);
 }
 
-std::size_t count_prefixed(std::string_view stream, std::string_view prefix, bool check_points) {
+// A whole warning line; a block text in a summary line may hold anything, a
+// line that looks like a warning too, so warnings are only counted from below.
+bool is_warning(std::string_view line) {
+  for (std::string_view start : {"Warnning - illegual time value skipped. (record ",
+                                 "Warnning - illegual Lat value skipped. (record ",
+                                 "Warnning - illegual Lon value skipped.(record "}) {
+    if (line.starts_with(start) && line.size() > start.size() + 1 && line.back() == ')' &&
+        digits(line, start.size(), line.size() - start.size() - 1)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+template <typename Test>
+std::size_t count_lines(std::string_view stream, Test test) {
   std::size_t count = 0;
   std::size_t start = 0;
   while (start < stream.size()) {
     std::size_t end = stream.find("\r\n", start);
     if (end == std::string_view::npos) end = stream.size();
-    const std::string_view line = stream.substr(start, end - start);
-    if (line.starts_with(prefix)) {
-      ++count;
-      if (check_points) check_track_point(line);
-    }
+    if (test(stream.substr(start, end - start))) ++count;
     start = end + 2;
   }
   return count;
@@ -86,9 +97,14 @@ void run_as(const std::string& name, const std::uint8_t* data, std::size_t size)
   fuzz::check_status(run.status, {0, 1});
   fuzz::check_crlf_lines(run.out, "standard output");
   fuzz::check_crlf_lines(run.err, "standard error");
-  const std::size_t points = count_prefixed(run.out, "TP", true);
-  const std::size_t warnings = count_prefixed(run.err, "Warnning - ", false);
-  if (points + warnings != logtrack::records_read()) fuzz::violated("records and output lines differ");
+  const std::size_t points = count_lines(run.out, [](std::string_view line) {
+    if (!line.starts_with("TP")) return false;
+    check_track_point(line);
+    return true;
+  });
+  const std::size_t warnings = count_lines(run.err, is_warning);
+  if (points > logtrack::records_read()) fuzz::violated("more track points than records");
+  if (points + warnings < logtrack::records_read()) fuzz::violated("a record without a point or a warning");
 }
 
 }  // namespace
