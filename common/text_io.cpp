@@ -140,7 +140,9 @@ void LineInput::attach_memory(std::string_view bytes) {
 }
 
 void LineInput::find_end_of_text() {
-  const auto* stop = static_cast<const char*>(std::memchr(data_ + begin_, end_of_text, end_ - begin_));
+  // An empty view may have no data at all, which memchr must not see.
+  const auto* stop =
+      end_ > begin_ ? static_cast<const char*>(std::memchr(data_ + begin_, end_of_text, end_ - begin_)) : nullptr;
   end_of_text_ = stop != nullptr ? static_cast<std::size_t>(stop - data_) : end_;
 }
 

@@ -80,6 +80,13 @@ TEST(LineInput, BlockBoundariesChangeNothing) {
   }
 }
 
+// An empty view without data, as an in-process run without input passes.
+TEST(LineInput, EmptyViewWithoutDataHasNoLines) {
+  track::LineInput input;
+  input.attach_memory(std::string_view{});
+  EXPECT_FALSE(input.next_line().has_value());
+}
+
 TEST(TextOutput, EveryLineEndsInCrLf) {
   std::string sink;
   track::TextOutput out;
