@@ -1,18 +1,11 @@
 #include "logtrack.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <string>
 #include <string_view>
 
 #include "drive_log.h"
+#include "drive_log_file.h"
 #include "jst_shift.h"
 #include "number_text.h"
 #include "text_io.h"
@@ -23,7 +16,6 @@ namespace logtrack {
 namespace {
 
 using namespace drive_log;
-using track::fail;
 using track::standard_error;
 using track::standard_output;
 
@@ -32,183 +24,8 @@ constexpr std::string_view banner =
     "LOGTRACK - Navin'You NYP/DriveLog file to Waypoint+ track format\n"
     "26-Mar-98 drivelog-tracks Ver.012\n";
 constexpr std::string_view usage_message = "\nUsage: logtrack NYPFile\n";
-// These two lack the asterisk of the other fatal messages; part of the output format.
-constexpr std::string_view read_failure_message = "\nError - can't read.\n\n";
-constexpr std::string_view seek_failure_message = "\nError - can't seek.\n\n";
-// The misspellings and the missing blank in the third are part of the output format.
-constexpr std::string_view time_warning = "Warnning - illegual time value skipped. (record ";
-constexpr std::string_view latitude_warning = "Warnning - illegual Lat value skipped. (record ";
-constexpr std::string_view longitude_warning = "Warnning - illegual Lon value skipped.(record ";
-
-enum class Origin { start, end };
-
-// The drive-log file, read through one buffer. Positions are 64-bit; every
-// move is a real seek, so a file that cannot seek is refused as the format
-// needs it.
-class InputFile {
- public:
-  bool open(const char* path) {
-    // Non-blocking, so that a FIFO without a writer cannot hang the open.
-    fd_ = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) return false;
-    struct stat status {};
-    if (::fstat(fd_, &status) != 0 || S_ISDIR(status.st_mode)) {
-      ::close(fd_);
-      fd_ = -1;
-      return false;
-    }
-    regular_ = S_ISREG(status.st_mode);
-    const int flags = ::fcntl(fd_, F_GETFL);
-    if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
-    position_ = 0;
-    begin_ = end_ = 0;
-    return true;
-  }
-
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
-  std::int64_t position() const { return position_; }
-
-  bool seek(std::int64_t offset, Origin origin) {
-    std::int64_t target = offset;
-    if (origin == Origin::end) {
-      const off_t size = ::lseek(fd_, 0, SEEK_END);
-      if (size < 0) return false;
-      target += size;
-    }
-    if (target < 0 || ::lseek(fd_, static_cast<off_t>(target), SEEK_SET) < 0) return false;
-    position_ = target;
-    begin_ = end_ = 0;
-    return true;
-  }
-
-  bool read(unsigned char* destination, std::size_t length) {
-    while (length > 0) {
-      if (begin_ == end_ && !refill()) return false;
-      const std::size_t n = std::min(length, end_ - begin_);
-      std::memcpy(destination, buffer_.data() + begin_, n);
-      begin_ += n;
-      position_ += static_cast<std::int64_t>(n);
-      destination += n;
-      length -= n;
-    }
-    return true;
-  }
-
-  // Passes over bytes that must be present but are not kept.
-  bool skip(std::uint64_t length) {
-    const std::size_t buffered = std::min<std::uint64_t>(length, end_ - begin_);
-    begin_ += buffered;
-    position_ += static_cast<std::int64_t>(buffered);
-    length -= buffered;
-    if (length == 0) return true;
-    if (regular_) {
-      struct stat status {};
-      if (::fstat(fd_, &status) != 0) return false;
-      const auto target = position_ + static_cast<std::int64_t>(length);
-      if (target > status.st_size) return false;
-      return seek(target, Origin::start);
-    }
-    while (length > 0) {
-      if (!refill()) return false;
-      const std::size_t n = std::min<std::uint64_t>(length, end_);
-      begin_ = n;
-      position_ += static_cast<std::int64_t>(n);
-      length -= n;
-    }
-    return true;
-  }
-
- private:
-  bool refill() {
-    for (;;) {
-      const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      begin_ = 0;
-      end_ = static_cast<std::size_t>(got);
-      return true;
-    }
-  }
-
-  int fd_ = -1;
-  bool regular_ = false;
-  std::int64_t position_ = 0;
-  std::array<unsigned char, 1 << 16> buffer_{};
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
-};
-
-InputFile input;
-char* file_name = nullptr;
-unsigned long long record_total = 0;
-
-// A block text: at most text_capacity bytes and its terminating zero.
-using BlockText = std::array<char, text_capacity + 1>;
-BlockText first_text;
-BlockText second_text;
 
 void print_usage() { standard_error().put_text(usage_message); }
-
-void read_or_fail(void* buffer, std::size_t size, std::size_t count) {
-  if (!input.read(static_cast<unsigned char*>(buffer), size * count)) {
-    fail(standard_error(), read_failure_message);
-  }
-}
-
-void seek_or_fail(std::int64_t offset, Origin origin) {
-  if (!input.seek(offset, origin)) fail(standard_error(), seek_failure_message);
-}
-
-std::uint32_t read_be32_or_fail() {
-  std::array<unsigned char, 4> word{};
-  read_or_fail(word.data(), word.size(), 1);
-  return be32(word.data());
-}
-
-// Keeps the start of a text of any length and passes over the rest, so the
-// fields behind it are read from their places.
-void read_text_or_fail(BlockText& text, std::uint32_t length) {
-  text.fill('\0');
-  const std::size_t kept = std::min<std::size_t>(length, text_capacity);
-  read_or_fail(text.data(), 1, kept);
-  if (!input.skip(length - kept)) fail(standard_error(), read_failure_message);
-}
-
-std::string_view text_view(const BlockText& text) { return {text.data(), std::strlen(text.data())}; }
-
-// A format offset is a signed 32-bit value: 2^31 or more lies before the start.
-std::int64_t format_offset(std::uint32_t offset) { return static_cast<std::int32_t>(offset); }
-
-void open_or_fail(const char* path) {
-  if (input.open(path)) return;
-  std::string message = "\n*Error - can't open NYP file -- '";
-  message += path;
-  message += "' !\n";
-  fail(standard_output(), message);
-}
-
-// The NYP shape is judged by the file's own name, the last path component.
-bool names_nyp_file(char* name) {
-  for (char* c = name; *c != '\0'; ++c) {
-    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
-  }
-  const std::string_view whole(name);
-  const std::size_t slash = whole.rfind('/');
-  const std::string_view own = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
-  return own.find(".NYP") != std::string_view::npos;
-}
-
-void write_warning(std::string_view text, std::uint64_t record_index) {
-  std::array<char, 80> line{};
-  char* out = std::copy(text.begin(), text.end(), line.data());
-  out = track::put_unsigned(out, record_index);
-  *out++ = ')';
-  standard_error().put_line({line.data(), static_cast<std::size_t>(out - line.data())});
-}
 
 char* put_angle(char* out, std::uint32_t units, std::uint32_t scale, int fraction_digits) {
   const DmsAngle angle = dms_from_units(units, scale);
@@ -221,7 +38,7 @@ char* put_angle(char* out, std::uint32_t units, std::uint32_t scale, int fractio
   return out + 4 + fraction_digits;
 }
 
-void write_track_point(const DriveRecord& record, std::uint32_t shifted_time, bool segment_start) {
+void write_track_point(const DriveRecord& record, const Judgement& judgement) {
   char* const line = standard_output().line_space(track::dms_line_length);
   char* out = std::copy(track::dms_line_prefix.begin(), track::dms_line_prefix.end(), line);
   out = put_angle(out, record.latitude, latitude_fraction_scale, track::dms_latitude_fraction_digits);
@@ -229,7 +46,7 @@ void write_track_point(const DriveRecord& record, std::uint32_t shifted_time, bo
   out = put_angle(out, record.longitude, longitude_fraction_scale, track::dms_longitude_fraction_digits);
   out = std::copy(track::dms_longitude_separator.begin(), track::dms_longitude_separator.end(), out);
   // The shifted time is already Japan Standard Time; it is broken down as UTC.
-  const track::CivilTime time = track::civil_from_seconds(shifted_time);
+  const track::CivilTime time = track::civil_from_seconds(judgement.shifted_time);
   track::put_two_digits(out, time.month);
   out[2] = '/';
   track::put_two_digits(out + 3, time.day);
@@ -238,111 +55,23 @@ void write_track_point(const DriveRecord& record, std::uint32_t shifted_time, bo
   out[10] = ',';
   out = track::put_clock_time(out + 11, time.hour, time.minute, time.second);
   *out++ = ',';
-  *out++ = segment_start ? '1' : '0';
+  *out++ = judgement.segment_start ? '1' : '0';
   standard_output().end_line(out);
-}
-
-void convert_block(std::int64_t block_offset) {
-  seek_or_fail(block_offset, Origin::start);
-  std::array<unsigned char, 4> unused{};
-  read_or_fail(unused.data(), 2, 1);
-  read_or_fail(unused.data(), 4, 1);
-  read_text_or_fail(first_text, read_be32_or_fail());
-  for (int word = 0; word < 11; ++word) read_or_fail(unused.data(), 4, 1);
-  read_or_fail(unused.data(), 1, 1);
-  read_text_or_fail(second_text, read_be32_or_fail());
-  const std::uint32_t record_count = read_be32_or_fail();
-
-  std::array<char, 32> count{};
-  char* count_end = track::put_unsigned(count.data(), record_count);
-  std::string_view count_text(count.data(), static_cast<std::size_t>(count_end - count.data()));
-  // "%s(%ld records) on %s\n"
-  std::string summary;
-  summary.reserve(text_capacity * 2 + 48);
-  summary += text_view(first_text);
-  summary += '(';
-  summary += count_text;
-  summary += " records) on ";
-  summary += text_view(second_text);
-  summary += '\n';
-  standard_error().put_text(summary);
-
-  BlockState block;
-  std::array<unsigned char, record_size> bytes{};
-  // 64 bits, so a count of 2^32 - 1 cannot wrap the index.
-  for (std::uint64_t index = 1; index <= record_count; ++index) {
-    read_or_fail(bytes.data(), record_size, 1);
-    ++record_total;
-    const DriveRecord record = decode_record(bytes.data());
-    const Judgement judgement = judge_record(block, record);
-    switch (judgement.verdict) {
-      case Verdict::accepted:
-        write_track_point(record, judgement.shifted_time, judgement.segment_start);
-        break;
-      case Verdict::bad_time:
-        write_warning(time_warning, index);
-        break;
-      case Verdict::bad_latitude:
-        write_warning(latitude_warning, index);
-        break;
-      case Verdict::bad_longitude:
-        write_warning(longitude_warning, index);
-        break;
-    }
-  }
-}
-
-void convert_nyp_file() {
-  seek_or_fail(0, Origin::end);
-  const std::int64_t file_size = input.position();
-  seek_or_fail(file_size - static_cast<std::int64_t>(trailer_size), Origin::start);
-  std::array<unsigned char, trailer_size> trailer{};
-  read_or_fail(trailer.data(), trailer.size(), 1);
-  const std::string_view signature(reinterpret_cast<const char*>(trailer.data()) + trailer_signature_offset,
-                                   nyp_signature.size());
-  if (signature != nyp_signature) {
-    std::string message = "\n*Error - Unknown format file -- '";
-    message += file_name;
-    message += "' !\n";
-    fail(standard_output(), message);
-  }
-
-  std::int64_t resume = format_offset(be32(trailer.data() + trailer_directory_offset));
-  std::array<unsigned char, entry_size> entry{};
-  for (;;) {
-    seek_or_fail(resume, Origin::start);
-    for (;;) {
-      read_or_fail(entry.data(), entry.size(), 1);
-      if (be32(entry.data() + entry_end_offset) == 0) return;
-      const std::string_view tag(reinterpret_cast<const char*>(entry.data()) + entry_tag_offset, log_block_tag.size());
-      if (tag == log_block_tag) break;
-    }
-    resume = input.position();
-    convert_block(format_offset(be32(entry.data() + entry_block_offset)));
-  }
 }
 
 }  // namespace
 
-unsigned long long records_read() { return record_total; }
+unsigned long long records_read() { return drive_log::records_read(); }
 
 int run(int argc, char** argv) {
-  input.close();
-  record_total = 0;
   standard_error().put_text(banner);
   if (argc < 2) {
     print_usage();
     return 1;
   }
-  open_or_fail(argv[1]);
+  drive_log::open_or_fail(argv[1], standard_output());
   standard_output().put_line(track::logtrack_datum_line);
-  file_name = argv[1];
-  if (names_nyp_file(file_name)) {
-    convert_nyp_file();
-  } else {
-    convert_block(0);
-  }
-  input.close();
+  drive_log::convert_file(argv[1], drive_log::Sink{.point = write_track_point}, standard_output());
   return 0;
 }
 

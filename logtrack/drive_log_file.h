@@ -1,0 +1,47 @@
+// The drive log as a stream of blocks and accepted points: opening, the
+// shape decision, the NYP trailer and directory walk, block headers,
+// records and their tests, with the summaries and warnings that go with
+// them. logtrack and gpxtrack differ only in what they do with the points.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "drive_log.h"
+#include "text_io.h"
+
+namespace drive_log {
+
+struct BlockHeader {
+  std::string_view first_text;  // up to text_capacity bytes, to a first zero byte
+  std::string_view second_text;
+  std::uint32_t record_count;
+};
+
+inline void no_event() {}
+inline void no_block(const BlockHeader&) {}
+
+// What a program does at each step of the walk, in the order of the walk.
+struct Sink {
+  void (*data_start)() = no_event;  // the file is open and, for an NYP file, its signature confirmed
+  void (*block_start)(const BlockHeader& header) = no_block;
+  void (*point)(const DriveRecord& record, const Judgement& judgement);
+  void (*block_end)() = no_event;
+  void (*before_failure)() = no_event;  // a fatal message follows
+};
+
+// Opens the file for reading only; a missing or unreadable file or a
+// directory gets the can't-open message, with the name as typed, on `messages`.
+void open_or_fail(const char* path, track::TextOutput& messages);
+
+// Converts the opened file: the shape from the upper-cased name (which is
+// upper-cased in place, for the messages), then every block. Summaries,
+// warnings and read and seek failures go to standard error, the
+// not-an-NYP-file message to `messages`.
+void convert_file(char* name, const Sink& sink, track::TextOutput& messages);
+
+// Position records read since the last open, for checks that every record
+// gives at most one output line.
+unsigned long long records_read();
+
+}  // namespace drive_log
