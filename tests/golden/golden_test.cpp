@@ -67,6 +67,18 @@ const std::vector<Row> rows = {
     {"logtrack", "dev_null_as_nyp", {"null.nyp"}, 1},
     {"logtrack", "output_lost", {"example.log"}, 1, nullptr, "/dev/full"},
 
+    {"gpxtrack", "no_argument", {}, 1},
+    {"gpxtrack", "missing_file", {"no_such_file.nyp"}, 1},
+    {"gpxtrack", "worked_example", {"example.log"}, 0},
+    {"gpxtrack", "blocks_become_tracks", {"two_blocks.nyp"}, 0},
+    {"gpxtrack", "segments_where_logtrack_flags_them", {"gaps.log"}, 0},
+    {"gpxtrack", "block_without_points_gives_no_track", {"walk.nyp"}, 0},
+    {"gpxtrack", "no_blocks_at_all", {"empty.nyp"}, 0},
+    {"gpxtrack", "signature_missing_writes_no_document", {"signature.nyp"}, 1},
+    {"gpxtrack", "fatal_error_closes_the_document", {"count_exceeds.log"}, 1},
+    {"gpxtrack", "block_texts_as_utf8", {"block_texts.nyp"}, 0},
+    {"gpxtrack", "output_lost", {"example.log"}, 1, nullptr, "/dev/full"},
+
     {"unitlist", "dms_track_from_logtrack", {}, 0},
     {"unitlist", "mode_d_with_lf_line_ends", {}, 0},
     {"unitlist", "mode_dm", {"arguments", "are", "ignored"}, 0},
@@ -155,10 +167,10 @@ const std::vector<Row> rows = {
 
 std::map<std::string, std::string> program_paths() {
   return {
-      {"logtrack", LOGTRACK_PATH},
-      {"unitlist", UNITLIST_PATH},
-      {"pcxtrack", PCXTRACK_PATH},
-      {"dmslist", DMSLIST_PATH},
+      {"logtrack", LOGTRACK_PATH}, {"unitlist", UNITLIST_PATH}, {"pcxtrack", PCXTRACK_PATH}, {"dmslist", DMSLIST_PATH},
+#ifdef GPXTRACK_PATH
+      {"gpxtrack", GPXTRACK_PATH},
+#endif
   };
 }
 
@@ -185,7 +197,8 @@ TEST_P(Golden, MatchesExpectedBytes) {
   golden::Invocation invocation;
   invocation.program = program_paths().at(row.program);
   invocation.arguments = row.arguments;
-  const bool reads_file = std::string(row.program) == "logtrack";
+  if (program_paths().count(row.program) == 0) GTEST_SKIP() << row.program << " is not built here";
+  const bool reads_file = std::string(row.program) == "logtrack" || std::string(row.program) == "gpxtrack";
   invocation.working_directory = reads_file ? FIXTURE_DIR : GOLDEN_DIR;
   invocation.stdin_path = row.stdin_path != nullptr ? row.stdin_path : reads_file ? "/dev/null" : case_file(row, ".in");
   invocation.stdout_path = row.stdout_sink != nullptr ? row.stdout_sink : "";

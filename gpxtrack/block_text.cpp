@@ -1,0 +1,93 @@
+#include "block_text.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+
+namespace gpxtrack {
+
+namespace {
+
+constexpr std::string_view replacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+char* put(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
+
+char* put_escaped_ascii(char* out, char c) {
+  switch (c) {
+    case '&':
+      return put(out, "&amp;");
+    case '<':
+      return put(out, "&lt;");
+    case '>':
+      return put(out, "&gt;");
+    case '"':
+      return put(out, "&quot;");
+    case '\'':
+      return put(out, "&apos;");
+    default:
+      *out++ = c;
+      return out;
+  }
+}
+
+// CP932 to UTF-8 into `utf8`; false when the text is not valid CP932.
+bool convert_cp932(std::string_view bytes, std::array<char, 127 * 3 + 4>& utf8, std::size_t& length) {
+  static iconv_t converter = iconv_open("UTF-8", "CP932");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t in_left = bytes.size();
+  char* out = utf8.data();
+  std::size_t out_left = utf8.size();
+  if (iconv(converter, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) return false;
+  if (iconv(converter, nullptr, nullptr, &out, &out_left) == static_cast<std::size_t>(-1)) return false;
+  length = utf8.size() - out_left;
+  return in_left == 0;
+}
+
+// The length of the UTF-8 sequence that starts with `lead`, as iconv writes them.
+std::size_t sequence_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  return 2;
+}
+
+bool is_control(std::string_view character) {
+  const auto first = static_cast<unsigned char>(character[0]);
+  if (character.size() == 1) return first < 0x20 || first == 0x7F;
+  // U+0080 to U+009F, the C1 controls, are C2 80 to C2 9F.
+  return character.size() == 2 && first == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0;
+}
+
+}  // namespace
+
+char* put_xml_text(char* out, std::string_view bytes) {
+  std::array<char, 127 * 3 + 4> utf8{};
+  std::size_t length = 0;
+  if (bytes.size() <= 127 && convert_cp932(bytes, utf8, length)) {
+    for (std::size_t i = 0; i < length;) {
+      const std::size_t n = std::min(sequence_length(static_cast<unsigned char>(utf8[i])), length - i);
+      const std::string_view character(utf8.data() + i, n);
+      if (is_control(character)) {
+        out = put(out, replacement);
+      } else if (n == 1) {
+        out = put_escaped_ascii(out, character[0]);
+      } else {
+        out = put(out, character);
+      }
+      i += n;
+    }
+    return out;
+  }
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    out = byte >= 0x20 && byte < 0x7F ? put_escaped_ascii(out, c) : put(out, replacement);
+  }
+  return out;
+}
+
+}  // namespace gpxtrack

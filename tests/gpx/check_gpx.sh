@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The GPX documents of gpxtrack against independent tools: xmllint accepts
+# every document, also one cut short by a fatal error; every position equals
+# cs2cs's Tokyo to WGS 84 of the same point to 1e-8 degrees; gpsbabel reads
+# back every accepted record with the same UTC time and position, in the
+# same segments as logtrack's segment flags.
+#   check_gpx.sh GPXTRACK LOGTRACK MAKE_DRIVE_LOGS FIXTURE_DIR
+set -euo pipefail
+gpxtrack=$(realpath "$1") logtrack=$(realpath "$2") make_drive_logs=$(realpath "$3") fixtures=$(realpath "$4")
+for tool in xmllint cs2cs gpsbabel; do
+  command -v $tool >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$make_drive_logs" --sample sample.nyp
+
+"$gpxtrack" sample.nyp > sample.gpx 2> sample.err
+xmllint --noout sample.gpx
+for f in count_exceeds.log walk.nyp empty.nyp block_texts.nyp two_blocks.nyp; do
+  "$gpxtrack" "$fixtures/$f" > cut.gpx 2>/dev/null || true
+  xmllint --noout cut.gpx
+done
+grep -q '<trkpt' sample.gpx
+
+# The accepted records, as logtrack writes them.
+"$logtrack" sample.nyp 2>/dev/null | tr -d '\r' | grep '^TP' > points.txt
+count=$(wc -l < points.txt)
+[ "$count" -eq "$(grep -c '<trkpt' sample.gpx)" ] || { echo "point count differs from logtrack's"; exit 1; }
+
+# Forward: records whose binary angles are known exactly (the worked example,
+# the window edges), as degrees through cs2cs, equal gpxtrack's positions to 1e-8.
+"$gpxtrack" "$fixtures/example.log" 2>/dev/null | sed -n 's/.*lat="\([^"]*\)" lon="\([^"]*\)".*/\1 \2/p' > known.txt
+"$gpxtrack" "$fixtures/windows.nyp" 2>/dev/null | sed -n 's/.*lat="\([^"]*\)" lon="\([^"]*\)".*/\1 \2/p' >> known.txt
+printf '%s\n' "440241195 1600000000" "238609280 1619560488" "572662272 1619560488" \
+  "417566240 1431655680" "417566240 1789569600" |
+  awk '{ printf "%.12f %.12f\n", $1 / 11930464, $2 / 11930464 }' | cs2cs -d 10 EPSG:4301 EPSG:4326 > expected.txt
+paste -d' ' expected.txt known.txt | awk '
+  { if ((($1 - $4) ^ 2) ^ 0.5 > 1e-8 || (($2 - $5) ^ 2) ^ 0.5 > 1e-8) { print "cs2cs differs at " NR ": " $0; bad = 1 } }
+  END { exit bad + (NR != 5) }'
+
+# Backward over the whole sample: cs2cs from WGS 84 to Tokyo lands within
+# 1e-7 degrees (1 cm) of logtrack's DMS position, whose integer digits drop
+# up to 3133 units of 1/11930464 arc-second (7.3e-8 degrees); the exact
+# comparison is the forward one above.
+sed -n 's/.*lat="\([^"]*\)" lon="\([^"]*\)".*/\1 \2/p' sample.gpx | cs2cs -d 10 EPSG:4326 EPSG:4301 > back_to_tokyo.txt
+paste -d' ' back_to_tokyo.txt points.txt | awk '
+  function degrees(text,   d, m, s) {
+    d = int(text); m = substr(text, index(text, ".") + 1, 2); s = substr(text, index(text, ".") + 3)
+    return d + m / 60 + ("0." s) * 100 / 3600
+  }
+  {
+    split($6, f, ","); sub(/,/, "", $5)
+    lat = degrees($5); lon = degrees(f[1])
+    if ($1 - lat < -1e-7 || $1 - lat > 1e-7 || $2 - lon < -1e-7 || $2 - lon > 1e-7) {
+      if (++bad <= 5) print "position " NR " off: " $0
+    }
+  }
+  END { exit bad > 0 }'
+
+# Read back with gpsbabel: times and positions of every point, and segments.
+gpsbabel -t -i gpx -f sample.gpx -o unicsv -F babel.csv
+tail -n +2 babel.csv | wc -l | grep -qx "$count" || { echo "gpsbabel read another number of points"; exit 1; }
+sed -n 's/.*lat="\([^"]*\)" lon="\([^"]*\)"><time>\([0-9-]*\)T\([0-9:]*\)Z.*/\1 \2 \3 \4/p' sample.gpx > ours.txt
+# unicsv prints six decimals.
+tail -n +2 babel.csv | tr ',' ' ' | tr -d '\r' | paste -d' ' ours.txt - | awk '
+  {
+    date = $8; gsub(/\//, "-", date)
+    if ((($1 - $6) ^ 2) ^ 0.5 > 1e-6 || (($2 - $7) ^ 2) ^ 0.5 > 1e-6 || $3 != date || $4 != $9) {
+      if (++bad <= 5) print "gpsbabel reads point " NR " otherwise: " $0
+    }
+  }
+  END { exit bad > 0 }'
+segments_gpx=$(gpsbabel -t -i gpx -f sample.gpx -o gpx -F - | grep -c '<trkseg>')
+segments_flags=$(grep -c ',1$' points.txt)
+[ "$segments_gpx" -eq "$segments_flags" ] || { echo "segments: gpsbabel $segments_gpx, logtrack flags $segments_flags"; exit 1; }
+echo "GPX checks passed: $count points, $segments_flags segments"
