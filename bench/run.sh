@@ -31,6 +31,9 @@ if [ ! -f "$data/done" ]; then
   "$build/logtrack/logtrack" "$data/drive.nyp" > "$data/drive.txt" 2>/dev/null
   touch "$data/done"
 fi
+if [ -x "$build/gpxtrack/gpxtrack" ] && [ ! -f "$data/drive.gpx" ]; then
+  "$build/gpxtrack/gpxtrack" "$data/drive.nyp" > "$data/drive.gpx" 2>/dev/null
+fi
 
 # name|command|input file for wc -l and cat
 cases=(
@@ -43,6 +46,7 @@ cases=(
   "unitlist DM|$build/unitlist/unitlist < $data/track_dm.txt|$data/track_dm.txt"
   "unitlist DMS|$build/unitlist/unitlist < $data/track_dms.txt|$data/track_dms.txt"
 )
+[ -x "$build/gpxtrack/gpxtrack" ] && cases+=("gpxtrack drive.nyp|$build/gpxtrack/gpxtrack $data/drive.nyp|$data/drive.gpx")
 
 if [ "$mode" != measure ]; then
   actual=$(mktemp)
@@ -84,7 +88,7 @@ for c in "${cases[@]}"; do
   k=$(seconds "cat $input > /dev/null")
   rss=$( { /usr/bin/time -f '%M' bash -c "exec $command > /dev/null 2>/dev/null" || true; } 2>&1 | tail -n 1)
   lines=$(( $(wc -l < "$input") - 1 ))
-  case $name in unitlist*) lines=750 ;; esac
+  case $name in unitlist*) lines=750 ;; gpxtrack*) lines=$(grep -c '<trkpt' "$input") ;; esac
   awk -v n="$name" -v t="$t" -v w="$w" -v k="$k" -v p="$lines" -v r="$rss" \
     'BEGIN {printf "%-16s %9.3f %9.3f %9.3f %7.1f %14.0f %10d\n", n, t, w, k, t / w, p / t, r}'
 done

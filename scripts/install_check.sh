@@ -12,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 
 DESTDIR=$work/root cmake --install "$build" --prefix /usr >/dev/null
 bin=$work/root/usr/bin
-for page in logtrack pcxtrack dmslist unitlist; do
+for page in logtrack pcxtrack dmslist unitlist gpxtrack; do
   test -f "$work/root/usr/share/man/man1/$page.1"
   out=$(groff -man -ww -z "$work/root/usr/share/man/man1/$page.1" 2>&1)
   [ -z "$out" ] || { echo "$page.1: $out" >&2; exit 1; }
@@ -25,15 +25,17 @@ cd "$work"
 for tree in build installed; do
   if [ $tree = build ]; then
     lt=$build/logtrack/logtrack pt=$build/pcxtrack/pcxtrack dl=$build/dmslist/dmslist ul=$build/unitlist/unitlist
+    gt=$build/gpxtrack/gpxtrack
   else
-    lt=$bin/logtrack pt=$bin/pcxtrack dl=$bin/dmslist ul=$bin/unitlist
+    lt=$bin/logtrack pt=$bin/pcxtrack dl=$bin/dmslist ul=$bin/unitlist gt=$bin/gpxtrack
   fi
+  "$gt" sample.nyp > $tree.gpx 2>> $tree.err
   "$lt" sample.nyp > $tree.txt 2> $tree.err
   "$pt" < $tree.txt > $tree.pcx
   "$dl" < $tree.txt > $tree.lst
   "$ul" < $tree.txt > $tree.units 2>> $tree.err || [ $? -eq 2 ]
 done
-for kind in txt err pcx lst units; do
+for kind in txt err pcx lst units gpx; do
   cmp build.$kind installed.$kind
 done
 echo "installed programs give the build tree's output on the sample"

@@ -32,3 +32,14 @@ echo "== logtrack kyoto_drive.nyp | dmslist > kyoto_drive.lst"
 "$build/logtrack/logtrack" kyoto_drive.nyp 2>/dev/null | "$build/dmslist/dmslist" > kyoto_drive.lst
 head -n 3 kyoto_drive.lst
 echo "... $(wc -l < kyoto_drive.lst) lines in $out/kyoto_drive.lst"
+
+if [ -x "$build/gpxtrack/gpxtrack" ]; then
+  echo
+  echo "== gpxtrack kyoto_drive.nyp > kyoto_drive.gpx"
+  "$build/gpxtrack/gpxtrack" kyoto_drive.nyp 2>/dev/null > kyoto_drive.gpx
+  sed -n '3,7p' kyoto_drive.gpx
+  echo "... $(grep -c '<trkpt' kyoto_drive.gpx) points on WGS 84 in $out/kyoto_drive.gpx"
+else
+  echo
+  echo "(gpxtrack not built: PROJ is missing; scripts/install-deps.sh installs it)"
+fi
