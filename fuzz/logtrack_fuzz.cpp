@@ -53,9 +53,9 @@ void check_track_point(std::string_view line) {
 // A whole warning line; a block text in a summary line may hold anything, a
 // line that looks like a warning too, so warnings are only counted from below.
 bool is_warning(std::string_view line) {
-  for (std::string_view start : {"Warnning - illegual time value skipped. (record ",
-                                 "Warnning - illegual Lat value skipped. (record ",
-                                 "Warnning - illegual Lon value skipped.(record "}) {
+  for (std::string_view start :
+       {"Warnning - illegual time value skipped. (record ", "Warnning - illegual Lat value skipped. (record ",
+        "Warnning - illegual Lon value skipped.(record "}) {
     if (line.starts_with(start) && line.size() > start.size() + 1 && line.back() == ')' &&
         digits(line, start.size(), line.size() - start.size() - 1)) {
       return true;
