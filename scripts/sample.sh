@@ -6,7 +6,7 @@ set -euo pipefail
 build=$1
 out=$build/sample
 mkdir -p "$out"
-"$build/tests/make_drive_logs" --sample "$out/kyoto_drive.nyp"
+"$build/tests/fixtures/make_drive_logs" --sample "$out/kyoto_drive.nyp"
 cd "$out"
 
 echo "== logtrack kyoto_drive.nyp > kyoto_drive.txt"
