@@ -115,15 +115,15 @@ void list_line(std::string_view line) {
   char* const text = track::standard_output().line_space(17 + 2 * (2 + dms_text_capacity));
   char* out = put_time_stamp(text, track::jst_shift(year, month - 1, day, hour, minute, second));
   out = std::copy_n(" N", 2, out);
-  out = put_dms_text(out, latitude);
+  out = dms_text(out, latitude);
   out = std::copy_n(" E", 2, out);
-  out = put_dms_text(out, longitude);
+  out = dms_text(out, longitude);
   track::standard_output().end_line(out);
 }
 
 }  // namespace
 
-char* put_dms_text(char* out, double value) {
+char* dms_text(char* out, double value) {
   std::array<char, track::fixed_text_capacity> fixed;
   const char* const end = track::put_fixed(fixed.data(), value, 6, static_cast<int>(seconds_decimals), false);
   const std::string_view digits(fixed.data(), static_cast<std::size_t>(end - fixed.data()));
@@ -160,11 +160,6 @@ char* put_dms_text(char* out, double value) {
   *out++ = ':';
   track::put_two_digits(out, static_cast<unsigned>(minutes));
   return std::copy_n(":00.0", 5, out + 2);
-}
-
-std::string dms_text(double value) {
-  std::array<char, dms_text_capacity> text;
-  return std::string(text.data(), put_dms_text(text.data(), value));
 }
 
 int run(int, char**) {

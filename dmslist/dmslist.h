@@ -2,19 +2,15 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 namespace dmslist {
 
 // Room for the text of any double: its fixed-point digits and three separators.
 inline constexpr std::size_t dms_text_capacity = 360;
 
-// Writes the degrees:minutes:seconds text, tenths of a second, of a value in
-// DMS notation; returns the end.
-char* put_dms_text(char* out, double value);
-
-// The same text as a string.
-std::string dms_text(double value);
+// Writes the degrees:minutes:seconds text, tenths of a second, of
+// a value in DMS notation; returns the end.
+char* dms_text(char* out, double value);
 
 // The whole run on standard input; returns the exit status or ends through track::fail.
 int run(int argc, char** argv);
