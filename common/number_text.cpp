@@ -16,17 +16,30 @@ namespace {
 // Blank, or one of \t \n \v \f \r, which are 9 to 13.
 bool is_c_space(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
 
+bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
 // Reads a run of decimal digits into digits (which wraps beyond 19 of them)
-// and returns its end.
+// and returns its end. Four digits at a time where four bytes remain: the
+// usual SWAR steps test that all four bytes are digits, then combine them
+// pairwise with two multiplications.
 const char* read_digit_run(const char* p, const char* end, std::uint64_t& digits) {
   std::uint64_t value = digits;
+  while (end - p >= 4) {
+    std::uint32_t chunk;
+    std::memcpy(&chunk, p, 4);
+    const std::uint32_t all_digits = (chunk & 0xF0F0F0F0u) | (((chunk + 0x06060606u) & 0xF0F0F0F0u) >> 4);
+    if (all_digits != 0x33333333u) break;
+    chunk -= 0x30303030u;
+    chunk = chunk * 10 + (chunk >> 8);                                      // pairs: d0d1 in byte 0, d2d3 in byte 2
+    chunk = ((chunk & 0x000000FFu) * 100) + ((chunk >> 16) & 0x000000FFu);  // little-endian bytes
+    value = value * 10000 + chunk;
+    p += 4;
+  }
   unsigned digit = 0;
   for (; p < end && (digit = static_cast<unsigned char>(*p - '0')) < 10; ++p) value = value * 10 + digit;
   digits = value;
   return p;
 }
-
-bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 constexpr std::array<double, 23> exact_powers_of_ten = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
