@@ -125,9 +125,12 @@ double read_decimal(std::string_view text) {
 int read_integer(std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
-  // The usual field of track text: two digits and a separator.
-  if (text.size() >= 3 && is_digit(p[0]) && is_digit(p[1]) && !is_digit(p[2])) {
-    return (p[0] - '0') * 10 + (p[1] - '0');
+  // The usual fields of track text: two or four digits, then a separator or the end.
+  if (text.size() >= 2 && is_digit(p[0]) && is_digit(p[1])) {
+    if (text.size() == 2 || !is_digit(p[2])) return (p[0] - '0') * 10 + (p[1] - '0');
+    if (is_digit(p[2]) && text.size() >= 4 && is_digit(p[3]) && (text.size() == 4 || !is_digit(p[4]))) {
+      return (p[0] - '0') * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0');
+    }
   }
   while (p < end && (*p == ' ' || *p == '\t')) ++p;
   bool negative = false;

@@ -35,29 +35,21 @@ class FieldReader {
 
   // The next field; a line without one ends the run.
   std::string_view next_field(std::string_view delimiters) {
-    const std::size_t start = delimiters.size() == 1 ? skip(delimiters[0]) : rest_.find_first_not_of(delimiters);
-    if (start == std::string_view::npos) fail(standard_error(), illegal_line_message);
-    rest_.remove_prefix(start);
-    std::size_t end = rest_.size();
-    if (delimiters.size() == 1) {
-      if (const void* found = std::memchr(rest_.data(), delimiters[0], rest_.size())) {
-        end = static_cast<std::size_t>(static_cast<const char*>(found) - rest_.data());
-      }
-    } else {
-      end = std::min(rest_.find_first_of(delimiters), rest_.size());
-    }
-    const std::string_view field = rest_.substr(0, end);
+    const auto is_delimiter = [&](char c) {
+      return delimiters.size() == 1 ? c == delimiters[0] : delimiters.find(c) != std::string_view::npos;
+    };
+    // Fields are a few characters long: plain loops beat a library search here.
+    std::size_t start = 0;
+    while (start < rest_.size() && is_delimiter(rest_[start])) ++start;
+    if (start == rest_.size()) fail(standard_error(), illegal_line_message);
+    std::size_t end = start;
+    while (end < rest_.size() && !is_delimiter(rest_[end])) ++end;
+    const std::string_view field = rest_.substr(start, end - start);
     rest_.remove_prefix(std::min(end + 1, rest_.size()));
     return field;
   }
 
  private:
-  std::size_t skip(char delimiter) const {
-    std::size_t i = 0;
-    while (i < rest_.size() && rest_[i] == delimiter) ++i;
-    return i < rest_.size() ? i : std::string_view::npos;
-  }
-
   std::string_view rest_;
 };
 
