@@ -237,8 +237,15 @@ NumberText fixed_text(double value, int width, int precision, bool zero_fill) {
 }
 
 char* put_unsigned(char* out, std::uint64_t value) {
-  int length = 1;
-  for (std::uint64_t rest = value; rest >= 10; rest /= 10) ++length;
+  // The digit count from the bit count: 1233 / 4096 is just above log10(2).
+  static constexpr std::array<std::uint64_t, 20> bounds = [] {
+    std::array<std::uint64_t, 20> b{};
+    b[0] = 1;
+    for (std::size_t i = 1; i < b.size(); ++i) b[i] = b[i - 1] * 10;
+    return b;
+  }();
+  const auto estimate = static_cast<std::size_t>((std::bit_width(value | 1) * 1233) >> 12);
+  const int length = value == 0 ? 1 : static_cast<int>(estimate) + (value >= bounds[estimate] ? 1 : 0);
   int i = length;
   for (; i >= 2; i -= 2) {
     put_two_digits(out + i - 2, static_cast<unsigned>(value % 100));

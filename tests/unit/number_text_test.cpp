@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -77,6 +78,18 @@ TEST(ReadDecimal, AgreesWithStrtodOnDecimalTexts) {
       text += std::to_string(static_cast<int>(random() % 60) - 30);
     }
     ASSERT_EQ(track::read_decimal(text), std::strtod(text.c_str(), nullptr)) << text;
+  }
+}
+
+TEST(PutUnsigned, WritesEveryDigitCount) {
+  std::vector<std::uint64_t> values = {0, std::numeric_limits<std::uint64_t>::max()};
+  for (std::uint64_t power = 1; power <= 1000000000000000000ULL; power *= 10) {
+    values.insert(values.end(), {power - 1, power, power + 1, power * 9 + power - 1});
+  }
+  for (std::uint64_t value : values) {
+    char text[24];
+    const char* end = track::put_unsigned(text, value);
+    EXPECT_EQ(std::string(static_cast<const char*>(text), end), std::to_string(value));
   }
 }
 
