@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <optional>
@@ -119,12 +120,13 @@ char* dms_text(char* out, double value) {
   std::array<char, track::fixed_text_capacity> fixed;
   const char* const end = track::put_fixed(fixed.data(), value, 6, static_cast<int>(seconds_decimals), false);
   const std::string_view digits(fixed.data(), static_cast<std::size_t>(end - fixed.data()));
-  const std::size_t point = digits.find('.');
   // Infinity and NaN have no decimals to split.
-  if (point == std::string_view::npos) {
+  if (!std::isfinite(value)) {
     const std::string_view word = digits.substr(digits.find_first_not_of(' '));
     return std::copy(word.begin(), word.end(), out);
   }
+  // A finite value always ends in the point and its five decimals.
+  const std::size_t point = digits.size() - seconds_decimals - 1;
   const char* const decimals = digits.data() + point + 1;
   char* const start = out;
   out = std::copy_n(digits.data(), point, out);
