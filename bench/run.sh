@@ -60,7 +60,15 @@ if [ "$mode" != measure ]; then
     mv "$actual" "$sums"
     cat "$sums"
   else
-    diff -u "$sums" "$actual" && echo "all outputs byte-identical to $sums"
+    # Every output recorded in the file must be there unchanged; newer programs may add lines.
+    missing=$(grep -v -x -F -f "$actual" "$sums" || true)
+    if [ -n "$missing" ]; then
+      echo "outputs that changed:"
+      echo "$missing"
+      rm -f "$actual" "$actual.err"
+      exit 1
+    fi
+    echo "all outputs recorded in $sums are byte-identical"
     rm -f "$actual"
   fi
   rm -f "$actual.err"
