@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(logtrack_fuzz pcxtrack_fuzz unitlist_fuzz dmslist_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(logtrack_fuzz pcxtrack_fuzz unitlist_fuzz dmslist_fuzz gpxtrack_fuzz)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
@@ -20,7 +20,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus"
   cp -n fuzz/corpus/"$target"/* "$corpus"/ 2>/dev/null || true
   case $target in
-    logtrack_fuzz)
+    logtrack_fuzz | gpxtrack_fuzz)
       dict=fuzz/drive_log.dict
       find "$fixtures" -maxdepth 2 -type f -size -64k -exec cp -n {} "$corpus"/ \; ;;
     *)

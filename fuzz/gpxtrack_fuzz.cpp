@@ -1,0 +1,87 @@
+// Arbitrary bytes as a drive log for gpxtrack, under both shapes. Besides
+// the shared checks: standard output is empty or one whole GPX document,
+// valid UTF-8 without control characters but the line ends, with no more
+// points than records read.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "drive_log_file.h"
+#include "fuzz_checks.h"
+#include "gpxtrack.h"
+#include "text_io.h"
+
+namespace {
+
+// Well-formed UTF-8, and no C0 control but CR and LF.
+void check_utf8_text(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 1;
+    if (lead < 0x80) {
+      if (lead < 0x20 && lead != '\r' && lead != '\n') fuzz::violated("control character in GPX");
+      if (lead == 0x7F) fuzz::violated("DEL in GPX");
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+    } else {
+      fuzz::violated("invalid UTF-8 lead byte in GPX");
+    }
+    if (i + length > text.size()) fuzz::violated("UTF-8 sequence cut short in GPX");
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) fuzz::violated("invalid UTF-8 continuation");
+    }
+    i += length;
+  }
+}
+
+std::size_t count_of(std::string_view text, std::string_view word) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) ++count;
+  return count;
+}
+
+const std::string& work_directory() {
+  static const std::string directory = [] {
+    std::string d = "/tmp/gpxtrack_fuzz.XXXXXX";
+    if (::mkdtemp(d.data()) == nullptr) fuzz::violated("no temporary directory");
+    return d;
+  }();
+  return directory;
+}
+
+void run_as(const std::string& name, const std::uint8_t* data, std::size_t size) {
+  std::string path = work_directory() + "/" + name;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0 || ::write(fd, data, size) != static_cast<ssize_t>(size)) fuzz::violated("cannot write input");
+  ::close(fd);
+  char program[] = "gpxtrack";
+  char* argv[] = {program, path.data(), nullptr};
+  const track::CapturedRun run = track::run_captured(gpxtrack::run, 2, argv, {});
+  fuzz::check_status(run.status, {0, 1});
+  fuzz::check_crlf_lines(run.out, "standard output");
+  fuzz::check_crlf_lines(run.err, "standard error");
+  if (!run.out.empty()) {
+    if (!run.out.starts_with("<?xml") || !run.out.ends_with("</gpx>\r\n")) fuzz::violated("GPX not whole");
+    check_utf8_text(run.out);
+    if (count_of(run.out, "<trk>") != count_of(run.out, "</trk>") ||
+        count_of(run.out, "<trkseg>") != count_of(run.out, "</trkseg>")) {
+      fuzz::violated("GPX elements not closed");
+    }
+  }
+  if (count_of(run.out, "<trkpt ") > drive_log::records_read()) fuzz::violated("more points than records");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  run_as("input.nyp", data, size);
+  run_as("input.log", data, size);
+  return 0;
+}
