@@ -1,7 +1,11 @@
 // Properties that every fuzz target checks on a run's captured output.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -38,6 +42,21 @@ inline void check_status(int status, std::initializer_list<int> allowed) {
     if (status == s) return;
   }
   violated("undocumented exit status", std::to_string(status));
+}
+
+// Writes the input bytes to a file of the given name in this process's own
+// temporary folder and returns its path; the drive-log programs read files.
+inline std::string input_file(const std::string& name, const std::uint8_t* data, std::size_t size) {
+  static const std::string directory = [] {
+    std::string d = "/tmp/drive_log_fuzz.XXXXXX";
+    if (::mkdtemp(d.data()) == nullptr) violated("no temporary directory");
+    return d;
+  }();
+  const std::string path = directory + "/" + name;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0 || ::write(fd, data, size) != static_cast<ssize_t>(size)) violated("cannot write input");
+  ::close(fd);
+  return path;
 }
 
 }  // namespace fuzz

@@ -2,9 +2,6 @@
 // the shared checks: standard output is empty or one whole GPX document,
 // valid UTF-8 without control characters but the line ends, with no more
 // points than records read.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,20 +44,8 @@ std::size_t count_of(std::string_view text, std::string_view word) {
   return count;
 }
 
-const std::string& work_directory() {
-  static const std::string directory = [] {
-    std::string d = "/tmp/gpxtrack_fuzz.XXXXXX";
-    if (::mkdtemp(d.data()) == nullptr) fuzz::violated("no temporary directory");
-    return d;
-  }();
-  return directory;
-}
-
 void run_as(const std::string& name, const std::uint8_t* data, std::size_t size) {
-  std::string path = work_directory() + "/" + name;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0 || ::write(fd, data, size) != static_cast<ssize_t>(size)) fuzz::violated("cannot write input");
-  ::close(fd);
+  std::string path = fuzz::input_file(name, data, size);
   char program[] = "gpxtrack";
   char* argv[] = {program, path.data(), nullptr};
   const track::CapturedRun run = track::run_captured(gpxtrack::run, 2, argv, {});

@@ -2,9 +2,6 @@
 // DriveLog file. Besides the shared checks: every track point line has the
 // fixed shape and lies inside the windows, no record gives more than one
 // point, and every record read gives a point or a warning.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -77,20 +74,8 @@ std::size_t count_lines(std::string_view stream, Test test) {
   return count;
 }
 
-const std::string& work_directory() {
-  static const std::string directory = [] {
-    std::string d = "/tmp/logtrack_fuzz.XXXXXX";
-    if (::mkdtemp(d.data()) == nullptr) fuzz::violated("no temporary directory");
-    return d;
-  }();
-  return directory;
-}
-
 void run_as(const std::string& name, const std::uint8_t* data, std::size_t size) {
-  std::string path = work_directory() + "/" + name;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0 || ::write(fd, data, size) != static_cast<ssize_t>(size)) fuzz::violated("cannot write input");
-  ::close(fd);
+  std::string path = fuzz::input_file(name, data, size);
   char program[] = "logtrack";
   char* argv[] = {program, path.data(), nullptr};
   const track::CapturedRun run = track::run_captured(logtrack::run, 2, argv, {});
