@@ -1,13 +1,12 @@
 #include "gpxtrack.h"
 
-#include <proj.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "block_text.h"
+#include "datum_shift.h"
 #include "drive_log.h"
 #include "drive_log_file.h"
 #include "jst_shift.h"
@@ -36,10 +35,6 @@ constexpr std::array<std::string_view, 3> document_start = {
     "",
 };
 
-// Tokyo to WGS 84 for Japan, a three-parameter Helmert shift accurate to
-// about 9 m, named by its code so that no grid file or network takes part.
-constexpr const char* tokyo_to_wgs84 = "urn:ogc:def:coordinateOperation:EPSG::15484";
-
 // Points wait here so that PROJ transforms them many at a time.
 constexpr std::size_t batch_size = 4096;
 
@@ -48,8 +43,7 @@ struct Point {
   bool segment_start;
 };
 
-PJ_CONTEXT* context = nullptr;
-PJ* transformation = nullptr;
+DatumShift datum_shift;
 
 std::array<double, batch_size> latitudes;
 std::array<double, batch_size> longitudes;
@@ -67,12 +61,7 @@ bool track_open = false;
 void print_usage() { standard_error().put_text(usage_message); }
 
 void set_up_transformation_or_fail() {
-  if (transformation != nullptr) return;
-  context = proj_context_create();
-  proj_context_set_enable_network(context, 0);
-  proj_log_level(context, PJ_LOG_NONE);
-  transformation = proj_create(context, tokyo_to_wgs84);
-  if (transformation == nullptr) track::fail(standard_error(), no_transformation_message);
+  if (!datum_shift.set_up()) track::fail(standard_error(), no_transformation_message);
 }
 
 void start_document() {
@@ -122,9 +111,7 @@ char* put_text(char* out, std::string_view text) { return std::copy(text.begin()
 
 void write_batch() {
   if (batched == 0) return;
-  // The operation's axes are latitude, longitude, in degrees.
-  proj_trans_generic(transformation, PJ_FWD, latitudes.data(), sizeof(double), batched, longitudes.data(),
-                     sizeof(double), batched, nullptr, 0, 0, nullptr, 0, 0);
+  datum_shift.transform(latitudes.data(), longitudes.data(), batched);
   for (std::size_t i = 0; i < batched; ++i) {
     if (!track_open) {
       open_track();

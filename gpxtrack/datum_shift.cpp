@@ -1,0 +1,153 @@
+#include "datum_shift.h"
+
+#include <cmath>
+
+namespace gpxtrack {
+
+namespace {
+
+// Tokyo to WGS 84 for Japan, a three-parameter Helmert shift accurate to
+// about 9 m, named by its code so that no grid file or network takes part.
+constexpr const char* tokyo_to_wgs84 = "urn:ogc:def:coordinateOperation:EPSG::15484";
+
+// The biquadratic stays within 2e-13 degrees of PROJ over all of Japan (the
+// tests hold it under 1e-12); a point is given to PROJ when either coordinate
+// lies within this much of a tie between two eight-decimal texts.
+constexpr double rounding_margin = 1e-10;
+constexpr double scale = 1e8;  // eight decimals
+constexpr double scaled_margin = rounding_margin * scale;
+
+// Where the shift is smooth and longitudes cannot wrap.
+constexpr double latitude_limit = 80;
+constexpr double longitude_limit = 179;
+
+bool near_a_tie(double value) {
+  const double scaled = value * scale;
+  return std::fabs(scaled - std::floor(scaled) - 0.5) < scaled_margin;
+}
+
+// Lagrange weights of the nodes 0, 1, 2 at t in [0, 2).
+std::array<double, 3> weights(double t) { return {(t - 1) * (t - 2) / 2, t * (2 - t), t * (t - 1) / 2}; }
+
+void proj_in_place(PJ* operation, double* latitudes, double* longitudes, std::size_t count) {
+  // The operation's axes are latitude, longitude, in degrees.
+  proj_trans_generic(operation, PJ_FWD, latitudes, sizeof(double), count, longitudes, sizeof(double), count, nullptr, 0,
+                     0, nullptr, 0, 0);
+}
+
+}  // namespace
+
+DatumShift::~DatumShift() {
+  if (operation_ != nullptr) proj_destroy(operation_);
+  if (context_ != nullptr) proj_context_destroy(context_);
+}
+
+bool DatumShift::set_up() {
+  if (operation_ != nullptr) return true;
+  if (context_ == nullptr) {
+    context_ = proj_context_create();
+    proj_context_set_enable_network(context_, 0);
+    proj_log_level(context_, PJ_LOG_NONE);
+  }
+  operation_ = proj_create(context_, tokyo_to_wgs84);
+  return operation_ != nullptr;
+}
+
+void DatumShift::transform_directly(double* latitudes, double* longitudes, std::size_t count) {
+  proj_in_place(operation_, latitudes, longitudes, count);
+}
+
+void DatumShift::fill(Cell& cell) {
+  std::array<double, 9> latitudes;
+  std::array<double, 9> longitudes;
+  for (std::size_t k = 0; k < 3; ++k) {
+    for (std::size_t l = 0; l < 3; ++l) {
+      latitudes[3 * k + l] = (cell.row + static_cast<double>(k) / 2) / cells_per_degree;
+      longitudes[3 * k + l] = (cell.column + static_cast<double>(l) / 2) / cells_per_degree;
+    }
+  }
+  std::array<double, 9> new_latitudes = latitudes;
+  std::array<double, 9> new_longitudes = longitudes;
+  proj_in_place(operation_, new_latitudes.data(), new_longitudes.data(), 9);
+  cell.usable = true;
+  for (std::size_t i = 0; i < 9; ++i) {
+    cell.latitude_shift[i] = new_latitudes[i] - latitudes[i];
+    cell.longitude_shift[i] = new_longitudes[i] - longitudes[i];
+    if (!std::isfinite(new_latitudes[i]) || !std::isfinite(new_longitudes[i]) ||
+        std::fabs(new_longitudes[i]) > longitude_limit + 1)
+      cell.usable = false;
+  }
+  cell.filled = true;
+}
+
+const DatumShift::Cell& DatumShift::cell_for(std::int32_t row, std::int32_t column) {
+  const auto slot = (static_cast<std::uint32_t>(row) * 40503U + static_cast<std::uint32_t>(column)) % cache_size;
+  Cell& cell = cells_[slot];
+  if (!cell.filled || cell.row != row || cell.column != column) {
+    cell.row = row;
+    cell.column = column;
+    fill(cell);
+  }
+  return cell;
+}
+
+void DatumShift::queue_directly(double* latitude, double* longitude) {
+  if (pending_ == pending_capacity) flush_pending();
+  pending_latitude_[pending_] = latitude;
+  pending_longitude_[pending_] = longitude;
+  pending_latitude_value_[pending_] = *latitude;
+  pending_longitude_value_[pending_] = *longitude;
+  ++pending_;
+}
+
+void DatumShift::flush_pending() {
+  if (pending_ == 0) return;
+  proj_in_place(operation_, pending_latitude_value_.data(), pending_longitude_value_.data(), pending_);
+  for (std::size_t i = 0; i < pending_; ++i) {
+    *pending_latitude_[i] = pending_latitude_value_[i];
+    *pending_longitude_[i] = pending_longitude_value_[i];
+  }
+  pending_ = 0;
+}
+
+void DatumShift::transform(double* latitudes, double* longitudes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const double latitude = latitudes[i];
+    const double longitude = longitudes[i];
+    if (!(std::fabs(latitude) < latitude_limit && std::fabs(longitude) < longitude_limit)) {
+      queue_directly(&latitudes[i], &longitudes[i]);
+      continue;
+    }
+    // Scaling by powers of two keeps these exact.
+    const double row_position = std::floor(latitude * cells_per_degree);
+    const double column_position = std::floor(longitude * cells_per_degree);
+    const Cell& cell = cell_for(static_cast<std::int32_t>(row_position), static_cast<std::int32_t>(column_position));
+    if (!cell.usable) {
+      queue_directly(&latitudes[i], &longitudes[i]);
+      continue;
+    }
+    const std::array<double, 3> across = weights((latitude * cells_per_degree - row_position) * 2);
+    const std::array<double, 3> along = weights((longitude * cells_per_degree - column_position) * 2);
+    double latitude_shift = 0;
+    double longitude_shift = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const double row_latitude = along[0] * cell.latitude_shift[3 * k] + along[1] * cell.latitude_shift[3 * k + 1] +
+                                  along[2] * cell.latitude_shift[3 * k + 2];
+      const double row_longitude = along[0] * cell.longitude_shift[3 * k] + along[1] * cell.longitude_shift[3 * k + 1] +
+                                   along[2] * cell.longitude_shift[3 * k + 2];
+      latitude_shift += across[k] * row_latitude;
+      longitude_shift += across[k] * row_longitude;
+    }
+    const double new_latitude = latitude + latitude_shift;
+    const double new_longitude = longitude + longitude_shift;
+    if (near_a_tie(new_latitude) || near_a_tie(new_longitude)) {
+      queue_directly(&latitudes[i], &longitudes[i]);
+      continue;
+    }
+    latitudes[i] = new_latitude;
+    longitudes[i] = new_longitude;
+  }
+  flush_pending();
+}
+
+}  // namespace gpxtrack

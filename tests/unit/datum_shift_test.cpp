@@ -1,0 +1,99 @@
+#include "datum_shift.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "number_text.h"
+
+namespace {
+
+std::string eight_decimals(double value) {
+  char text[track::fixed_text_capacity];
+  return {text, track::put_fixed(text, value, 0, 8, false)};
+}
+
+struct Points {
+  std::vector<double> latitudes;
+  std::vector<double> longitudes;
+  void add(double latitude, double longitude) {
+    latitudes.push_back(latitude);
+    longitudes.push_back(longitude);
+  }
+};
+
+// Random drive-log positions (1/11930464 degree steps) over all the area the
+// drive log accepts, and points on and beside the cell edges.
+Points test_points() {
+  Points points;
+  std::mt19937_64 random(15484);
+  std::uniform_int_distribution<std::int64_t> latitude_units(20LL * 11930464, 48LL * 11930464);
+  std::uniform_int_distribution<std::int64_t> longitude_units(120LL * 11930464, 150LL * 11930464);
+  for (int i = 0; i < 400000; ++i) {
+    points.add(static_cast<double>(latitude_units(random)) / 11930464,
+               static_cast<double>(longitude_units(random)) / 11930464);
+  }
+  for (double edge = 20; edge <= 48; edge += 1.0 / 32) {
+    for (double beside : {0.0, 1e-9, -1e-9, 1e-3}) {
+      points.add(edge + beside, 135.123456789 + edge);
+      points.add(35.1 + edge / 100, edge + 100 + beside);
+    }
+  }
+  return points;
+}
+
+TEST(DatumShift, WritesTheSameEightDecimalsAsProjOnEveryPoint) {
+  gpxtrack::DatumShift shift;
+  ASSERT_TRUE(shift.set_up());
+  Points fast = test_points();
+  Points direct = fast;
+  // In batches, as the program calls it, so the cell cache is exercised.
+  for (std::size_t start = 0; start < fast.latitudes.size(); start += 4096) {
+    const std::size_t count = std::min<std::size_t>(4096, fast.latitudes.size() - start);
+    shift.transform(&fast.latitudes[start], &fast.longitudes[start], count);
+    shift.transform_directly(&direct.latitudes[start], &direct.longitudes[start], count);
+  }
+  double largest_difference = 0;
+  for (std::size_t i = 0; i < fast.latitudes.size(); ++i) {
+    largest_difference = std::max({largest_difference, std::fabs(fast.latitudes[i] - direct.latitudes[i]),
+                                   std::fabs(fast.longitudes[i] - direct.longitudes[i])});
+    ASSERT_EQ(eight_decimals(fast.latitudes[i]), eight_decimals(direct.latitudes[i])) << i;
+    ASSERT_EQ(eight_decimals(fast.longitudes[i]), eight_decimals(direct.longitudes[i])) << i;
+  }
+  std::printf("largest difference from PROJ: %.3g degrees\n", largest_difference);
+  // Far inside the margin by which the fast path keeps away from ties.
+  EXPECT_LT(largest_difference, 1e-12);
+}
+
+TEST(DatumShift, PointsAtTiesAndOutsideTheSmoothAreaArePrecisePROJResults) {
+  gpxtrack::DatumShift shift;
+  ASSERT_TRUE(shift.set_up());
+  Points points;
+  points.add(35.0, 135.0);
+  points.add(85.0, 135.0);
+  points.add(35.0, 179.5);
+  points.add(-89.9, -179.9);
+  Points direct = points;
+  shift.transform_directly(direct.latitudes.data(), direct.longitudes.data(), direct.latitudes.size());
+  // Inputs whose result lies on or right beside a tie of the eight-decimal
+  // text; the shift is constant to far better than 1e-12 over 1e-8 degrees.
+  Points ties;
+  const double tie = std::floor(direct.latitudes[0] * 1e8) / 1e8 + 0.5e-8;
+  for (double offset : {0.0, 0.25e-10, -0.25e-10}) ties.add(35.0 + (tie - direct.latitudes[0]) + offset, 135.0);
+  Points all = points;
+  for (std::size_t i = 0; i < ties.latitudes.size(); ++i) all.add(ties.latitudes[i], ties.longitudes[i]);
+  Points all_direct = all;
+  shift.transform(all.latitudes.data(), all.longitudes.data(), all.latitudes.size());
+  shift.transform_directly(all_direct.latitudes.data(), all_direct.longitudes.data(), all.latitudes.size());
+  for (std::size_t i = 0; i < all.latitudes.size(); ++i) {
+    if (i == 0) continue;  // an ordinary point, interpolated
+    EXPECT_EQ(all.latitudes[i], all_direct.latitudes[i]) << i;
+    EXPECT_EQ(all.longitudes[i], all_direct.longitudes[i]) << i;
+  }
+}
+
+}  // namespace
