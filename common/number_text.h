@@ -26,6 +26,11 @@ inline constexpr std::size_t fixed_text_capacity = 352;
 // infinities and NaN included; returns the end. Needs fixed_text_capacity bytes.
 char* put_fixed(char* out, double value, int width, int precision, bool zero_fill);
 
+// What put_fixed writes for read_decimal(text) times 10^power (power 0 to
+// 4, the product rounded to a double), mostly found from the digits of the
+// text alone. Needs fixed_text_capacity bytes.
+char* put_scaled_decimal(char* out, std::string_view text, int power, int width, int precision, bool zero_fill);
+
 // The same text in a buffer of its own.
 class NumberText {
  public:

@@ -49,8 +49,8 @@ int detect_coordinate_mode(std::string_view line) {
 TrackPoint read_track_point(std::string_view line, int mode_index) {
   if (!mode_field_matches(line, mode_index)) fail_mode_check(mode_index);
   return TrackPoint{
-      read_decimal(from_column(line, column_for_mode(latitude_column, mode_index))),
-      read_decimal(from_column(line, column_for_mode(longitude_column, mode_index))),
+      from_column(line, column_for_mode(latitude_column, mode_index)),
+      from_column(line, column_for_mode(longitude_column, mode_index)),
       integer_at(line, month_column, mode_index) - 1,
       integer_at(line, day_column, mode_index),
       integer_at(line, year_column, mode_index) - 1900,

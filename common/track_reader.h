@@ -7,19 +7,26 @@
 #include <optional>
 #include <string_view>
 
+#include "number_text.h"
+
 namespace track {
 
+// The coordinates stay text (from their column to the end of the line) so
+// that a program that only rewrites them need not turn them into doubles.
 // Date and time members count as in a broken-down calendar time, and are
 // 64-bit so that a clamped int field minus its base cannot overflow.
 struct TrackPoint {
-  double latitude;     // in the notation of the coordinate mode
-  double longitude;    // in the notation of the coordinate mode
+  std::string_view latitude_text;  // in the notation of the coordinate mode
+  std::string_view longitude_text;
   std::int64_t month;  // from 0
   std::int64_t day;
   std::int64_t year;  // since 1900
   std::int64_t hour;
   std::int64_t minute;
   std::int64_t second;
+
+  double latitude() const { return read_decimal(latitude_text); }
+  double longitude() const { return read_decimal(longitude_text); }
 };
 
 inline void no_mode_output(int) {}

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <optional>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "jst_shift.h"
 #include "number_text.h"
@@ -28,26 +33,44 @@ constexpr std::string_view tokyo_mean = "Tokyo mean";  // columns 6 to 15 of the
 constexpr std::string_view dms_name = "DMS";
 constexpr std::size_t seconds_decimals = 5;  // "%6.5f": the fifth decimal is the tenth of a second
 
+// The first `delimiter` in [p, end), or end.
+const char* find_delimiter(const char* p, const char* end, char delimiter) {
+#if defined(__SSE2__)
+  // Sixteen characters at a time while the line has them.
+  const __m128i wanted = _mm_set1_epi8(delimiter);
+  for (; end - p >= 16; p += 16) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, wanted)));
+    if (hits != 0) return p + std::countr_zero(hits);
+  }
+#endif
+  while (p < end && *p != delimiter) ++p;
+  return p;
+}
+
 // The fields of the current line, taken one after the other, each up to a
-// character of its own delimiter set.
+// delimiter of its own.
 class FieldReader {
  public:
   explicit FieldReader(std::string_view line) : rest_(line) {}
 
   // The next field; a line without one ends the run.
-  std::string_view next_field(std::string_view delimiters) {
-    const auto is_delimiter = [&](char c) {
-      return delimiters.size() == 1 ? c == delimiters[0] : delimiters.find(c) != std::string_view::npos;
-    };
-    // Fields are a few characters long: plain loops beat a library search here.
-    std::size_t start = 0;
-    while (start < rest_.size() && is_delimiter(rest_[start])) ++start;
-    if (start == rest_.size()) fail(standard_error(), illegal_line_message);
-    std::size_t end = start;
-    while (end < rest_.size() && !is_delimiter(rest_[end])) ++end;
-    const std::string_view field = rest_.substr(start, end - start);
-    rest_.remove_prefix(std::min(end + 1, rest_.size()));
+  std::string_view next_field(char delimiter) {
+    const char* start = rest_.data();
+    const char* const end = start + rest_.size();
+    while (start < end && *start == delimiter) ++start;
+    if (start == end) fail(standard_error(), illegal_line_message);
+    const char* const field_end = find_delimiter(start, end, delimiter);
+    const std::string_view field(start, static_cast<std::size_t>(field_end - start));
+    rest_ = std::string_view(field_end + (field_end < end ? 1 : 0), end);
     return field;
+  }
+
+  // The line from the start of a field it gave to the end. A number ends
+  // at the delimiter anyway, and the text behind lets the number be read
+  // 16 bytes at a time.
+  std::string_view line_from(std::string_view field) const {
+    return {field.data(), static_cast<std::size_t>(rest_.data() + rest_.size() - field.data())};
   }
 
  private:
@@ -93,35 +116,38 @@ char* put_time_stamp(char* out, const track::CivilTime& t) {
 
 void list_line(std::string_view line) {
   FieldReader fields(line);
-  if (!fields.next_field(",").starts_with(track::point_prefix)) return;
-  if (!fields.next_field(",").starts_with(dms_name)) fail(standard_error(), illegal_modes_message);
-  const double latitude = track::read_decimal(fields.next_field(","));
-  const double longitude = track::read_decimal(fields.next_field(","));
-  const std::int64_t month = track::read_integer(fields.next_field("/"));
-  const std::int64_t day = track::read_integer(fields.next_field("/"));
-  const std::int64_t year = track::read_integer(fields.next_field(","));
-  const std::int64_t hour = track::read_integer(fields.next_field(":"));
-  const std::int64_t minute = track::read_integer(fields.next_field(":"));
-  const std::int64_t second = track::read_integer(fields.next_field(","));
+  if (!fields.next_field(',').starts_with(track::point_prefix)) return;
+  if (!fields.next_field(',').starts_with(dms_name)) fail(standard_error(), illegal_modes_message);
+  const std::string_view latitude = fields.next_field(',');
+  const std::string_view longitude = fields.next_field(',');
+  const std::string_view latitude_number = fields.line_from(latitude);
+  const std::string_view longitude_number = fields.line_from(longitude);
+  const std::int64_t month = track::read_integer(fields.next_field('/'));
+  const std::int64_t day = track::read_integer(fields.next_field('/'));
+  const std::int64_t year = track::read_integer(fields.next_field(','));
+  const std::int64_t hour = track::read_integer(fields.next_field(':'));
+  const std::int64_t minute = track::read_integer(fields.next_field(':'));
+  const std::int64_t second = track::read_integer(fields.next_field(','));
 
   // "%s N%s E%s\n"
   char* const text = track::standard_output().line_space(17 + 2 * (2 + dms_text_capacity));
   char* out = put_time_stamp(text, track::jst_shift(year, month - 1, day, hour, minute, second));
   out = std::copy_n(" N", 2, out);
-  out = dms_text(out, latitude);
+  out = dms_text(out, latitude_number);
   out = std::copy_n(" E", 2, out);
-  out = dms_text(out, longitude);
+  out = dms_text(out, longitude_number);
   track::standard_output().end_line(out);
 }
 
 }  // namespace
 
-char* dms_text(char* out, double value) {
+char* dms_text(char* out, std::string_view number) {
   std::array<char, track::fixed_text_capacity> fixed;
-  const char* const end = track::put_fixed(fixed.data(), value, 6, static_cast<int>(seconds_decimals), false);
+  const char* const end =
+      track::put_scaled_decimal(fixed.data(), number, 0, 6, static_cast<int>(seconds_decimals), false);
   const std::string_view digits(fixed.data(), static_cast<std::size_t>(end - fixed.data()));
-  // Infinity and NaN have no decimals to split.
-  if (!std::isfinite(value)) {
+  // Infinity (from a number too large for a double) has no decimals to split.
+  if (digits.back() < '0' || digits.back() > '9') {
     const std::string_view word = digits.substr(digits.find_first_not_of(' '));
     return std::copy(word.begin(), word.end(), out);
   }

@@ -48,16 +48,16 @@ constexpr std::array<DatumRow, 3> datum_table = {{
 constexpr std::string_view illegal_datum_message = "*Error - illegal Datum(Tokyo or WGS 84 expected).\n";
 
 struct ModeOutput {
-  double factor;  // turns the track text notation into PCX5's
+  int power;  // of ten, turns the track text notation into PCX5's
   int width;
   int precision;
 };
 
 // "T  N%03.7f E%03.7f %s -9999 \n", "T  N%05.5f E%05.5f %s -9999 \n", "T  N%07.3f E%07.3f %s -9999 \n"
 constexpr std::array<ModeOutput, 3> mode_outputs = {{
-    {1.0, 3, 7},
-    {100.0, 5, 5},
-    {10000.0, 7, 3},
+    {0, 3, 7},
+    {2, 5, 5},
+    {4, 7, 3},
 }};
 
 constexpr std::array<std::string_view, 12> month_abbreviations = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -103,15 +103,12 @@ char* put_text(char* out, std::string_view text) { return std::copy(text.begin()
 
 void write_t_record(const track::TrackPoint& point, int mode_index) {
   const ModeOutput& mode = mode_outputs[static_cast<std::size_t>(mode_index)];
-  const bool scaled = mode_index != track::mode_d;
-  const double latitude = scaled ? point.latitude * mode.factor : point.latitude;
-  const double longitude = scaled ? point.longitude * mode.factor : point.longitude;
   constexpr std::size_t longest = 4 + track::fixed_text_capacity + 2 + track::fixed_text_capacity + 1 + 18 + 7;
   char* const line = standard_output().line_space(longest);
   char* out = put_text(line, "T  N");
-  out = track::put_fixed(out, latitude, mode.width, mode.precision, true);
+  out = track::put_scaled_decimal(out, point.latitude_text, mode.power, mode.width, mode.precision, true);
   out = put_text(out, " E");
-  out = track::put_fixed(out, longitude, mode.width, mode.precision, true);
+  out = track::put_scaled_decimal(out, point.longitude_text, mode.power, mode.width, mode.precision, true);
   *out++ = ' ';
   out = put_time_stamp(out, point);
   // The altitude is unknown; the blank behind it is part of the output format.

@@ -50,9 +50,9 @@ bool below_point_limit() {
 void write_point(const track::TrackPoint& point, int mode_index) {
   // "%8.0f,%9.0f"
   char* const line = standard_output().line_space(2 * track::fixed_text_capacity + 1);
-  char* out = track::put_fixed(line, to_units(point.latitude, mode_index), 8, 0, false);
+  char* out = track::put_fixed(line, to_units(point.latitude(), mode_index), 8, 0, false);
   *out++ = ',';
-  out = track::put_fixed(out, to_units(point.longitude, mode_index), 9, 0, false);
+  out = track::put_fixed(out, to_units(point.longitude(), mode_index), 9, 0, false);
   standard_output().end_line(out);
   ++points_written;
 }

@@ -143,7 +143,8 @@ struct Format {
   bool zero_fill;
 };
 // Every fixed-point format the programs write.
-const Format formats[] = {{3, 7, true}, {5, 5, true}, {7, 3, true}, {8, 0, false}, {9, 0, false}, {6, 5, false}};
+const Format formats[] = {{3, 7, true},  {5, 5, true},  {7, 3, true}, {8, 0, false},
+                          {9, 0, false}, {6, 5, false}, {0, 8, false}};
 
 // Each format held to printf over random values of every magnitude, the
 // decimal halfway texts of its last digit, exact binary ties, and values at
@@ -182,6 +183,14 @@ TEST(FixedText, EqualsPrintfForEveryFormatUsed) {
   for (const Format& f : formats) {
     SCOPED_TRACE(f.precision);
     for (double value : specials) expect_like_printf(value, f.width, f.precision, f.zero_fill);
+    // Where the scaled value leaves 16 digits, and the short path with it.
+    const double sixteen_digits = 1e16 / std::pow(10.0, f.precision);
+    for (double edge : {sixteen_digits, sixteen_digits - 0.5 / std::pow(10.0, f.precision)}) {
+      for (double value : {std::nextafter(edge, 0.0), edge, std::nextafter(edge, 1e300)}) {
+        expect_like_printf(value, f.width, f.precision, f.zero_fill);
+        expect_like_printf(-value, f.width, f.precision, f.zero_fill);
+      }
+    }
     const double unit = std::pow(10.0, -f.precision);
     for (int i = 0; i < 300000; ++i) {
       // Any bit pattern: every exponent, subnormals, the odd NaN.
@@ -196,6 +205,83 @@ TEST(FixedText, EqualsPrintfForEveryFormatUsed) {
       const int bits = static_cast<int>(random() % static_cast<std::uint64_t>(f.precision + 6)) + 1;
       expect_like_printf(std::ldexp(static_cast<double>(random() % 4000000 * 2 + 1), -bits), f.width, f.precision,
                          f.zero_fill);
+    }
+  }
+}
+
+// The text shortcut must write what the double computation writes: read,
+// times 10^power, printf. Texts of every shape the shortcut takes or must
+// refuse, near ties and far from them, with and without the rest of a line
+// behind them (its 16-byte reads need room there).
+TEST(ScaledDecimal, EqualsTheDoubleComputation) {
+  struct Mode {
+    int power, width, precision;
+  };
+  const Mode modes[] = {{0, 3, 7}, {2, 5, 5}, {4, 7, 3}, {0, 0, 0}, {2, 0, 9}};
+  std::mt19937_64 random(31);
+  const auto digits = [&](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += static_cast<char>('0' + random() % 10);
+    return text;
+  };
+  const char* const fixed_texts[] = {"",
+                                     "-",
+                                     "+",
+                                     ".",
+                                     "-.",
+                                     "0",
+                                     "-0",
+                                     "0.0",
+                                     "-0.000",
+                                     ".5",
+                                     "5.",
+                                     "00035.4",
+                                     "35.4",
+                                     "35.40479950",
+                                     "1e3",
+                                     "1.5E-2",
+                                     "1.5e",
+                                     "  \t\n35.1",
+                                     "+35.1",
+                                     "--1",
+                                     "9.9999999999",
+                                     "99.99999995",
+                                     "0.00000005",
+                                     "-0.00000005",
+                                     "12345678901.5",
+                                     "1234567890.12",
+                                     "3540.4799500000"};
+  std::vector<std::string> texts(std::begin(fixed_texts), std::end(fixed_texts));
+  for (int i = 0; i < 200000; ++i) {
+    std::string text = std::string(random() % 3, ' ');
+    if (random() % 4 == 0) text += random() % 2 ? '-' : '+';
+    const int whole = static_cast<int>(random() % 12);
+    text += digits(whole);
+    if (random() % 8 != 0) text += '.' + digits(static_cast<int>(random() % 14));
+    // A tie or a near tie behind some decimal.
+    if (random() % 3 == 0) {
+      text.append(random() % 2 ? "5" : "49999");
+      text.append(random() % 6, random() % 2 ? '0' : '9');
+    }
+    if (random() % 10 == 0) {
+      text.push_back('e');
+      text.append(std::to_string(static_cast<int>(random() % 7) - 3));
+    }
+    texts.push_back(text);
+  }
+  const std::string rest_of_line = ",07/01/2004,00:00:00,1,07/01/2004,00:00:00,1";
+  for (const std::string& number : texts) {
+    for (const std::string& text : {number, number + rest_of_line}) {
+      for (const Mode& m : modes) {
+        char got[track::fixed_text_capacity];
+        char want[track::fixed_text_capacity];
+        const char* const got_end = track::put_scaled_decimal(got, text, m.power, m.width, m.precision, true);
+        const double value = track::read_decimal(text) * std::pow(10.0, m.power);
+        const char* const want_end = track::put_fixed(want, value, m.width, m.precision, true);
+        ASSERT_EQ(std::string(got, static_cast<std::size_t>(got_end - got)),
+                  std::string(want, static_cast<std::size_t>(want_end - want)))
+            << "\"" << text << "\" power " << m.power << " precision " << m.precision;
+      }
     }
   }
 }
