@@ -19,6 +19,21 @@ double read_decimal(std::string_view text);
 // decimal digits; clamped to the range of int. Where no digit follows, 0.
 int read_integer(std::string_view text);
 
+// The six numbers of a text that starts "MM/DD/YYYY,hh:mm:ss" with exactly
+// those digits and no digit behind, the usual date and time of track text.
+struct ClockFields {
+  int month;  // from 1
+  int day;
+  int year;
+  int hour;
+  int minute;
+  int second;
+};
+
+// True and the fields when the text has that shape: each is what
+// read_integer gives at its place then. False for any other text.
+bool read_clock_fields(std::string_view text, ClockFields& fields);
+
 // Room for any double in fixed notation with up to 9 decimals and a width below 32.
 inline constexpr std::size_t fixed_text_capacity = 352;
 
@@ -78,6 +93,15 @@ inline char* put_clock_time(char* out, unsigned hour, unsigned minute, unsigned 
   out[5] = ':';
   put_two_digits(out + 6, second);
   return out + 8;
+}
+
+// ":%02d:%02d" of a minute and second; returns the end.
+inline char* put_minute_second(char* out, unsigned minute, unsigned second) {
+  out[0] = ':';
+  put_two_digits(out + 1, minute);
+  out[3] = ':';
+  put_two_digits(out + 4, second);
+  return out + 6;
 }
 
 // Appends "%u" of value; returns the end.

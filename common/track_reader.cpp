@@ -48,9 +48,19 @@ int detect_coordinate_mode(std::string_view line) {
 
 TrackPoint read_track_point(std::string_view line, int mode_index) {
   if (!mode_field_matches(line, mode_index)) fail_mode_check(mode_index);
+  const std::string_view latitude = from_column(line, column_for_mode(latitude_column, mode_index));
+  const std::string_view longitude = from_column(line, column_for_mode(longitude_column, mode_index));
+  // The date and time columns as one "MM/DD/YYYY,hh:mm:ss", as they mostly are.
+  static_assert(day_column == month_column + 3 && year_column == month_column + 6 && hour_column == month_column + 11 &&
+                minute_column == month_column + 14 && second_column == month_column + 17);
+  ClockFields clock;
+  if (read_clock_fields(from_column(line, column_for_mode(month_column, mode_index)), clock)) {
+    return TrackPoint{latitude,          longitude,  clock.month - 1, clock.day,
+                      clock.year - 1900, clock.hour, clock.minute,    clock.second};
+  }
   return TrackPoint{
-      from_column(line, column_for_mode(latitude_column, mode_index)),
-      from_column(line, column_for_mode(longitude_column, mode_index)),
+      latitude,
+      longitude,
       integer_at(line, month_column, mode_index) - 1,
       integer_at(line, day_column, mode_index),
       integer_at(line, year_column, mode_index) - 1900,

@@ -66,6 +66,9 @@ class FieldReader {
     return field;
   }
 
+  // What no field has taken yet.
+  std::string_view rest() const { return rest_; }
+
   // The line from the start of a field it gave to the end. A number ends
   // at the delimiter anyway, and the text behind lets the number be read
   // 16 bytes at a time.
@@ -103,15 +106,29 @@ std::string_view first_track_point() {
   return line;
 }
 
-// "%y/%m/%d %H:%M:%S": 17 characters.
-char* put_time_stamp(char* out, const track::CivilTime& t) {
+// The text of the last date and hour written.
+track::HourText hour_text;
+
+// "%y/%m/%d %H:%M:%S" of the time moved to Japan Standard Time: 17 characters.
+char* put_time_stamp(char* out, std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour,
+                     std::int64_t minute, std::int64_t second) {
+  const bool plain = track::HourText::applies(minute, second);
+  if (plain) {
+    char* const end = hour_text.put(out, year, month, day, hour);
+    if (end != nullptr) {
+      return track::put_minute_second(end, static_cast<unsigned>(minute), static_cast<unsigned>(second));
+    }
+  }
+  const track::CivilTime t = track::jst_shift(year, month - 1, day, hour, minute, second);
   track::put_two_digits(out, track::two_digit_year(t.year));
   out[2] = '/';
   track::put_two_digits(out + 3, t.month);
   out[5] = '/';
   track::put_two_digits(out + 6, t.day);
   out[8] = ' ';
-  return track::put_clock_time(out + 9, t.hour, t.minute, t.second);
+  track::put_two_digits(out + 9, t.hour);
+  if (plain) hour_text.keep(year, month, day, hour, out, 11);
+  return track::put_minute_second(out + 11, t.minute, t.second);
 }
 
 void list_line(std::string_view line) {
@@ -122,16 +139,28 @@ void list_line(std::string_view line) {
   const std::string_view longitude = fields.next_field(',');
   const std::string_view latitude_number = fields.line_from(latitude);
   const std::string_view longitude_number = fields.line_from(longitude);
-  const std::int64_t month = track::read_integer(fields.next_field('/'));
-  const std::int64_t day = track::read_integer(fields.next_field('/'));
-  const std::int64_t year = track::read_integer(fields.next_field(','));
-  const std::int64_t hour = track::read_integer(fields.next_field(':'));
-  const std::int64_t minute = track::read_integer(fields.next_field(':'));
-  const std::int64_t second = track::read_integer(fields.next_field(','));
+  std::int64_t month, day, year, hour, minute, second;
+  track::ClockFields clock;
+  if (track::read_clock_fields(fields.rest(), clock)) {
+    // The fields as the delimiters would give them, all in one.
+    month = clock.month;
+    day = clock.day;
+    year = clock.year;
+    hour = clock.hour;
+    minute = clock.minute;
+    second = clock.second;
+  } else {
+    month = track::read_integer(fields.next_field('/'));
+    day = track::read_integer(fields.next_field('/'));
+    year = track::read_integer(fields.next_field(','));
+    hour = track::read_integer(fields.next_field(':'));
+    minute = track::read_integer(fields.next_field(':'));
+    second = track::read_integer(fields.next_field(','));
+  }
 
   // "%s N%s E%s\n"
   char* const text = track::standard_output().line_space(17 + 2 * (2 + dms_text_capacity));
-  char* out = put_time_stamp(text, track::jst_shift(year, month - 1, day, hour, minute, second));
+  char* out = put_time_stamp(text, year, month, day, hour, minute, second);
   out = std::copy_n(" N", 2, out);
   out = dms_text(out, latitude_number);
   out = std::copy_n(" E", 2, out);
@@ -155,7 +184,13 @@ char* dms_text(char* out, std::string_view number) {
   const std::size_t point = digits.size() - seconds_decimals - 1;
   const char* const decimals = digits.data() + point + 1;
   char* const start = out;
-  out = std::copy_n(digits.data(), point, out);
+  if (point <= 16) {
+    // One fixed-size copy, the bytes behind the degrees overwritten below.
+    std::memcpy(out, digits.data(), 16);
+    out += point;
+  } else {
+    out = std::copy_n(digits.data(), point, out);
+  }
   const std::size_t degrees_length = point;
   *out++ = ':';
   out = std::copy_n(decimals, 2, out);

@@ -85,8 +85,18 @@ void write_mode_header(int mode_index) {
   put_lines(header_after_mode);
 }
 
+// The text of the last date and hour written.
+track::HourText hour_text;
+
 // "%d-%b-%y %H:%M:%S" of the time moved to Japan Standard Time: always 18 characters.
 char* put_time_stamp(char* out, const track::TrackPoint& point) {
+  const bool plain = track::HourText::applies(point.minute, point.second);
+  if (plain) {
+    char* const end = hour_text.put(out, point.year, point.month, point.day, point.hour);
+    if (end != nullptr) {
+      return track::put_minute_second(end, static_cast<unsigned>(point.minute), static_cast<unsigned>(point.second));
+    }
+  }
   const track::CivilTime t =
       track::jst_shift(point.year + 1900, point.month, point.day, point.hour, point.minute, point.second);
   track::put_two_digits(out, t.day);
@@ -96,7 +106,9 @@ char* put_time_stamp(char* out, const track::TrackPoint& point) {
   out[6] = '-';
   track::put_two_digits(out + 7, track::two_digit_year(t.year));
   out[9] = ' ';
-  return track::put_clock_time(out + 10, t.hour, t.minute, t.second);
+  track::put_two_digits(out + 10, t.hour);
+  if (plain) hour_text.keep(point.year, point.month, point.day, point.hour, out, 12);
+  return track::put_minute_second(out + 12, t.minute, t.second);
 }
 
 char* put_text(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
