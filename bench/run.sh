@@ -75,25 +75,33 @@ if [ "$mode" != measure ]; then
   exit 0
 fi
 
-seconds() {  # median wall time of RUNS runs of a shell command
-  local times=()
-  for _ in $(seq "$runs"); do
-    local start end
-    start=$(date +%s%N)
-    bash -c "$1" >/dev/null 2>&1 || true
-    end=$(date +%s%N)
-    times+=("$(( (end - start) / 1000 ))")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.3f", a[int((NR+1)/2)]/1e6}'
+wall_microseconds() {  # of one run of a shell command
+  local start end
+  start=$(date +%s%N)
+  bash -c "$1" >/dev/null 2>&1 || true
+  end=$(date +%s%N)
+  echo $(( (end - start) / 1000 ))
+}
+
+median_seconds() {  # of the microsecond counts on standard input
+  sort -n | awk '{a[NR]=$1} END {printf "%.3f", a[int((NR+1)/2)]/1e6}'
 }
 
 printf '%-16s %9s %9s %9s %7s %14s %10s\n' program median_s wc_l_s cat_s ratio points_per_s peak_KiB
 for c in "${cases[@]}"; do
   IFS='|' read -r name command input <<<"$c"
   cat "$input" > /dev/null  # into the page cache
-  t=$(seconds "$command > /dev/null")
-  w=$(seconds "wc -l < $input")
-  k=$(seconds "cat $input > /dev/null")
+  # The program and its baselines take turns, so that a machine whose speed
+  # drifts (a shared host) slows them alike.
+  program_times=() wc_times=() cat_times=()
+  for _ in $(seq "$runs"); do
+    program_times+=("$(wall_microseconds "$command > /dev/null")")
+    wc_times+=("$(wall_microseconds "wc -l < $input")")
+    cat_times+=("$(wall_microseconds "cat $input > /dev/null")")
+  done
+  t=$(printf '%s\n' "${program_times[@]}" | median_seconds)
+  w=$(printf '%s\n' "${wc_times[@]}" | median_seconds)
+  k=$(printf '%s\n' "${cat_times[@]}" | median_seconds)
   rss=$( { /usr/bin/time -f '%M' bash -c "exec $command > /dev/null 2>/dev/null" || true; } 2>&1 | tail -n 1)
   lines=$(( $(wc -l < "$input") - 1 ))
   case $name in unitlist*) lines=750 ;; gpxtrack*) lines=$(grep -c '<trkpt' "$input") ;; esac

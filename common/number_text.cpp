@@ -283,6 +283,15 @@ void store_16(char* out, uint128 bytes) { std::memcpy(out, &bytes, 16); }
 char* put_scaled(char* out, bool negative, std::uint64_t scaled, int precision) {
   const auto high = static_cast<std::uint32_t>(scaled / 100000000);
   const auto low = static_cast<std::uint32_t>(scaled % 100000000);
+  if (precision == 8) {
+    // The whole part is high and the decimals are low: no digits to move.
+    if (negative) *out++ = '-';
+    out = put_small_unsigned(out, high);
+    *out++ = '.';
+    const std::uint64_t decimals = eight_digit_values(low) | 0x3030303030303030ULL;
+    std::memcpy(out, &decimals, 8);
+    return out + 8;
+  }
   const std::uint64_t high_digits = eight_digit_values(high);
   const std::uint64_t low_digits = eight_digit_values(low);
   // From scaled, not from the digits, so that where the next text goes is

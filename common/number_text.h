@@ -107,4 +107,22 @@ inline char* put_minute_second(char* out, unsigned minute, unsigned second) {
 // Appends "%u" of value; returns the end.
 char* put_unsigned(char* out, std::uint64_t value);
 
+// The same, quickest for the one- to three-digit values of degrees.
+inline char* put_small_unsigned(char* out, std::uint32_t value) {
+  if (value < 10) {
+    *out = static_cast<char>('0' + value);
+    return out + 1;
+  }
+  if (value < 100) {
+    put_two_digits(out, value);
+    return out + 2;
+  }
+  if (value < 1000) {
+    *out = static_cast<char>('0' + value / 100);
+    put_two_digits(out + 1, value % 100);
+    return out + 3;
+  }
+  return put_unsigned(out, value);
+}
+
 }  // namespace track

@@ -30,7 +30,7 @@ void print_usage() { standard_error().put_text(usage_message); }
 char* put_angle(char* out, std::uint32_t units, std::uint32_t scale, int fraction_digits) {
   const DmsAngle angle = dms_from_units(units, scale);
   if (angle.degrees < 10) *out++ = ' ';  // "%2d"
-  out = track::put_unsigned(out, angle.degrees);
+  out = track::put_small_unsigned(out, angle.degrees);
   *out++ = '.';
   track::put_two_digits(out, angle.minutes);
   track::put_two_digits(out + 2, angle.seconds);
