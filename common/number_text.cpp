@@ -157,34 +157,6 @@ int read_integer(std::string_view text) {
   return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
 }
 
-bool read_clock_fields(std::string_view text, ClockFields& fields) {
-  constexpr std::size_t length = 19;  // "MM/DD/YYYY,hh:mm:ss"
-  if (text.size() < length) return false;
-  const char* const p = text.data();
-#if defined(__SSE2__)
-  // Digits and separators of the first 16 characters in one comparison each.
-  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i values = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
-  const auto digits =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values)));
-  const __m128i separators = _mm_setr_epi8(0, 0, '/', 0, 0, '/', 0, 0, 0, 0, ',', 0, 0, ':', 0, 0);
-  const auto matches = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, separators)));
-  constexpr unsigned digit_places = 0xDBDB;      // 0-1 3-4 6-9 11-12 14-15
-  constexpr unsigned separator_places = 0x2424;  // 2 5 10 13
-  if ((digits & digit_places) != digit_places || (matches & separator_places) != separator_places) return false;
-#else
-  for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9, 11, 12, 14, 15}) {
-    if (!is_digit(p[i])) return false;
-  }
-  if (p[2] != '/' || p[5] != '/' || p[10] != ',' || p[13] != ':') return false;
-#endif
-  if (p[16] != ':' || !is_digit(p[17]) || !is_digit(p[18])) return false;
-  if (text.size() > length && is_digit(p[length])) return false;
-  const auto pair = [&](std::size_t i) { return (p[i] - '0') * 10 + (p[i + 1] - '0'); };
-  fields = ClockFields{pair(0), pair(3), pair(6) * 100 + pair(8), pair(11), pair(14), pair(17)};
-  return true;
-}
-
 namespace {
 
 // GCC and clang's 128-bit integer; __extension__ keeps -Wpedantic quiet.

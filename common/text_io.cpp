@@ -161,7 +161,7 @@ bool LineInput::refill() {
   }
 }
 
-std::optional<std::string_view> LineInput::next_line() {
+std::optional<std::string_view> LineInput::next_line_across() {
   if (ended_) return std::nullopt;
   std::size_t total = 0;  // characters of this line seen so far, before any cut
   char last = '\0';

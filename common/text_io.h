@@ -4,11 +4,15 @@
 // entry with a status, or finish_output(), which flushes and reports lost output.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "track_text.h"
 
 namespace track {
 
@@ -63,9 +67,38 @@ class LineInput {
   // The next line without its line end, cut to its first max_line_length
   // characters (the rest up to the line feed is dropped); nothing at end of
   // input. The view lasts until the next call. A read error ends the run.
-  std::optional<std::string_view> next_line();
+  std::optional<std::string_view> next_line() {
+    std::string_view line;
+    if (!next_line(line)) return std::nullopt;
+    return line;
+  }
+
+  // The same into `line`; false at end of input. Inline for the usual line,
+  // whole inside the block, so that a loop over lines keeps the view in
+  // registers; the rest (block ends, Ctrl-Z, long lines, the end of input)
+  // is next_line_across().
+  bool next_line(std::string_view& line) {
+    if (!ended_ && begin_ < end_) {
+      const char* const start = data_ + begin_;
+      const auto* const newline = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+      if (newline != nullptr) {
+        auto piece = static_cast<std::size_t>(newline - start);
+        if (begin_ + piece <= end_of_text_) {
+          begin_ += piece + 1;
+          if (piece > 0 && start[piece - 1] == '\r') --piece;
+          line = std::string_view(start, std::min(piece, max_line_length));
+          return true;
+        }
+      }
+    }
+    const std::optional<std::string_view> across = next_line_across();
+    if (!across) return false;
+    line = *across;
+    return true;
+  }
 
  private:
+  std::optional<std::string_view> next_line_across();
   bool refill();
 
   static constexpr std::size_t block_size = 1 << 17;

@@ -85,10 +85,12 @@ ReadEnd read_track_text(const TrackSteps& steps) {
   const int mode_index = detect_coordinate_mode(*line);
   steps.mode_step(mode_index);
 
-  for (; line; line = read_track_line()) {
+  LineInput& input = standard_input();
+  std::string_view text = *line;
+  do {
     if (!steps.line_test()) return ReadEnd::stopped;
-    if (line->starts_with(point_prefix)) steps.point_step(read_track_point(*line, mode_index), mode_index);
-  }
+    if (text.starts_with(point_prefix)) steps.point_step(read_track_point(text, mode_index), mode_index);
+  } while (input.next_line(text));
   return ReadEnd::end_of_input;
 }
 

@@ -219,8 +219,10 @@ char* dms_text(char* out, std::string_view number) {
 
 int run(int, char**) {
   check_preamble();
-  std::optional<std::string_view> line = first_track_point();
-  for (; line; line = track::standard_input().next_line()) list_line(*line);
+  track::LineInput& input = track::standard_input();
+  std::string_view line = first_track_point();
+  do list_line(line);
+  while (input.next_line(line));
   return 0;
 }
 
