@@ -399,6 +399,11 @@ unsigned zero_bits(const char* bytes) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8('0'))));
 }
 
+unsigned blank_bits(const char* bytes) {
+  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8(' '))));
+}
+
 void copy_16(char* out, const char* from) { std::memcpy(out, from, 16); }
 
 // put_plain_decimal for the usual shape, found and copied 16 bytes at a
@@ -407,7 +412,10 @@ void copy_16(char* out, const char* from) { std::memcpy(out, from, 16); }
 char* put_usual_decimal(char* out, std::string_view text, int power, int precision) {
   const char* p = text.data();
   const char* const end = p + text.size();
-  while (p < end && *p == ' ') ++p;
+  if (end - p < 16) return nullptr;
+  const int blanks = std::countr_one(blank_bits(p));
+  if (blanks == 16) return nullptr;
+  p += blanks;
   const bool negative = p < end && *p == '-';
   if (p < end && (*p == '-' || *p == '+')) ++p;
   if (end - p < 16) return nullptr;

@@ -19,9 +19,15 @@ std::string_view from_column(std::string_view line, std::size_t column) {
 }
 
 bool mode_field_matches(std::string_view line, int mode_index) {
-  const std::string_view name = coordinate_modes[static_cast<std::size_t>(mode_index)].display_name.substr(
-      0, static_cast<std::size_t>(mode_index) + 1);
-  return from_column(line, mode_name_column).starts_with(name);
+  // The first mode_index + 1 letters of "DMS", compared one by one: a call
+  // to compare one to three bytes costs more than the comparing.
+  const auto length = static_cast<std::size_t>(mode_index) + 1;
+  const std::string_view name = coordinate_modes[static_cast<std::size_t>(mode_index)].display_name;
+  if (line.size() < mode_name_column + length) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (line[mode_name_column + i] != name[i]) return false;
+  }
+  return true;
 }
 
 std::int64_t integer_at(std::string_view line, std::size_t mode_d_column, int mode_index) {
