@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(logtrack_fuzz pcxtrack_fuzz unitlist_fuzz dmslist_fuzz gpxtrack_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(logtrack_fuzz pcxtrack_fuzz unitlist_fuzz dmslist_fuzz gpxtrack_fuzz number_text_fuzz)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
