@@ -171,7 +171,9 @@ void list_line(std::string_view line) {
 }  // namespace
 
 char* dms_text(char* out, std::string_view number) {
+  // The first 16 bytes set, as the degrees are copied 16 bytes at a time.
   std::array<char, track::fixed_text_capacity> fixed;
+  std::memset(fixed.data(), 0, 16);
   const char* const end =
       track::put_scaled_decimal(fixed.data(), number, 0, 6, static_cast<int>(seconds_decimals), false);
   const std::string_view digits(fixed.data(), static_cast<std::size_t>(end - fixed.data()));
