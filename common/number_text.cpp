@@ -366,6 +366,12 @@ char* put_plain_decimal(char* out, std::string_view text, int power, int precisi
   int tail = 0;  // the five digits behind the last decimal
   for (int i = power + precision; i < power + precision + 5; ++i) tail = tail * 10 + (decimal(i) - '0');
   if (tail == 49999 || tail == 50000) return nullptr;
+  // The digit limit before anything is written, so that a long text cannot
+  // run past the room the caller gave: whole digits from the first nonzero
+  // one, and all the moved and kept decimals.
+  const char* first_nonzero = whole;
+  while (first_nonzero < whole_end && *first_nonzero == '0') ++first_nonzero;
+  if ((whole_end - first_nonzero) + power + precision > 10) return nullptr;
 
   if (negative) *out++ = '-';
   char* const first_digit = out;
@@ -375,9 +381,7 @@ char* put_plain_decimal(char* out, std::string_view text, int power, int precisi
   };
   for (const char* d = whole; d < whole_end; ++d) put_whole_digit(*d);
   for (int i = 0; i < power; ++i) put_whole_digit(decimal(i));
-  const auto whole_digits = static_cast<int>(out - first_digit);
-  if (whole_digits + precision > 10) return nullptr;
-  if (whole_digits == 0) *out++ = '0';
+  if (out == first_digit) *out++ = '0';
   if (precision > 0) {
     *out++ = '.';
     for (int i = power; i < power + precision; ++i) *out++ = decimal(i);

@@ -252,6 +252,9 @@ TEST(ScaledDecimal, EqualsTheDoubleComputation) {
                                      "1234567890.12",
                                      "3540.4799500000"};
   std::vector<std::string> texts(std::begin(fixed_texts), std::end(fixed_texts));
+  // Far more digits than the room for one number: the fuzzer's find.
+  texts.push_back(std::string(400, '8') + ".00000005");
+  texts.push_back("-" + std::string(400, '0') + "35.4");
   for (int i = 0; i < 200000; ++i) {
     std::string text = std::string(random() % 3, ' ');
     if (random() % 4 == 0) text += random() % 2 ? '-' : '+';
