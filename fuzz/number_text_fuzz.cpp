@@ -18,7 +18,7 @@ struct Mode {
   bool zero_fill;
 };
 // pcxtrack's three, dmslist's seconds, and the ends of the precisions.
-constexpr Mode modes[] = {{0, 3, 7, true}, {2, 5, 5, true},  {4, 7, 3, true},
+constexpr Mode modes[] = {{0, 3, 7, true},  {2, 5, 5, true},  {4, 7, 3, true},
                           {0, 6, 5, false}, {0, 0, 0, false}, {3, 12, 9, true}};
 
 void check_scaled(std::string_view text) {
