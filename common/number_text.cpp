@@ -250,8 +250,8 @@ std::uint64_t eight_digit_values(std::uint32_t value) {
 
 void store_16(char* out, uint128 bytes) { std::memcpy(out, &bytes, 16); }
 
-// scaled / 10^precision with `precision` decimals, '-' first when negative;
-// scaled < 10^16, precision <= 9. Needs 40 bytes.
+}  // namespace
+
 char* put_scaled(char* out, bool negative, std::uint64_t scaled, int precision) {
   const auto high = static_cast<std::uint32_t>(scaled / 100000000);
   const auto low = static_cast<std::uint32_t>(scaled % 100000000);
@@ -284,6 +284,8 @@ char* put_scaled(char* out, bool negative, std::uint64_t scaled, int precision) 
   }
   return out;
 }
+
+namespace {
 
 // The common case of put_exact_fixed: |value| x 10^p rounded is below 10^16,
 // so all its digits come from one 64-bit integer. Returns nullptr otherwise.

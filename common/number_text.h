@@ -79,6 +79,11 @@ char* put_fixed(char* out, double value, int width, int precision, bool zero_fil
 // text alone. Needs fixed_text_capacity bytes.
 char* put_scaled_decimal(char* out, std::string_view text, int power, int width, int precision, bool zero_fill);
 
+// scaled / 10^precision with `precision` decimals, '-' first when negative,
+// as "%.*f" writes the value whose rounded decimals those are; scaled <
+// 10^16, precision <= 9. Needs 40 bytes.
+char* put_scaled(char* out, bool negative, std::uint64_t scaled, int precision);
+
 // The same text in a buffer of its own.
 class NumberText {
  public:

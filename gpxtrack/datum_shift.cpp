@@ -13,7 +13,7 @@ constexpr const char* tokyo_to_wgs84 = "urn:ogc:def:coordinateOperation:EPSG::15
 // The biquadratic stays within 2e-13 degrees of PROJ over all of Japan (the
 // tests hold it under 1e-12); a point is given to PROJ when either coordinate
 // lies within this much of a tie between two eight-decimal texts.
-constexpr double rounding_margin = 1e-10;
+constexpr double rounding_margin = 1e-11;
 constexpr double scale = 1e8;  // eight decimals
 constexpr double scaled_margin = rounding_margin * scale;
 
@@ -24,6 +24,18 @@ constexpr double longitude_limit = 179;
 bool near_a_tie(double value) {
   const double scaled = value * scale;
   return std::fabs(scaled - std::floor(scaled) - 0.5) < scaled_margin;
+}
+
+// The eight-decimal units of a value in [0, 1000) away from a tie: there
+// the product value x 1e8 is within 2e-5 of the exact one, and the margin is
+// 0.001, so rounding it rounds as printf does. no_units otherwise.
+std::int64_t eight_decimal_units(double value) {
+  if (!(value >= 0 && value < 1000)) return DatumShift::no_units;
+  const double scaled = value * scale;
+  const auto whole = static_cast<std::int64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(whole);
+  if (std::fabs(fraction - 0.5) < scaled_margin) return DatumShift::no_units;
+  return whole + (fraction > 0.5 ? 1 : 0);
 }
 
 // Lagrange weights of the nodes 0, 1, 2 at t in [0, 2).
@@ -91,7 +103,10 @@ const DatumShift::Cell& DatumShift::cell_for(std::int32_t row, std::int32_t colu
   return cell;
 }
 
-void DatumShift::queue_directly(double* latitude, double* longitude) {
+void DatumShift::queue_directly(double* latitude, double* longitude, std::int64_t* latitude_units,
+                                std::int64_t* longitude_units) {
+  *latitude_units = no_units;
+  *longitude_units = no_units;
   if (pending_ == pending_capacity) flush_pending();
   pending_latitude_[pending_] = latitude;
   pending_longitude_[pending_] = longitude;
@@ -110,12 +125,13 @@ void DatumShift::flush_pending() {
   pending_ = 0;
 }
 
-void DatumShift::transform(double* latitudes, double* longitudes, std::size_t count) {
+void DatumShift::transform(double* latitudes, double* longitudes, std::int64_t* latitude_units,
+                           std::int64_t* longitude_units, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const double latitude = latitudes[i];
     const double longitude = longitudes[i];
     if (!(std::fabs(latitude) < latitude_limit && std::fabs(longitude) < longitude_limit)) {
-      queue_directly(&latitudes[i], &longitudes[i]);
+      queue_directly(&latitudes[i], &longitudes[i], &latitude_units[i], &longitude_units[i]);
       continue;
     }
     // Scaling by powers of two keeps these exact.
@@ -123,7 +139,7 @@ void DatumShift::transform(double* latitudes, double* longitudes, std::size_t co
     const double column_position = std::floor(longitude * cells_per_degree);
     const Cell& cell = cell_for(static_cast<std::int32_t>(row_position), static_cast<std::int32_t>(column_position));
     if (!cell.usable) {
-      queue_directly(&latitudes[i], &longitudes[i]);
+      queue_directly(&latitudes[i], &longitudes[i], &latitude_units[i], &longitude_units[i]);
       continue;
     }
     const std::array<double, 3> across = weights((latitude * cells_per_degree - row_position) * 2);
@@ -140,12 +156,17 @@ void DatumShift::transform(double* latitudes, double* longitudes, std::size_t co
     }
     const double new_latitude = latitude + latitude_shift;
     const double new_longitude = longitude + longitude_shift;
-    if (near_a_tie(new_latitude) || near_a_tie(new_longitude)) {
-      queue_directly(&latitudes[i], &longitudes[i]);
+    const std::int64_t new_latitude_units = eight_decimal_units(new_latitude);
+    const std::int64_t new_longitude_units = eight_decimal_units(new_longitude);
+    if ((new_latitude_units == no_units && near_a_tie(new_latitude)) ||
+        (new_longitude_units == no_units && near_a_tie(new_longitude))) {
+      queue_directly(&latitudes[i], &longitudes[i], &latitude_units[i], &longitude_units[i]);
       continue;
     }
     latitudes[i] = new_latitude;
     longitudes[i] = new_longitude;
+    latitude_units[i] = new_latitude_units;
+    longitude_units[i] = new_longitude_units;
   }
   flush_pending();
 }

@@ -25,8 +25,14 @@ class DatumShift {
   // False when PROJ cannot build the operation.
   bool set_up();
 
-  // Latitudes and longitudes in degrees, transformed in place.
-  void transform(double* latitudes, double* longitudes, std::size_t count);
+  // Where a coordinate's eight-decimal text is known without the exact
+  // formatter: its value in units of 1e-8 degree, as printf rounds it.
+  static constexpr std::int64_t no_units = -1;
+
+  // Latitudes and longitudes in degrees, transformed in place; the units
+  // arrays get each one's eight-decimal units, or no_units.
+  void transform(double* latitudes, double* longitudes, std::int64_t* latitude_units, std::int64_t* longitude_units,
+                 std::size_t count);
 
   // Every point through PROJ; what transform() must agree with.
   void transform_directly(double* latitudes, double* longitudes, std::size_t count);
@@ -50,7 +56,7 @@ class DatumShift {
 
   const Cell& cell_for(std::int32_t row, std::int32_t column);
   void fill(Cell& cell);
-  void queue_directly(double* latitude, double* longitude);
+  void queue_directly(double* latitude, double* longitude, std::int64_t* latitude_units, std::int64_t* longitude_units);
   void flush_pending();
 
   PJ_CONTEXT* context_ = nullptr;

@@ -47,6 +47,8 @@ DatumShift datum_shift;
 
 std::array<double, batch_size> latitudes;
 std::array<double, batch_size> longitudes;
+std::array<std::int64_t, batch_size> latitude_units;
+std::array<std::int64_t, batch_size> longitude_units;
 std::array<Point, batch_size> points;
 std::size_t batched = 0;
 
@@ -109,9 +111,15 @@ char* put_utc_time(char* out, std::uint32_t seconds_since_1970) {
 
 char* put_text(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
 
+// "%.8f" of a coordinate, from its units where the transformation knew them.
+char* put_coordinate(char* out, double degrees, std::int64_t units) {
+  if (units == DatumShift::no_units) return track::put_fixed(out, degrees, 0, 8, false);
+  return track::put_scaled(out, false, static_cast<std::uint64_t>(units), 8);
+}
+
 void write_batch() {
   if (batched == 0) return;
-  datum_shift.transform(latitudes.data(), longitudes.data(), batched);
+  datum_shift.transform(latitudes.data(), longitudes.data(), latitude_units.data(), longitude_units.data(), batched);
   for (std::size_t i = 0; i < batched; ++i) {
     if (!track_open) {
       open_track();
@@ -122,9 +130,9 @@ void write_batch() {
     constexpr std::size_t longest = 2 * track::fixed_text_capacity + 80;
     char* const line = standard_output().line_space(longest);
     char* out = put_text(line, R"(      <trkpt lat=")");
-    out = track::put_fixed(out, latitudes[i], 0, 8, false);
+    out = put_coordinate(out, latitudes[i], latitude_units[i]);
     out = put_text(out, R"(" lon=")");
-    out = track::put_fixed(out, longitudes[i], 0, 8, false);
+    out = put_coordinate(out, longitudes[i], longitude_units[i]);
     out = put_text(out, R"("><time>)");
     out = put_utc_time(out, points[i].time);
     standard_output().end_line(put_text(out, "</time></trkpt>"));

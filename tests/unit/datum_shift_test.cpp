@@ -17,12 +17,26 @@ std::string eight_decimals(double value) {
   return {text, track::put_fixed(text, value, 0, 8, false)};
 }
 
+// The text gpxtrack writes: from the units where transform() gave them.
+std::string written(double value, std::int64_t units) {
+  if (units == gpxtrack::DatumShift::no_units) return eight_decimals(value);
+  char text[track::fixed_text_capacity];
+  return {text, track::put_scaled(text, false, static_cast<std::uint64_t>(units), 8)};
+}
+
 struct Points {
   std::vector<double> latitudes;
   std::vector<double> longitudes;
+  std::vector<std::int64_t> latitude_units;
+  std::vector<std::int64_t> longitude_units;
   void add(double latitude, double longitude) {
     latitudes.push_back(latitude);
     longitudes.push_back(longitude);
+    latitude_units.push_back(0);
+    longitude_units.push_back(0);
+  }
+  void transform(gpxtrack::DatumShift& shift, std::size_t start, std::size_t count) {
+    shift.transform(&latitudes[start], &longitudes[start], &latitude_units[start], &longitude_units[start], count);
   }
 };
 
@@ -54,19 +68,23 @@ TEST(DatumShift, WritesTheSameEightDecimalsAsProjOnEveryPoint) {
   // In batches, as the program calls it, so the cell cache is exercised.
   for (std::size_t start = 0; start < fast.latitudes.size(); start += 4096) {
     const std::size_t count = std::min<std::size_t>(4096, fast.latitudes.size() - start);
-    shift.transform(&fast.latitudes[start], &fast.longitudes[start], count);
+    fast.transform(shift, start, count);
     shift.transform_directly(&direct.latitudes[start], &direct.longitudes[start], count);
   }
   double largest_difference = 0;
+  std::size_t units_given = 0;
   for (std::size_t i = 0; i < fast.latitudes.size(); ++i) {
     largest_difference = std::max({largest_difference, std::fabs(fast.latitudes[i] - direct.latitudes[i]),
                                    std::fabs(fast.longitudes[i] - direct.longitudes[i])});
-    ASSERT_EQ(eight_decimals(fast.latitudes[i]), eight_decimals(direct.latitudes[i])) << i;
-    ASSERT_EQ(eight_decimals(fast.longitudes[i]), eight_decimals(direct.longitudes[i])) << i;
+    ASSERT_EQ(written(fast.latitudes[i], fast.latitude_units[i]), eight_decimals(direct.latitudes[i])) << i;
+    ASSERT_EQ(written(fast.longitudes[i], fast.longitude_units[i]), eight_decimals(direct.longitudes[i])) << i;
+    units_given += fast.latitude_units[i] != gpxtrack::DatumShift::no_units ? 1 : 0;
   }
   std::printf("largest difference from PROJ: %.3g degrees\n", largest_difference);
   // Far inside the margin by which the fast path keeps away from ties.
   EXPECT_LT(largest_difference, 1e-12);
+  // Nearly every point takes the quick way.
+  EXPECT_GT(units_given, fast.latitudes.size() * 99 / 100);
 }
 
 TEST(DatumShift, PointsAtTiesAndOutsideTheSmoothAreaArePrecisePROJResults) {
@@ -83,16 +101,17 @@ TEST(DatumShift, PointsAtTiesAndOutsideTheSmoothAreaArePrecisePROJResults) {
   // text; the shift is constant to far better than 1e-12 over 1e-8 degrees.
   Points ties;
   const double tie = std::floor(direct.latitudes[0] * 1e8) / 1e8 + 0.5e-8;
-  for (double offset : {0.0, 0.25e-10, -0.25e-10}) ties.add(35.0 + (tie - direct.latitudes[0]) + offset, 135.0);
+  for (double offset : {0.0, 0.25e-11, -0.25e-11}) ties.add(35.0 + (tie - direct.latitudes[0]) + offset, 135.0);
   Points all = points;
   for (std::size_t i = 0; i < ties.latitudes.size(); ++i) all.add(ties.latitudes[i], ties.longitudes[i]);
   Points all_direct = all;
-  shift.transform(all.latitudes.data(), all.longitudes.data(), all.latitudes.size());
+  all.transform(shift, 0, all.latitudes.size());
   shift.transform_directly(all_direct.latitudes.data(), all_direct.longitudes.data(), all.latitudes.size());
   for (std::size_t i = 0; i < all.latitudes.size(); ++i) {
     if (i == 0) continue;  // an ordinary point, interpolated
     EXPECT_EQ(all.latitudes[i], all_direct.latitudes[i]) << i;
     EXPECT_EQ(all.longitudes[i], all_direct.longitudes[i]) << i;
+    EXPECT_EQ(all.latitude_units[i], gpxtrack::DatumShift::no_units) << i;
   }
 }
 
