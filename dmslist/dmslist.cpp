@@ -171,36 +171,31 @@ void list_line(std::string_view line) {
 }  // namespace
 
 char* dms_text(char* out, std::string_view number) {
-  // The first 16 bytes set, as the degrees are copied 16 bytes at a time.
-  std::array<char, track::fixed_text_capacity> fixed;
-  std::memset(fixed.data(), 0, 16);
-  const char* const end =
-      track::put_scaled_decimal(fixed.data(), number, 0, 6, static_cast<int>(seconds_decimals), false);
-  const std::string_view digits(fixed.data(), static_cast<std::size_t>(end - fixed.data()));
+  // "%6.5f" is written in place and then split: no copy of the degrees.
+  char* const start = out;
+  const char* const end = track::put_scaled_decimal(start, number, 0, 6, static_cast<int>(seconds_decimals), false);
+  const std::string_view digits(start, static_cast<std::size_t>(end - start));
   // Infinity (from a number too large for a double) has no decimals to split.
   if (digits.back() < '0' || digits.back() > '9') {
     const std::string_view word = digits.substr(digits.find_first_not_of(' '));
-    return std::copy(word.begin(), word.end(), out);
+    std::memmove(start, word.data(), word.size());
+    return start + word.size();
   }
-  // A finite value always ends in the point and its five decimals.
-  const std::size_t point = digits.size() - seconds_decimals - 1;
-  const char* const decimals = digits.data() + point + 1;
-  char* const start = out;
-  if (point <= 16) {
-    // One fixed-size copy, the bytes behind the degrees overwritten below.
-    std::memcpy(out, digits.data(), 16);
-    out += point;
-  } else {
-    out = std::copy_n(digits.data(), point, out);
-  }
-  const std::size_t degrees_length = point;
-  *out++ = ':';
-  out = std::copy_n(decimals, 2, out);
-  *out++ = ':';
-  char* const seconds = out;
-  out = std::copy_n(decimals + 2, 2, out);
-  *out++ = '.';
-  *out++ = decimals[4];
+  // A finite value always ends in the point and its five decimals:
+  // "D.mmsst" becomes "D:mm:ss.t", the minutes staying where they are.
+  const std::size_t degrees_length = digits.size() - seconds_decimals - 1;
+  char* const point = start + degrees_length;
+  const char seconds_tens = point[3];
+  const char seconds_units = point[4];
+  const char tenths = point[5];
+  point[0] = ':';
+  point[3] = ':';
+  char* const seconds = point + 4;
+  seconds[0] = seconds_tens;
+  seconds[1] = seconds_units;
+  seconds[2] = '.';
+  seconds[3] = tenths;
+  out = seconds + 4;
   // Seconds rounded up to 60.0 become the next minute. Only the first digit
   // is looked at, so 60.0 to 69.9 all carry: the rule of the format.
   if (*seconds != '6') return out;
