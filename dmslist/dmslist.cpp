@@ -168,6 +168,23 @@ void list_line(std::string_view line) {
   track::standard_output().end_line(out);
 }
 
+// Adds one degree away from zero to the degrees text [start, end), an
+// optional '-' and digits of any length; returns the new end, one further
+// when all the digits were nines.
+char* grow_degrees(char* start, char* end) {
+  char* const digits = start + (*start == '-' ? 1 : 0);
+  for (char* p = end; p > digits;) {
+    if (*--p != '9') {
+      ++*p;
+      return end;
+    }
+    *p = '0';
+  }
+  std::memmove(digits + 1, digits, static_cast<std::size_t>(end - digits));
+  *digits = '1';
+  return end + 1;
+}
+
 }  // namespace
 
 char* dms_text(char* out, std::string_view number) {
@@ -199,19 +216,16 @@ char* dms_text(char* out, std::string_view number) {
   // Seconds rounded up to 60.0 become the next minute. Only the first digit
   // is looked at, so 60.0 to 69.9 all carry: the rule of the format.
   if (*seconds != '6') return out;
-  std::int64_t whole_degrees = track::read_integer({start, degrees_length});
-  std::int64_t minutes = track::read_integer({start + degrees_length + 1, 2}) + 1;
+  unsigned minutes = static_cast<unsigned>((point[1] - '0') * 10 + (point[2] - '0')) + 1;
+  char* degrees_end = point;
   if (minutes >= 60) {
     minutes = 0;
-    ++whole_degrees;
+    degrees_end = grow_degrees(start, point);
   }
-  // "%d:%02d:00.0"
-  out = start;
-  if (whole_degrees < 0) *out++ = '-';
-  out = track::put_unsigned(out, static_cast<std::uint64_t>(whole_degrees < 0 ? -whole_degrees : whole_degrees));
-  *out++ = ':';
-  track::put_two_digits(out, static_cast<unsigned>(minutes));
-  return std::copy_n(":00.0", 5, out + 2);
+  // "%d:%02d:00.0", the degrees as written
+  *degrees_end = ':';
+  track::put_two_digits(degrees_end + 1, minutes);
+  return std::copy_n(":00.0", 5, degrees_end + 3);
 }
 
 int run(int, char**) {

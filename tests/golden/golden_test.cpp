@@ -159,6 +159,7 @@ const std::vector<Row> rows = {
     {"dmslist", "empty_field_behind_tp", {}, 0},
     {"dmslist", "skipped_lines_between_points", {}, 0},
     {"dmslist", "values_beyond_three_digits", {}, 0},
+    {"dmslist", "carry_keeps_sign_and_digits", {}, 0},
     {"dmslist", "line_longer_than_95", {}, 0},
     {"dmslist", "host_time_zone_tokyo", {}, 0, nullptr, nullptr, {"TZ=Asia/Tokyo"}, "host_time_zone_plays_no_part"},
     {"dmslist", "output_lost", {}, 1, nullptr, "/dev/full"},
