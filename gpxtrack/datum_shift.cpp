@@ -17,8 +17,9 @@ constexpr double rounding_margin = 1e-11;
 constexpr double scale = 1e8;  // eight decimals
 constexpr double scaled_margin = rounding_margin * scale;
 
-// Where the shift is smooth and longitudes cannot wrap.
-constexpr double latitude_limit = 80;
+// Where the biquadratic's error is shown by the tests to stay far inside the
+// margin (it passes 1e-11 towards 73 degrees) and longitudes cannot wrap.
+constexpr double latitude_limit = 60;
 constexpr double longitude_limit = 179;
 
 bool near_a_tie(double value) {
@@ -41,6 +42,11 @@ std::int64_t eight_decimal_units(double value) {
 // Lagrange weights of the nodes 0, 1, 2 at t in [0, 2).
 std::array<double, 3> weights(double t) { return {(t - 1) * (t - 2) / 2, t * (2 - t), t * (t - 1) / 2}; }
 
+// PROJ writes some messages (a missing database among them) to standard
+// error whatever the log level, with bare LF ends; the suite reports the
+// failure itself, so PROJ's own words are dropped.
+void drop_proj_message(void*, int, const char*) {}
+
 void proj_in_place(PJ* operation, double* latitudes, double* longitudes, std::size_t count) {
   // The operation's axes are latitude, longitude, in degrees.
   proj_trans_generic(operation, PJ_FWD, latitudes, sizeof(double), count, longitudes, sizeof(double), count, nullptr, 0,
@@ -59,6 +65,7 @@ bool DatumShift::set_up() {
   if (context_ == nullptr) {
     context_ = proj_context_create();
     proj_context_set_enable_network(context_, 0);
+    proj_log_func(context_, nullptr, drop_proj_message);
     proj_log_level(context_, PJ_LOG_NONE);
   }
   operation_ = proj_create(context_, tokyo_to_wgs84);

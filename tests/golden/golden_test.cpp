@@ -78,6 +78,13 @@ const std::vector<Row> rows = {
     {"gpxtrack", "fatal_error_closes_the_document", {"count_exceeds.log"}, 1},
     {"gpxtrack", "block_texts_as_utf8", {"block_texts.nyp"}, 0},
     {"gpxtrack", "output_lost", {"example.log"}, 1, nullptr, "/dev/full"},
+    {"gpxtrack",
+     "proj_database_missing",
+     {"example.log"},
+     1,
+     nullptr,
+     nullptr,
+     {"PROJ_DATA=/nonexistent", "PROJ_LIB=/nonexistent"}},
 
     {"unitlist", "dms_track_from_logtrack", {}, 0},
     {"unitlist", "mode_d_with_lf_line_ends", {}, 0},

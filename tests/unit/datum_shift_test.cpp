@@ -41,7 +41,8 @@ struct Points {
 };
 
 // Random drive-log positions (1/11930464 degree steps) over all the area the
-// drive log accepts, and points on and beside the cell edges.
+// drive log accepts, random positions up to the fast path's edge, and points
+// on and beside the cell edges.
 Points test_points() {
   Points points;
   std::mt19937_64 random(15484);
@@ -51,6 +52,10 @@ Points test_points() {
     points.add(static_cast<double>(latitude_units(random)) / 11930464,
                static_cast<double>(longitude_units(random)) / 11930464);
   }
+  // Text inputs may hold any position: the whole band the fast path takes.
+  std::uniform_real_distribution<double> any_latitude(-60, 60);
+  std::uniform_real_distribution<double> any_longitude(-179, 179);
+  for (int i = 0; i < 200000; ++i) points.add(any_latitude(random), any_longitude(random));
   for (double edge = 20; edge <= 48; edge += 1.0 / 32) {
     for (double beside : {0.0, 1e-9, -1e-9, 1e-3}) {
       points.add(edge + beside, 135.123456789 + edge);
@@ -73,18 +78,22 @@ TEST(DatumShift, WritesTheSameEightDecimalsAsProjOnEveryPoint) {
   }
   double largest_difference = 0;
   std::size_t units_given = 0;
+  std::size_t non_negative = 0;
   for (std::size_t i = 0; i < fast.latitudes.size(); ++i) {
     largest_difference = std::max({largest_difference, std::fabs(fast.latitudes[i] - direct.latitudes[i]),
                                    std::fabs(fast.longitudes[i] - direct.longitudes[i])});
     ASSERT_EQ(written(fast.latitudes[i], fast.latitude_units[i]), eight_decimals(direct.latitudes[i])) << i;
     ASSERT_EQ(written(fast.longitudes[i], fast.longitude_units[i]), eight_decimals(direct.longitudes[i])) << i;
+    // Units are given for non-negative values only.
+    if (direct.latitudes[i] < 0 || direct.longitudes[i] < 0) continue;
+    ++non_negative;
     units_given += fast.latitude_units[i] != gpxtrack::DatumShift::no_units ? 1 : 0;
   }
   std::printf("largest difference from PROJ: %.3g degrees\n", largest_difference);
   // Far inside the margin by which the fast path keeps away from ties.
   EXPECT_LT(largest_difference, 1e-12);
   // Nearly every point takes the quick way.
-  EXPECT_GT(units_given, fast.latitudes.size() * 99 / 100);
+  EXPECT_GT(units_given, non_negative * 99 / 100);
 }
 
 TEST(DatumShift, PointsAtTiesAndOutsideTheSmoothAreaArePrecisePROJResults) {
@@ -95,6 +104,10 @@ TEST(DatumShift, PointsAtTiesAndOutsideTheSmoothAreaArePrecisePROJResults) {
   points.add(85.0, 135.0);
   points.add(35.0, 179.5);
   points.add(-89.9, -179.9);
+  // Beyond the fast path's edge, where the biquadratic would miss PROJ's eighth decimal.
+  points.add(79.789591086750249, 157.50030782828753);
+  points.add(60.0001, 10.0);
+  points.add(-60.0001, 10.0);
   Points direct = points;
   shift.transform_directly(direct.latitudes.data(), direct.longitudes.data(), direct.latitudes.size());
   // Inputs whose result lies on or right beside a tie of the eight-decimal
