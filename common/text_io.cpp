@@ -1,5 +1,6 @@
 #include "text_io.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,11 +17,24 @@ constexpr std::string_view crlf = "\r\n";
 constexpr std::string_view write_failure_message = "*Error - can't write output.\n";
 constexpr std::string_view read_failure_message = "*Error - can't read input.\n";
 
+// A descriptor that a parent handed over non-blocking is only not ready
+// yet: wait until it is. False when even the wait fails.
+bool wait_until_ready(int fd, short events) {
+  pollfd ready{fd, events, 0};
+  for (;;) {
+    if (::poll(&ready, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+bool is_not_ready(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
 bool write_all(int fd, const char* data, std::size_t length) {
   while (length > 0) {
     const ssize_t written = ::write(fd, data, length);
     if (written < 0) {
       if (errno == EINTR) continue;
+      if (is_not_ready(errno) && wait_until_ready(fd, POLLOUT)) continue;
       return false;
     }
     data += written;
@@ -152,6 +166,7 @@ bool LineInput::refill() {
     const ssize_t got = ::read(fd_, block_.data(), block_.size());
     if (got < 0) {
       if (errno == EINTR) continue;
+      if (is_not_ready(errno) && wait_until_ready(fd_, POLLIN)) continue;
       fail(standard_error(), read_failure_message);
     }
     begin_ = 0;

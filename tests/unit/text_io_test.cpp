@@ -1,10 +1,13 @@
 #include "text_io.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -107,6 +110,71 @@ TEST(TextOutput, LinesLargerThanTheBufferPassWhole) {
   out.put_text(big + "\n");
   ASSERT_TRUE(out.flush());
   EXPECT_EQ(sink, big + "\r\n" + big + "\r\n");
+}
+
+// A pipe whose one end is non-blocking, as a parent may hand it over.
+struct NonBlockingPipe {
+  int read_end = -1;
+  int write_end = -1;
+  explicit NonBlockingPipe(bool reader_non_blocking) {
+    int ends[2];
+    if (::pipe(ends) != 0) return;
+    read_end = ends[0];
+    write_end = ends[1];
+    const int end = reader_non_blocking ? read_end : write_end;
+    ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
+  }
+  ~NonBlockingPipe() {
+    if (read_end >= 0) ::close(read_end);
+    if (write_end >= 0) ::close(write_end);
+  }
+};
+
+// Nothing ready yet on a non-blocking input is no read error: the lines
+// come when the writer sends them.
+TEST(LineInput, NonBlockingInputWaitsForData) {
+  NonBlockingPipe pipe(true);
+  ASSERT_GE(pipe.read_end, 0);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(::write(pipe.write_end, "one\r\ntwo\n", 9), 9);
+    ::close(pipe.write_end);
+    pipe.write_end = -1;
+  });
+  track::LineInput input;
+  input.attach_fd(pipe.read_end);
+  std::vector<std::string> lines;
+  try {
+    lines = lines_of(input);
+  } catch (const track::RunEnd&) {
+    ADD_FAILURE() << "the wait for data was taken for a read error";
+  }
+  writer.join();
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
+}
+
+// A full non-blocking output is no write error either: far more than a
+// pipe holds arrives whole once the reader drains it.
+TEST(TextOutput, NonBlockingOutputWaitsForRoom) {
+  NonBlockingPipe pipe(false);
+  ASSERT_GE(pipe.read_end, 0);
+  const std::string line(1000, 'x');
+  constexpr int line_count = 2000;
+  std::string received;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    char chunk[4096];
+    ssize_t got;
+    while ((got = ::read(pipe.read_end, chunk, sizeof chunk)) > 0) received.append(chunk, static_cast<std::size_t>(got));
+  });
+  track::TextOutput out;
+  out.attach_fd(pipe.write_end, false, false);
+  for (int i = 0; i < line_count; ++i) out.put_line(line);
+  EXPECT_TRUE(out.flush());
+  ::close(pipe.write_end);
+  pipe.write_end = -1;
+  reader.join();
+  EXPECT_EQ(received.size(), line_count * (line.size() + 2));
 }
 
 }  // namespace
