@@ -52,18 +52,16 @@ constexpr std::array<double, 23> exact_powers_of_ten = {1e0,  1e1,  1e2,  1e3,  
 // At most this many significant digits fit a double exactly.
 constexpr int exact_digits = 15;
 
-double read_general_decimal(const char* first, const char* last) {
+// The correctly rounded value of a checked plain decimal number without its
+// sign. from_chars gives it unless it is out of a double's range, which can
+// only be an overflow (infinity) when the first significant digit stands at
+// decimal exponent 0 or above, and an underflow to 0 otherwise; a subnormal
+// result is in range.
+double read_general_decimal(const char* first, const char* last, std::int64_t leading_exponent) {
   double value = 0.0;
   const auto result = std::from_chars(first, last, value, std::chars_format::general);
   if (result.ec == std::errc::result_out_of_range) {
-    // Overflow and underflow: the grammar is checked, so the C conversion can
-    // only see a plain decimal number here; it gives infinity, a subnormal or 0.
-    std::array<char, 128> copy{};
-    const auto length = static_cast<std::size_t>(last - first);
-    if (length < copy.size()) {
-      std::memcpy(copy.data(), first, length);
-      value = std::strtod(copy.data(), nullptr);
-    }
+    value = leading_exponent >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
   }
   return value;
 }
@@ -94,11 +92,14 @@ double read_decimal(std::string_view text) {
   p = read_digit_run(first_nonzero, end, digits);
   const auto whole_digits = static_cast<int>(p - number);
   int significant = static_cast<int>(p - first_nonzero);
+  // The decimal exponent of the first significant digit.
+  std::int64_t leading_exponent = significant - 1;
   int decimals = 0;
   if (p < end && *p == '.') {
     const char* const first_decimal = ++p;
     if (significant == 0) {
       while (p < end && *p == '0') ++p;
+      leading_exponent = -(p - first_decimal) - 1;
     }
     const char* const first_significant = p;
     p = read_digit_run(p, end, digits);
@@ -106,20 +107,23 @@ double read_decimal(std::string_view text) {
     significant += static_cast<int>(p - first_significant);
   }
   if (whole_digits + decimals == 0) return 0.0;
-  int exponent = 0;
+  // Far beyond any double's range, and beyond any text's length, so that an
+  // exponent cut to it still leaves the number's size on the right side of 1.
+  constexpr std::int64_t exponent_limit = 1'000'000'000'000;
+  std::int64_t exponent = 0;
   if (p < end && (*p == 'e' || *p == 'E')) {
     // An exponent counts only with a digit; "7e" is the number 7.
     const char* q = p + 1;
     const bool exponent_negative = q < end && *q == '-';
     if (q < end && (*q == '+' || *q == '-')) ++q;
     if (q < end && is_digit(*q)) {
-      for (; q < end && is_digit(*q); ++q) exponent = std::min(exponent * 10 + (*q - '0'), 100000);
+      for (; q < end && is_digit(*q); ++q) exponent = std::min(exponent * 10 + (*q - '0'), exponent_limit);
       if (exponent_negative) exponent = -exponent;
       p = q;
     }
   }
   double value = 0.0;
-  const int scale = decimals - exponent;  // value = digits / 10^scale
+  const std::int64_t scale = decimals - exponent;  // value = digits / 10^scale
   if (significant <= exact_digits && scale >= -22 && scale <= 22) {
     // Both operands are exact, so one correctly rounded operation gives the
     // correctly rounded value.
@@ -127,7 +131,7 @@ double read_decimal(std::string_view text) {
     value = scale >= 0 ? mantissa / exact_powers_of_ten[static_cast<std::size_t>(scale)]
                        : mantissa * exact_powers_of_ten[static_cast<std::size_t>(-scale)];
   } else {
-    value = read_general_decimal(number, p);
+    value = read_general_decimal(number, p, leading_exponent + exponent);
   }
   return negative ? -value : value;
 }

@@ -81,6 +81,39 @@ TEST(ReadDecimal, AgreesWithStrtodOnDecimalTexts) {
   }
 }
 
+// The pieces one after the other (g++ 12 warns wrongly on chains of string +).
+std::string joined(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (std::string_view piece : pieces) text += piece;
+  return text;
+}
+
+// Texts of any length, those beyond a double's range included: leading
+// zeros, many digits, exponents that cancel the zeros or push past them.
+TEST(ReadDecimal, AgreesWithStrtodOnLongTexts) {
+  const std::string zeros(300, '0');
+  const std::string nines(300, '9');
+  const std::vector<std::string> texts = {
+      joined({"1", zeros, zeros}),
+      joined({"-1", zeros, zeros}),
+      joined({zeros, "1", zeros, "e10"}),
+      joined({"0.", zeros, zeros, "1"}),
+      joined({"0.", zeros, "1e-100"}),
+      joined({"0.", zeros, zeros, "1e700"}),
+      joined({"0.", zeros, zeros, zeros, "1e400"}),
+      joined({nines, ".", nines}),
+      joined({nines, "e10"}),
+      joined({nines, "e-1000"}),
+      joined({"1", zeros, "e-700"}),
+      joined({"0.", zeros, zeros, zeros, zeros, "12345e1300"}),
+      joined({"0.", zeros, "24703282292062327208828439643411068618252990130716238221279284125033775363510437593264991818081799618989828234772285886546332835517796989819938739800539093906315035659515570226392290858392449105184435931802849936536152500319370457678249219365623669863658480757001585769269903706311928279558551332927834338409351978015531246597263579574622766465272827220056374006485499977096599470454020828166226237857393450736339007967761930577506740176324673600968951340535537458516661134223766678604162159680461914467291840300530057530849048765391711386591646239524912623653881879636239373280423891018672348497668235089863388587925628302755995657524455507255189313690836254779186948667994968324049705821028513185451396213837722826145437693412532098591327667236328125001e-324"}),
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 40) + "... of " + std::to_string(text.size()));
+    EXPECT_EQ(track::read_decimal(text), std::strtod(text.c_str(), nullptr));
+  }
+}
+
 TEST(PutUnsigned, WritesEveryDigitCount) {
   std::vector<std::uint64_t> values = {0, std::numeric_limits<std::uint64_t>::max()};
   for (std::uint64_t power = 1; power <= 1000000000000000000ULL; power *= 10) {
@@ -254,7 +287,7 @@ TEST(ScaledDecimal, EqualsTheDoubleComputation) {
   std::vector<std::string> texts(std::begin(fixed_texts), std::end(fixed_texts));
   // Far more digits than the room for one number: the fuzzer's find.
   texts.push_back(std::string(400, '8') + ".00000005");
-  texts.push_back("-" + std::string(400, '0') + "35.4");
+  texts.push_back(joined({"-", std::string(400, '0'), "35.4"}));
   for (int i = 0; i < 200000; ++i) {
     std::string text = std::string(random() % 3, ' ');
     if (random() % 4 == 0) text += random() % 2 ? '-' : '+';
