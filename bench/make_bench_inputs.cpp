@@ -1,6 +1,7 @@
 // Writes the benchmark inputs: track text of many points in each coordinate
 // mode, and a drive log of as many records in several blocks, all from one
-// realistic drive 1 s apart.
+// realistic drive 1 s apart; and a drive log whose directory names one
+// empty block a million times, which costs a seek and a summary line each.
 //   make_bench_inputs DIR [POINTS]
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,17 @@
 namespace {
 
 constexpr std::size_t blocks = 10;
+constexpr std::size_t many_blocks = 1000000;
+
+// The empty block first, so that every visit seeks away from the directory and back.
+fixtures::Bytes many_empty_blocks() {
+  fixtures::NypFile file;
+  const std::uint32_t block = file.add_block(fixtures::Block{});
+  std::vector<fixtures::DirectoryEntry> entries(many_blocks, {"D1!!", block, 1});
+  entries.push_back({"D1!!", 0, 0});
+  file.add_trailer(file.add_directory(entries));
+  return file.bytes();
+}
 
 struct Writer {
   std::FILE* file;
@@ -46,6 +58,7 @@ int main(int argc, char** argv) {
   const std::size_t points = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 10000000;
   const std::vector<fixtures::Block> drive = fixtures::long_drive(blocks, points / blocks);
   fixtures::write_file(dir + "/drive.nyp", fixtures::simple_nyp(drive));
+  fixtures::write_file(dir + "/many_blocks.nyp", many_empty_blocks());
 
   Writer d(dir + "/track_d.txt");
   Writer dm(dir + "/track_dm.txt");

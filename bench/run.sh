@@ -24,7 +24,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
 build=build/release
 data=$build/bench/data-$points
-if [ ! -f "$data/done" ]; then
+if [ ! -f "$data/done" ] || [ ! -f "$data/many_blocks.nyp" ]; then
   mkdir -p "$data"
   echo "writing benchmark inputs ($points points) to $data" >&2
   "$build/bench/make_bench_inputs" "$data" "$points"
@@ -46,6 +46,8 @@ cases=(
   "unitlist DM|$build/unitlist/unitlist < $data/track_dm.txt|$data/track_dm.txt"
   "unitlist DMS|$build/unitlist/unitlist < $data/track_dms.txt|$data/track_dms.txt"
 )
+# A million empty blocks: seeks and summary lines, with standard error in a file.
+cases+=("logtrack many blocks|$build/logtrack/logtrack $data/many_blocks.nyp 2>$data/many_blocks.err|$data/many_blocks.nyp")
 [ -x "$build/gpxtrack/gpxtrack" ] && cases+=("gpxtrack drive.nyp|$build/gpxtrack/gpxtrack $data/drive.nyp|$data/drive.gpx")
 
 if [ "$mode" != measure ]; then
@@ -104,7 +106,11 @@ for c in "${cases[@]}"; do
   k=$(printf '%s\n' "${cat_times[@]}" | median_seconds)
   rss=$( { /usr/bin/time -f '%M' bash -c "exec $command > /dev/null 2>/dev/null" || true; } 2>&1 | tail -n 1)
   lines=$(( $(wc -l < "$input") - 1 ))
-  case $name in unitlist*) lines=750 ;; gpxtrack*) lines=$(grep -c '<trkpt' "$input") ;; esac
+  case $name in
+    unitlist*) lines=750 ;;
+    gpxtrack*) lines=$(grep -c '<trkpt' "$input") ;;
+    *blocks) lines=1000000 ;;  # blocks, not points
+  esac
   awk -v n="$name" -v t="$t" -v w="$w" -v k="$k" -v p="$lines" -v r="$rss" \
     'BEGIN {printf "%-16s %9.3f %9.3f %9.3f %7.1f %14.0f %10d\n", n, t, w, k, t / w, p / t, r}'
 done

@@ -48,6 +48,7 @@ bool write_all(int fd, const char* data, std::size_t length) {
 void TextOutput::attach_fd(int fd, bool flush_each_put, bool report_write_failure) {
   fd_ = fd;
   sink_ = nullptr;
+  write_first_ = nullptr;
   flush_each_put_ = flush_each_put;
   report_write_failure_ = report_write_failure;
   length_ = 0;
@@ -58,6 +59,7 @@ void TextOutput::attach_fd(int fd, bool flush_each_put, bool report_write_failur
 void TextOutput::attach_capture(std::string* sink) {
   fd_ = -1;
   sink_ = sink;
+  write_first_ = nullptr;
   flush_each_put_ = false;
   report_write_failure_ = false;
   length_ = 0;
@@ -128,6 +130,7 @@ void TextOutput::end_line(char* end) {
 bool TextOutput::flush() {
   if (failed_) return false;
   if (length_ == 0) return true;
+  if (write_first_ != nullptr) write_first_->flush();
   if (sink_ != nullptr) {
     sink_->append(buffer_.data(), length_);
   } else if (!write_all(fd_, buffer_.data(), length_)) {
@@ -237,7 +240,11 @@ LineInput& standard_input() {
 void attach_standard_streams() {
   standard_input().attach_fd(STDIN_FILENO);
   standard_output().attach_fd(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1, true);
-  standard_error().attach_fd(STDERR_FILENO, true, false);
+  // A terminal shows each message at once. Elsewhere messages wait in the
+  // buffer, a write per line being most of the time of a file of many
+  // blocks, and go out before any output written after them.
+  standard_error().attach_fd(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1, false);
+  standard_output().write_first(standard_error());
 }
 
 void fail(TextOutput& stream, std::string_view message, int status) {

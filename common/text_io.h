@@ -26,6 +26,10 @@ class TextOutput {
   // flush_each_put: a terminal or standard error sees every line at once.
   void attach_fd(int fd, bool flush_each_put, bool report_write_failure);
   void attach_capture(std::string* sink);
+  // Every write of this stream's bytes first writes what `other` holds, so
+  // that a file receiving both (2>&1) gets their lines in the order in which
+  // they would arrive if `other` wrote each line at once.
+  void write_first(TextOutput& other) { write_first_ = &other; }
 
   // Writes text with every "\n" turned into CR LF.
   void put_text(std::string_view text);
@@ -51,6 +55,7 @@ class TextOutput {
   std::size_t length_ = 0;
   int fd_ = -1;
   std::string* sink_ = nullptr;
+  TextOutput* write_first_ = nullptr;
   bool flush_each_put_ = false;
   bool report_write_failure_ = false;
   bool failed_ = false;

@@ -29,9 +29,11 @@ constexpr std::string_view longitude_warning = "Warnning - illegual Lon value sk
 
 enum class Origin { start, end };
 
-// The drive-log file, read through one buffer. Positions are 64-bit; every
-// move is a real seek, so a file that cannot seek is refused as the format
-// needs it.
+// The drive-log file, read through two windows of the file. The walk goes
+// back and forth between the directory and the blocks, so one window keeps
+// the place it left while the other serves the place it goes to, and a seek
+// into either costs nothing. Positions are 64-bit; a file that cannot seek
+// is refused as the format needs it.
 class InputFile {
  public:
   bool open(const char* path) {
@@ -45,10 +47,12 @@ class InputFile {
       return false;
     }
     regular_ = S_ISREG(status.st_mode);
+    seekable_ = ::lseek(fd_, 0, SEEK_CUR) >= 0;
     const int flags = ::fcntl(fd_, F_GETFL);
     if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
     position_ = 0;
-    begin_ = end_ = 0;
+    for (Window& window : windows_) window.length = 0;
+    current_ = 0;
     return true;
   }
 
@@ -60,24 +64,30 @@ class InputFile {
   std::int64_t position() const { return position_; }
 
   bool seek(std::int64_t offset, Origin origin) {
+    if (!seekable_) return false;
     std::int64_t target = offset;
     if (origin == Origin::end) {
       const off_t size = ::lseek(fd_, 0, SEEK_END);
       if (size < 0) return false;
       target += size;
     }
-    if (target < 0 || ::lseek(fd_, static_cast<off_t>(target), SEEK_SET) < 0) return false;
+    if (target < 0) return false;
     position_ = target;
-    begin_ = end_ = 0;
+    if (!windows_[current_].holds(target)) {
+      // The other window, which holds the target or is the one to give up.
+      current_ = 1 - current_;
+      if (!windows_[current_].holds(target)) windows_[current_].length = 0;
+    }
     return true;
   }
 
   bool read(unsigned char* destination, std::size_t length) {
     while (length > 0) {
-      if (begin_ == end_ && !refill()) return false;
-      const std::size_t n = std::min(length, end_ - begin_);
-      std::memcpy(destination, buffer_.data() + begin_, n);
-      begin_ += n;
+      const Window* const window = window_at_position();
+      if (window == nullptr) return false;
+      const auto begin = static_cast<std::size_t>(position_ - window->start);
+      const std::size_t n = std::min(length, window->length - begin);
+      std::memcpy(destination, window->bytes.data() + begin, n);
       position_ += static_cast<std::int64_t>(n);
       destination += n;
       length -= n;
@@ -87,22 +97,22 @@ class InputFile {
 
   // Passes over bytes that must be present but are not kept.
   bool skip(std::uint64_t length) {
-    const std::size_t buffered = std::min<std::uint64_t>(length, end_ - begin_);
-    begin_ += buffered;
-    position_ += static_cast<std::int64_t>(buffered);
-    length -= buffered;
-    if (length == 0) return true;
+    const Window& current = windows_[current_];
+    if (length == 0 || (current.holds(position_) && length < current.start + current.length - position_)) {
+      position_ += static_cast<std::int64_t>(length);
+      return true;
+    }
     if (regular_) {
       struct stat status {};
       if (::fstat(fd_, &status) != 0) return false;
-      const auto target = position_ + static_cast<std::int64_t>(length);
-      if (target > status.st_size) return false;
-      return seek(target, Origin::start);
+      if (position_ + static_cast<std::int64_t>(length) > status.st_size) return false;
+      position_ += static_cast<std::int64_t>(length);
+      return true;
     }
     while (length > 0) {
-      if (!refill()) return false;
-      const std::size_t n = std::min<std::uint64_t>(length, end_);
-      begin_ = n;
+      const Window* const window = window_at_position();
+      if (window == nullptr) return false;
+      const std::size_t n = std::min<std::uint64_t>(length, window->start + window->length - position_);
       position_ += static_cast<std::int64_t>(n);
       length -= n;
     }
@@ -110,23 +120,39 @@ class InputFile {
   }
 
  private:
-  bool refill() {
+  static constexpr std::size_t window_size = 1 << 16;
+
+  struct Window {
+    std::int64_t start = 0;
+    std::size_t length = 0;
+    std::array<unsigned char, window_size> bytes{};
+    bool holds(std::int64_t at) const { return at >= start && at < start + static_cast<std::int64_t>(length); }
+  };
+
+  // The current window, filled from the position when it does not hold it;
+  // nullptr at the end of the file or on a read error.
+  const Window* window_at_position() {
+    Window& window = windows_[current_];
+    if (window.holds(position_)) return &window;
     for (;;) {
-      const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+      const ssize_t got = ::pread(fd_, window.bytes.data(), window.bytes.size(), static_cast<off_t>(position_));
       if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      begin_ = 0;
-      end_ = static_cast<std::size_t>(got);
-      return true;
+      if (got <= 0) {
+        window.length = 0;
+        return nullptr;
+      }
+      window.start = position_;
+      window.length = static_cast<std::size_t>(got);
+      return &window;
     }
   }
 
   int fd_ = -1;
   bool regular_ = false;
+  bool seekable_ = false;
   std::int64_t position_ = 0;
-  std::array<unsigned char, 1 << 16> buffer_{};
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
+  std::array<Window, 2> windows_{};
+  std::size_t current_ = 0;
 };
 
 InputFile input;

@@ -79,7 +79,7 @@ Outcome run(const Invocation& invocation) {
     if (in < 0 || out < 0 || err < 0) _exit(121);
     ::dup2(in, 0);
     ::dup2(out, 1);
-    ::dup2(err, 2);
+    ::dup2(invocation.error_into_output ? out : err, 2);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(invocation.program.c_str()));
     for (const std::string& argument : invocation.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -110,6 +110,7 @@ std::string shell_command(const Invocation& invocation) {
   for (const std::string& argument : invocation.arguments) command += " '" + argument + "'";
   command += " < '" + invocation.stdin_path + "'";
   if (!invocation.stdout_path.empty()) command += " > '" + invocation.stdout_path + "'";
+  if (invocation.error_into_output) command += " 2>&1";
   return command;
 }
 

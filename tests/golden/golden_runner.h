@@ -14,6 +14,7 @@ struct Invocation {
   std::string stdin_path;                // a file, a directory, /dev/null
   std::string stdout_path;               // empty: captured; else a sink such as /dev/full
   std::vector<std::string> environment;  // NAME=value, the whole environment
+  bool error_into_output = false;        // standard error into the same file as standard output, as 2>&1
 };
 
 struct Outcome {

@@ -24,6 +24,7 @@ struct Row {
   const char* stdout_sink = nullptr;
   std::vector<std::string> environment = {};  // replaces the base setting of the same name
   const char* files = nullptr;                // another case's files, for the same bytes under other settings
+  bool streams_joined = false;                // both streams into one file, as 2>&1; all of it is in .out
 };
 
 // A zone with daylight saving, as a POSIX rule that needs no zone files, so
@@ -66,6 +67,7 @@ const std::vector<Row> rows = {
     {"logtrack", "dev_null_as_drivelog", {"/dev/null"}, 1},
     {"logtrack", "dev_null_as_nyp", {"null.nyp"}, 1},
     {"logtrack", "output_lost", {"example.log"}, 1, nullptr, "/dev/full"},
+    {"logtrack", "streams_joined_keep_their_order", {"interleaved.nyp"}, 0, nullptr, nullptr, {}, nullptr, true},
 
     {"gpxtrack", "no_argument", {}, 1},
     {"gpxtrack", "missing_file", {"no_such_file.nyp"}, 1},
@@ -78,6 +80,7 @@ const std::vector<Row> rows = {
     {"gpxtrack", "fatal_error_closes_the_document", {"count_exceeds.log"}, 1},
     {"gpxtrack", "block_texts_as_utf8", {"block_texts.nyp"}, 0},
     {"gpxtrack", "output_lost", {"example.log"}, 1, nullptr, "/dev/full"},
+    {"gpxtrack", "streams_joined_keep_their_order", {"interleaved.nyp"}, 0, nullptr, nullptr, {}, nullptr, true},
     {"gpxtrack",
      "proj_database_missing",
      {"example.log"},
@@ -211,6 +214,7 @@ TEST_P(Golden, MatchesExpectedBytes) {
   invocation.stdin_path = row.stdin_path != nullptr ? row.stdin_path : reads_file ? "/dev/null" : case_file(row, ".in");
   invocation.stdout_path = row.stdout_sink != nullptr ? row.stdout_sink : "";
   invocation.environment = environment_of(row);
+  invocation.error_into_output = row.streams_joined;
 
   const golden::Outcome outcome = golden::run(invocation);
   if (std::getenv("GOLDEN_UPDATE") != nullptr && row.files == nullptr) {
