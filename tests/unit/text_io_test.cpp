@@ -165,7 +165,8 @@ TEST(TextOutput, NonBlockingOutputWaitsForRoom) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     char chunk[4096];
     ssize_t got;
-    while ((got = ::read(pipe.read_end, chunk, sizeof chunk)) > 0) received.append(chunk, static_cast<std::size_t>(got));
+    while ((got = ::read(pipe.read_end, chunk, sizeof chunk)) > 0)
+      received.append(chunk, static_cast<std::size_t>(got));
   });
   track::TextOutput out;
   out.attach_fd(pipe.write_end, false, false);
