@@ -98,7 +98,7 @@ class InputFile {
   // Passes over bytes that must be present but are not kept.
   bool skip(std::uint64_t length) {
     const Window& current = windows_[current_];
-    if (length == 0 || (current.holds(position_) && length < current.start + current.length - position_)) {
+    if (length == 0 || (current.holds(position_) && length < current.left_from(position_))) {
       position_ += static_cast<std::int64_t>(length);
       return true;
     }
@@ -112,7 +112,7 @@ class InputFile {
     while (length > 0) {
       const Window* const window = window_at_position();
       if (window == nullptr) return false;
-      const std::size_t n = std::min<std::uint64_t>(length, window->start + window->length - position_);
+      const std::size_t n = std::min<std::uint64_t>(length, window->left_from(position_));
       position_ += static_cast<std::int64_t>(n);
       length -= n;
     }
@@ -127,6 +127,8 @@ class InputFile {
     std::size_t length = 0;
     std::array<unsigned char, window_size> bytes{};
     bool holds(std::int64_t at) const { return at >= start && at < start + static_cast<std::int64_t>(length); }
+    // The bytes from a position that the window holds to its end.
+    std::size_t left_from(std::int64_t at) const { return length - static_cast<std::size_t>(at - start); }
   };
 
   // The current window, filled from the position when it does not hold it;
