@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "drive_log_file.h"
+#include "drive_log_oracle.h"
 #include "fuzz_checks.h"
 #include "gpxtrack.h"
 #include "text_io.h"
@@ -60,7 +60,9 @@ void run_as(const std::string& name, const std::uint8_t* data, std::size_t size)
       fuzz::violated("GPX elements not closed");
     }
   }
-  if (count_of(run.out, "<trkpt ") > drive_log::records_read()) fuzz::violated("more points than records");
+  fuzz::RecordCount count(data, size);
+  const std::uint64_t records = name.ends_with(".nyp") ? count.of_nyp() : count.of_drivelog();
+  if (count_of(run.out, "<trkpt ") > records) fuzz::violated("more points than records");
 }
 
 }  // namespace

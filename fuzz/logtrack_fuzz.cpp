@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "drive_log_oracle.h"
 #include "fuzz_checks.h"
 #include "logtrack.h"
 #include "text_io.h"
@@ -88,8 +89,10 @@ void run_as(const std::string& name, const std::uint8_t* data, std::size_t size)
     return true;
   });
   const std::size_t warnings = count_lines(run.err, is_warning);
-  if (points > logtrack::records_read()) fuzz::violated("more track points than records");
-  if (points + warnings < logtrack::records_read()) fuzz::violated("a record without a point or a warning");
+  fuzz::RecordCount count(data, size);
+  const std::uint64_t records = name.ends_with(".nyp") ? count.of_nyp() : count.of_drivelog();
+  if (points > records) fuzz::violated("more track points than records");
+  if (points + warnings < records) fuzz::violated("a record without a point or a warning");
 }
 
 }  // namespace

@@ -174,7 +174,8 @@ int run(int argc, char** argv) {
     return 1;
   }
   set_up_transformation_or_fail();
-  drive_log::open_or_fail(argv[1], standard_error());
+  drive_log::InputFile file;
+  drive_log::open_or_fail(file, argv[1], standard_error());
   const drive_log::Sink sink{
       .data_start = start_document,
       .block_start = start_block,
@@ -183,7 +184,7 @@ int run(int argc, char** argv) {
       // What was converted stays a readable document.
       .before_failure = end_document,
   };
-  drive_log::convert_file(argv[1], sink, standard_error());
+  drive_log::convert_file(file, argv[1], sink, standard_error());
   end_document();
   return 0;
 }

@@ -61,17 +61,16 @@ void write_track_point(const DriveRecord& record, const Judgement& judgement) {
 
 }  // namespace
 
-unsigned long long records_read() { return drive_log::records_read(); }
-
 int run(int argc, char** argv) {
   standard_error().put_text(banner);
   if (argc < 2) {
     print_usage();
     return 1;
   }
-  drive_log::open_or_fail(argv[1], standard_output());
+  drive_log::InputFile file;
+  drive_log::open_or_fail(file, argv[1], standard_output());
   standard_output().put_line(track::logtrack_datum_line);
-  drive_log::convert_file(argv[1], drive_log::Sink{.point = write_track_point}, standard_output());
+  drive_log::convert_file(file, argv[1], drive_log::Sink{.point = write_track_point}, standard_output());
   return 0;
 }
 

@@ -6,8 +6,4 @@ namespace logtrack {
 // The whole run on the path in argv[1]; returns the exit status or ends through track::fail.
 int run(int argc, char** argv);
 
-// Position records read by the last run, for checks that every record gives
-// at most one output line.
-unsigned long long records_read();
-
 }  // namespace logtrack

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -201,14 +202,18 @@ std::vector<std::string> environment_of(const Row& row) {
   return environment;
 }
 
+// A failing case is named by its program and case, not printed as raw bytes.
+void PrintTo(const Row& row, std::ostream* out) { *out << row.program << '/' << row.name; }
+
 class Golden : public testing::TestWithParam<Row> {};
 
 TEST_P(Golden, MatchesExpectedBytes) {
   const Row& row = GetParam();
+  const std::map<std::string, std::string> paths = program_paths();
+  if (paths.count(row.program) == 0) GTEST_SKIP() << row.program << " is not built here";
   golden::Invocation invocation;
-  invocation.program = program_paths().at(row.program);
+  invocation.program = paths.at(row.program);
   invocation.arguments = row.arguments;
-  if (program_paths().count(row.program) == 0) GTEST_SKIP() << row.program << " is not built here";
   const bool reads_file = std::string(row.program) == "logtrack" || std::string(row.program) == "gpxtrack";
   invocation.working_directory = reads_file ? FIXTURE_DIR : GOLDEN_DIR;
   invocation.stdin_path = row.stdin_path != nullptr ? row.stdin_path : reads_file ? "/dev/null" : case_file(row, ".in");

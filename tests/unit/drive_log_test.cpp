@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "drive_log_file.h"
+
 namespace {
 
 using namespace drive_log;
@@ -24,8 +26,6 @@ TEST(DriveLog, BigEndianFieldsDecode) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(be32(c.bytes.data()), c.value);
   }
-  const std::array<unsigned char, 2> pair{0xAB, 0xCD};
-  EXPECT_EQ(be16(pair.data()), 0xABCD);
 }
 
 // The 32-bit steps must equal the same arithmetic in 64 bits, where nothing
@@ -50,6 +50,30 @@ TEST(DriveLog, DmsDigitsNeverWrapInsideWindows) {
       ASSERT_LT(got.fraction, scale) << v;
     }
   }
+}
+
+// The shape is the file's own name's: ".NYP" in any case, anywhere in the
+// last path component, never in a folder's name.
+TEST(DriveLog, NypShapeComesFromTheFilesOwnName) {
+  struct Case {
+    const char* name;
+    bool nyp;
+  };
+  const Case cases[] = {
+      {"drive.nyp", true},
+      {"DRIVE.NYP", true},
+      {"Trip.Nyp.bak", true},
+      {"a/b/x.nYp", true},
+      {"trip.nyp/drive.log", false},
+      {"drive.log", false},
+      {"nyp", false},
+      {".NY", false},
+      {"", false},
+      {"/", false},
+      {"drive.nyp/", false},
+      {"x.NYPE", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(names_nyp_file(c.name), c.nyp) << c.name;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "drive_log.h"
 
+#include "jst_shift.h"
+
 namespace drive_log {
 
 namespace {
@@ -12,7 +14,7 @@ bool too_fast(std::uint32_t now, std::uint32_t before, std::int32_t seconds) {
 }  // namespace
 
 Judgement judge_record(BlockState& block, const DriveRecord& record) {
-  const std::uint32_t shifted = record.time + jst_offset_seconds;
+  const std::uint32_t shifted = record.time + static_cast<std::uint32_t>(track::jst_offset_seconds);
   Judgement judgement{Verdict::bad_time, shifted, block.pending};
   const auto reject = [&](Verdict verdict) {
     block.pending = true;

@@ -10,8 +10,6 @@
 
 namespace drive_log {
 
-constexpr std::uint16_t be16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
-
 constexpr std::uint32_t be32(const unsigned char* p) {
   return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | std::uint32_t{p[3]};
 }
@@ -29,6 +27,16 @@ inline constexpr std::size_t entry_block_offset = 6;  // 4 bytes: be32 offset of
 inline constexpr std::size_t entry_end_offset = 10;   // 4 bytes: be32, zero ends the directory
 inline constexpr std::string_view log_block_tag = "D1!!";
 
+// A log block header: the head, the first text, the middle, the second
+// text, the record count. The texts' lengths move everything behind them.
+inline constexpr std::size_t block_head_size = 10;
+// 0: 2 bytes, be16, not used; 2: 4 bytes, be32, not used
+inline constexpr std::size_t block_first_length_offset = 6;  // 4 bytes: be32 length of the first text
+inline constexpr std::size_t block_middle_size = 49;
+// 0: 44 bytes, eleven words not interpreted; 44: 1 byte not interpreted
+inline constexpr std::size_t block_second_length_offset = 45;  // 4 bytes: be32 length of the second text
+inline constexpr std::size_t block_count_size = 4;             // be32 number of records that follow
+
 // A position record.
 inline constexpr std::size_t record_size = 26;
 inline constexpr std::size_t record_longitude_offset = 0;  // 4 bytes: binary angle
@@ -44,7 +52,6 @@ inline constexpr std::uint32_t units_per_degree = 11930464;
 inline constexpr std::uint32_t units_factor_low = 3133;
 inline constexpr std::uint32_t units_factor_high = 3808;
 
-inline constexpr std::uint32_t jst_offset_seconds = 32400;
 inline constexpr std::uint32_t time_floor = 315532800;      // 1980-01-01 00:00:00
 inline constexpr std::uint32_t latitude_min = 238609280;    // 20 degrees
 inline constexpr std::uint32_t latitude_max = 572662272;    // 48 degrees

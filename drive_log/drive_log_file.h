@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "drive_log.h"
+#include "input_file.h"
 #include "text_io.h"
 
 namespace drive_log {
@@ -32,16 +33,15 @@ struct Sink {
 
 // Opens the file for reading only; a missing or unreadable file or a
 // directory gets the can't-open message, with the name as typed, on `messages`.
-void open_or_fail(const char* path, track::TextOutput& messages);
+void open_or_fail(InputFile& file, const char* path, track::TextOutput& messages);
 
-// Converts the opened file: the shape from the upper-cased name (which is
-// upper-cased in place, for the messages), then every block. Summaries,
-// warnings and read and seek failures go to standard error, the
-// not-an-NYP-file message to `messages`.
-void convert_file(char* name, const Sink& sink, track::TextOutput& messages);
+// The NYP shape is judged by the file's own name, the last path component:
+// one that holds ".NYP" in any case.
+bool names_nyp_file(std::string_view name);
 
-// Position records read since the last open, for checks that every record
-// gives at most one output line.
-unsigned long long records_read();
+// Converts the opened file: the shape from its name, then every block.
+// Summaries, warnings and read and seek failures go to standard error, the
+// not-an-NYP-file message, with the name upper-cased, to `messages`.
+void convert_file(InputFile& file, std::string_view name, const Sink& sink, track::TextOutput& messages);
 
 }  // namespace drive_log

@@ -1,0 +1,215 @@
+#include "drive_log_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+#include "number_text.h"
+
+namespace drive_log {
+
+namespace {
+
+using track::fail;
+using track::standard_error;
+
+// These two lack the asterisk of the other fatal messages; part of the output format.
+constexpr std::string_view read_failure_message = "\nError - can't read.\n\n";
+constexpr std::string_view seek_failure_message = "\nError - can't seek.\n\n";
+// The misspellings and the missing blank in the third are part of the output format.
+constexpr std::string_view time_warning = "Warnning - illegual time value skipped. (record ";
+constexpr std::string_view latitude_warning = "Warnning - illegual Lat value skipped. (record ";
+constexpr std::string_view longitude_warning = "Warnning - illegual Lon value skipped.(record ";
+constexpr std::string_view cannot_open_start = "\n*Error - can't open NYP file -- '";
+constexpr std::string_view unknown_format_start = "\n*Error - Unknown format file -- '";
+constexpr std::string_view file_message_end = "' !\n";
+
+// Digits of the largest 64-bit count, as in a record number or a record count.
+constexpr std::size_t count_digits = std::numeric_limits<std::uint64_t>::digits10 + 1;
+constexpr std::size_t warning_capacity =
+    std::max({time_warning.size(), latitude_warning.size(), longitude_warning.size()}) + count_digits + 1;  // ')'
+
+constexpr std::string_view summary_middle = " records) on ";
+// "%s(%ld records) on %s\n" of the two texts and the count
+constexpr std::size_t summary_capacity = text_capacity + 1 + count_digits + summary_middle.size() + text_capacity + 1;
+
+// A block text: at most text_capacity bytes and its terminating zero.
+using BlockText = std::array<char, text_capacity + 1>;
+
+// Everything one walk through one file uses, made by convert_file and passed down.
+struct Walk {
+  InputFile& file;
+  std::string_view name;
+  const Sink& sink;
+  track::TextOutput& messages;
+  BlockText first_text{};
+  BlockText second_text{};
+};
+
+// Every fatal condition of the walk ends here, after the program has closed what it writes.
+[[noreturn]] void fail_walk(const Walk& walk, std::string_view message) {
+  walk.sink.before_failure();
+  fail(standard_error(), message);
+}
+
+void read_or_fail(Walk& walk, unsigned char* buffer, std::size_t size) {
+  if (!walk.file.read(buffer, size)) fail_walk(walk, read_failure_message);
+}
+
+void seek_or_fail(Walk& walk, std::int64_t offset, Origin origin) {
+  if (!walk.file.seek(offset, origin)) fail_walk(walk, seek_failure_message);
+}
+
+// Keeps the start of a text of any length and passes over the rest, so the
+// fields behind it are read from their places.
+void read_text_or_fail(Walk& walk, BlockText& text, std::uint32_t length) {
+  text.fill('\0');
+  const std::size_t kept = std::min<std::size_t>(length, text_capacity);
+  read_or_fail(walk, reinterpret_cast<unsigned char*>(text.data()), kept);
+  if (!walk.file.skip(length - kept)) fail_walk(walk, read_failure_message);
+}
+
+std::string_view text_view(const BlockText& text) { return {text.data(), std::strlen(text.data())}; }
+
+// A format offset is a signed 32-bit value: 2^31 or more lies before the start.
+std::int64_t format_offset(std::uint32_t offset) { return static_cast<std::int32_t>(offset); }
+
+char upper_case(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The name upper-cased, as the message about an NYP file shows it, a piece at a time.
+void put_upper_case(track::TextOutput& stream, std::string_view name) {
+  std::array<char, 64> piece{};
+  while (!name.empty()) {
+    const std::size_t n = std::min(name.size(), piece.size());
+    std::transform(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(n), piece.begin(), upper_case);
+    stream.put_text({piece.data(), n});
+    name.remove_prefix(n);
+  }
+}
+
+char* put_text(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
+
+void write_warning(std::string_view text, std::uint64_t record_index) {
+  std::array<char, warning_capacity> line{};
+  char* out = put_text(line.data(), text);
+  out = track::put_unsigned(out, record_index);
+  *out++ = ')';
+  standard_error().put_line({line.data(), static_cast<std::size_t>(out - line.data())});
+}
+
+void write_summary(const BlockHeader& header) {
+  std::array<char, summary_capacity> line{};
+  char* out = put_text(line.data(), header.first_text);
+  *out++ = '(';
+  out = track::put_unsigned(out, header.record_count);
+  out = put_text(out, summary_middle);
+  out = put_text(out, header.second_text);
+  *out++ = '\n';
+  standard_error().put_text({line.data(), static_cast<std::size_t>(out - line.data())});
+}
+
+void convert_block(Walk& walk, std::int64_t block_offset) {
+  seek_or_fail(walk, block_offset, Origin::start);
+  std::array<unsigned char, block_head_size> head{};
+  read_or_fail(walk, head.data(), head.size());
+  read_text_or_fail(walk, walk.first_text, be32(head.data() + block_first_length_offset));
+  std::array<unsigned char, block_middle_size> middle{};
+  read_or_fail(walk, middle.data(), middle.size());
+  read_text_or_fail(walk, walk.second_text, be32(middle.data() + block_second_length_offset));
+  std::array<unsigned char, block_count_size> count{};
+  read_or_fail(walk, count.data(), count.size());
+  const BlockHeader header{text_view(walk.first_text), text_view(walk.second_text), be32(count.data())};
+  write_summary(header);
+  walk.sink.block_start(header);
+
+  BlockState block;
+  std::array<unsigned char, record_size> bytes{};
+  // 64 bits, so a count of 2^32 - 1 cannot wrap the index.
+  for (std::uint64_t index = 1; index <= header.record_count; ++index) {
+    read_or_fail(walk, bytes.data(), bytes.size());
+    const DriveRecord record = decode_record(bytes.data());
+    const Judgement judgement = judge_record(block, record);
+    switch (judgement.verdict) {
+      case Verdict::accepted:
+        walk.sink.point(record, judgement);
+        break;
+      case Verdict::bad_time:
+        write_warning(time_warning, index);
+        break;
+      case Verdict::bad_latitude:
+        write_warning(latitude_warning, index);
+        break;
+      case Verdict::bad_longitude:
+        write_warning(longitude_warning, index);
+        break;
+    }
+  }
+  walk.sink.block_end();
+}
+
+void convert_nyp_file(Walk& walk) {
+  seek_or_fail(walk, 0, Origin::end);
+  const std::int64_t file_size = walk.file.position();
+  seek_or_fail(walk, file_size - static_cast<std::int64_t>(trailer_size), Origin::start);
+  std::array<unsigned char, trailer_size> trailer{};
+  read_or_fail(walk, trailer.data(), trailer.size());
+  const std::string_view signature(reinterpret_cast<const char*>(trailer.data()) + trailer_signature_offset,
+                                   nyp_signature.size());
+  if (signature != nyp_signature) {
+    walk.messages.put_text(unknown_format_start);
+    put_upper_case(walk.messages, walk.name);
+    fail(walk.messages, file_message_end);
+  }
+  walk.sink.data_start();
+
+  std::int64_t resume = format_offset(be32(trailer.data() + trailer_directory_offset));
+  std::array<unsigned char, entry_size> entry{};
+  for (;;) {
+    seek_or_fail(walk, resume, Origin::start);
+    for (;;) {
+      read_or_fail(walk, entry.data(), entry.size());
+      if (be32(entry.data() + entry_end_offset) == 0) return;
+      const std::string_view tag(reinterpret_cast<const char*>(entry.data()) + entry_tag_offset, log_block_tag.size());
+      if (tag == log_block_tag) break;
+    }
+    resume = walk.file.position();
+    convert_block(walk, format_offset(be32(entry.data() + entry_block_offset)));
+  }
+}
+
+}  // namespace
+
+void open_or_fail(InputFile& file, const char* path, track::TextOutput& messages) {
+  file.close();
+  if (file.open(path)) return;
+  messages.put_text(cannot_open_start);
+  messages.put_text(path);
+  fail(messages, file_message_end);
+}
+
+bool names_nyp_file(std::string_view name) {
+  const std::size_t slash = name.rfind('/');
+  const std::string_view own = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  constexpr std::string_view nyp = ".NYP";
+  for (std::size_t i = 0; i + nyp.size() <= own.size(); ++i) {
+    if (std::equal(nyp.begin(), nyp.end(), own.begin() + static_cast<std::ptrdiff_t>(i),
+                   [](char wanted, char c) { return upper_case(c) == wanted; })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void convert_file(InputFile& file, std::string_view name, const Sink& sink, track::TextOutput& messages) {
+  Walk walk{file, name, sink, messages};
+  if (names_nyp_file(name)) {
+    convert_nyp_file(walk);
+  } else {
+    sink.data_start();
+    convert_block(walk, 0);
+  }
+  file.close();
+}
+
+}  // namespace drive_log
