@@ -1,8 +1,8 @@
-#include "datum_shift.h"
+#include "proj_datum_shift.h"
 
 #include <cmath>
 
-namespace gpxtrack {
+namespace gpx {
 
 namespace {
 
@@ -31,11 +31,11 @@ bool near_a_tie(double value) {
 // the product value x 1e8 is within 2e-5 of the exact one, and the margin is
 // 0.001, so rounding it rounds as printf does. no_units otherwise.
 std::int64_t eight_decimal_units(double value) {
-  if (!(value >= 0 && value < 1000)) return DatumShift::no_units;
+  if (!(value >= 0 && value < 1000)) return no_units;
   const double scaled = value * scale;
   const auto whole = static_cast<std::int64_t>(scaled);
   const double fraction = scaled - static_cast<double>(whole);
-  if (std::fabs(fraction - 0.5) < scaled_margin) return DatumShift::no_units;
+  if (std::fabs(fraction - 0.5) < scaled_margin) return no_units;
   return whole + (fraction > 0.5 ? 1 : 0);
 }
 
@@ -55,12 +55,12 @@ void proj_in_place(PJ* operation, double* latitudes, double* longitudes, std::si
 
 }  // namespace
 
-DatumShift::~DatumShift() {
+ProjDatumShift::~ProjDatumShift() {
   if (operation_ != nullptr) proj_destroy(operation_);
   if (context_ != nullptr) proj_context_destroy(context_);
 }
 
-bool DatumShift::set_up() {
+bool ProjDatumShift::set_up() {
   if (operation_ != nullptr) return true;
   if (context_ == nullptr) {
     context_ = proj_context_create();
@@ -72,24 +72,29 @@ bool DatumShift::set_up() {
   return operation_ != nullptr;
 }
 
-void DatumShift::transform_directly(double* latitudes, double* longitudes, std::size_t count) {
-  proj_in_place(operation_, latitudes, longitudes, count);
+void ProjDatumShift::transform_directly(std::span<double> latitudes, std::span<double> longitudes) {
+  proj_in_place(operation_, latitudes.data(), longitudes.data(), latitudes.size());
 }
 
-void DatumShift::fill(Cell& cell) {
-  std::array<double, 9> latitudes;
-  std::array<double, 9> longitudes;
-  for (std::size_t k = 0; k < 3; ++k) {
-    for (std::size_t l = 0; l < 3; ++l) {
-      latitudes[3 * k + l] = (cell.row + static_cast<double>(k) / 2) / cells_per_degree;
-      longitudes[3 * k + l] = (cell.column + static_cast<double>(l) / 2) / cells_per_degree;
+DatumShift ProjDatumShift::interface() {
+  return DatumShift{
+      this, [](void* backend, const ShiftBatch& batch) { static_cast<ProjDatumShift*>(backend)->transform(batch); }};
+}
+
+void ProjDatumShift::fill(Cell& cell) {
+  std::array<double, node_count> latitudes;
+  std::array<double, node_count> longitudes;
+  for (std::size_t k = 0; k < nodes_per_side; ++k) {
+    for (std::size_t l = 0; l < nodes_per_side; ++l) {
+      latitudes[nodes_per_side * k + l] = (cell.row + static_cast<double>(k) / 2) / cells_per_degree;
+      longitudes[nodes_per_side * k + l] = (cell.column + static_cast<double>(l) / 2) / cells_per_degree;
     }
   }
-  std::array<double, 9> new_latitudes = latitudes;
-  std::array<double, 9> new_longitudes = longitudes;
-  proj_in_place(operation_, new_latitudes.data(), new_longitudes.data(), 9);
+  std::array<double, node_count> new_latitudes = latitudes;
+  std::array<double, node_count> new_longitudes = longitudes;
+  proj_in_place(operation_, new_latitudes.data(), new_longitudes.data(), node_count);
   cell.usable = true;
-  for (std::size_t i = 0; i < 9; ++i) {
+  for (std::size_t i = 0; i < node_count; ++i) {
     cell.latitude_shift[i] = new_latitudes[i] - latitudes[i];
     cell.longitude_shift[i] = new_longitudes[i] - longitudes[i];
     if (!std::isfinite(new_latitudes[i]) || !std::isfinite(new_longitudes[i]) ||
@@ -99,8 +104,9 @@ void DatumShift::fill(Cell& cell) {
   cell.filled = true;
 }
 
-const DatumShift::Cell& DatumShift::cell_for(std::int32_t row, std::int32_t column) {
-  const auto slot = (static_cast<std::uint32_t>(row) * 40503U + static_cast<std::uint32_t>(column)) % cache_size;
+const ProjDatumShift::Cell& ProjDatumShift::cell_for(std::int32_t row, std::int32_t column) {
+  const auto slot =
+      (static_cast<std::uint32_t>(row) * cell_hash_multiplier + static_cast<std::uint32_t>(column)) % cache_size;
   Cell& cell = cells_[slot];
   if (!cell.filled || cell.row != row || cell.column != column) {
     cell.row = row;
@@ -110,8 +116,8 @@ const DatumShift::Cell& DatumShift::cell_for(std::int32_t row, std::int32_t colu
   return cell;
 }
 
-void DatumShift::queue_directly(double* latitude, double* longitude, std::int64_t* latitude_units,
-                                std::int64_t* longitude_units) {
+void ProjDatumShift::queue_directly(double* latitude, double* longitude, std::int64_t* latitude_units,
+                                    std::int64_t* longitude_units) {
   *latitude_units = no_units;
   *longitude_units = no_units;
   if (pending_ == pending_capacity) flush_pending();
@@ -122,7 +128,7 @@ void DatumShift::queue_directly(double* latitude, double* longitude, std::int64_
   ++pending_;
 }
 
-void DatumShift::flush_pending() {
+void ProjDatumShift::flush_pending() {
   if (pending_ == 0) return;
   proj_in_place(operation_, pending_latitude_value_.data(), pending_longitude_value_.data(), pending_);
   for (std::size_t i = 0; i < pending_; ++i) {
@@ -132,9 +138,12 @@ void DatumShift::flush_pending() {
   pending_ = 0;
 }
 
-void DatumShift::transform(double* latitudes, double* longitudes, std::int64_t* latitude_units,
-                           std::int64_t* longitude_units, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
+void ProjDatumShift::transform(const ShiftBatch& batch) {
+  const std::span<double> latitudes = batch.latitudes;
+  const std::span<double> longitudes = batch.longitudes;
+  const std::span<std::int64_t> latitude_units = batch.latitude_units;
+  const std::span<std::int64_t> longitude_units = batch.longitude_units;
+  for (std::size_t i = 0; i < latitudes.size(); ++i) {
     const double latitude = latitudes[i];
     const double longitude = longitudes[i];
     if (!(std::fabs(latitude) < latitude_limit && std::fabs(longitude) < longitude_limit)) {
@@ -153,11 +162,13 @@ void DatumShift::transform(double* latitudes, double* longitudes, std::int64_t* 
     const std::array<double, 3> along = weights((longitude * cells_per_degree - column_position) * 2);
     double latitude_shift = 0;
     double longitude_shift = 0;
-    for (std::size_t k = 0; k < 3; ++k) {
-      const double row_latitude = along[0] * cell.latitude_shift[3 * k] + along[1] * cell.latitude_shift[3 * k + 1] +
-                                  along[2] * cell.latitude_shift[3 * k + 2];
-      const double row_longitude = along[0] * cell.longitude_shift[3 * k] + along[1] * cell.longitude_shift[3 * k + 1] +
-                                   along[2] * cell.longitude_shift[3 * k + 2];
+    for (std::size_t k = 0; k < nodes_per_side; ++k) {
+      const double row_latitude = along[0] * cell.latitude_shift[nodes_per_side * k] +
+                                  along[1] * cell.latitude_shift[nodes_per_side * k + 1] +
+                                  along[2] * cell.latitude_shift[nodes_per_side * k + 2];
+      const double row_longitude = along[0] * cell.longitude_shift[nodes_per_side * k] +
+                                   along[1] * cell.longitude_shift[nodes_per_side * k + 1] +
+                                   along[2] * cell.longitude_shift[nodes_per_side * k + 2];
       latitude_shift += across[k] * row_latitude;
       longitude_shift += across[k] * row_longitude;
     }
@@ -178,4 +189,4 @@ void DatumShift::transform(double* latitudes, double* longitudes, std::int64_t* 
   flush_pending();
 }
 
-}  // namespace gpxtrack
+}  // namespace gpx

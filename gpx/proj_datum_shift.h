@@ -1,3 +1,4 @@
+// Tokyo datum to WGS 84 through PROJ's EPSG:15484, at a small cost per point.
 #pragma once
 
 #include <proj.h>
@@ -5,53 +6,56 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
-namespace gpxtrack {
+#include "datum_shift.h"
 
-// Tokyo datum to WGS 84 through PROJ's EPSG:15484, at a small cost per point.
+namespace gpx {
+
 //
 // The shift between the two datums changes by well under a nanodegree over a
 // few kilometres, so most points take it from a biquadratic through nine of
 // PROJ's own results around them. Where that could round to other eight
 // decimals than PROJ's result for the point itself, the point goes to PROJ:
 // the written digits are PROJ's either way.
-class DatumShift {
+class ProjDatumShift {
  public:
-  DatumShift() = default;
-  DatumShift(const DatumShift&) = delete;
-  DatumShift& operator=(const DatumShift&) = delete;
-  ~DatumShift();
+  ProjDatumShift() = default;
+  ProjDatumShift(const ProjDatumShift&) = delete;
+  ProjDatumShift& operator=(const ProjDatumShift&) = delete;
+  ~ProjDatumShift();
 
   // False when PROJ cannot build the operation.
   bool set_up();
 
-  // Where a coordinate's eight-decimal text is known without the exact
-  // formatter: its value in units of 1e-8 degree, as printf rounds it.
-  static constexpr std::int64_t no_units = -1;
-
-  // Latitudes and longitudes in degrees, transformed in place; the units
-  // arrays get each one's eight-decimal units, or no_units.
-  void transform(double* latitudes, double* longitudes, std::int64_t* latitude_units, std::int64_t* longitude_units,
-                 std::size_t count);
+  void transform(const ShiftBatch& batch);
 
   // Every point through PROJ; what transform() must agree with.
-  void transform_directly(double* latitudes, double* longitudes, std::size_t count);
+  void transform_directly(std::span<double> latitudes, std::span<double> longitudes);
+
+  // This shift behind the writer's interface.
+  DatumShift interface();
 
  private:
   // A square of 1/32 degree with PROJ's shifts at its corners, edge middles
   // and centre: nodes (k, l) at latitude (row + k/2)/32, longitude (column +
   // l/2)/32.
+  static constexpr std::size_t nodes_per_side = 3;  // a biquadratic needs three per direction
+  static constexpr std::size_t node_count = nodes_per_side * nodes_per_side;
+
   struct Cell {
     std::int32_t row = 0;
     std::int32_t column = 0;
     bool filled = false;
     bool usable = false;
-    std::array<double, 9> latitude_shift{};
-    std::array<double, 9> longitude_shift{};
+    std::array<double, node_count> latitude_shift{};
+    std::array<double, node_count> longitude_shift{};
   };
 
   static constexpr double cells_per_degree = 32;
   static constexpr std::size_t cache_size = 1024;
+  // Fibonacci hashing, 2^16 x (sqrt(5) - 1) / 2: neighbouring rows land far apart.
+  static constexpr std::uint32_t cell_hash_multiplier = 40503;
   static constexpr std::size_t pending_capacity = 512;
 
   const Cell& cell_for(std::int32_t row, std::int32_t column);
@@ -69,4 +73,4 @@ class DatumShift {
   std::size_t pending_ = 0;
 };
 
-}  // namespace gpxtrack
+}  // namespace gpx

@@ -1,10 +1,11 @@
-#include "datum_shift.h"
+#include "proj_datum_shift.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ std::string eight_decimals(double value) {
 
 // The text gpxtrack writes: from the units where transform() gave them.
 std::string written(double value, std::int64_t units) {
-  if (units == gpxtrack::DatumShift::no_units) return eight_decimals(value);
+  if (units == gpx::no_units) return eight_decimals(value);
   char text[track::fixed_text_capacity];
   return {text, track::put_scaled(text, false, static_cast<std::uint64_t>(units), 8)};
 }
@@ -35,8 +36,10 @@ struct Points {
     latitude_units.push_back(0);
     longitude_units.push_back(0);
   }
-  void transform(gpxtrack::DatumShift& shift, std::size_t start, std::size_t count) {
-    shift.transform(&latitudes[start], &longitudes[start], &latitude_units[start], &longitude_units[start], count);
+  void transform(gpx::ProjDatumShift& shift, std::size_t start, std::size_t count) {
+    shift.transform(gpx::ShiftBatch{
+        std::span(latitudes).subspan(start, count), std::span(longitudes).subspan(start, count),
+        std::span(latitude_units).subspan(start, count), std::span(longitude_units).subspan(start, count)});
   }
 };
 
@@ -66,7 +69,7 @@ Points test_points() {
 }
 
 TEST(DatumShift, WritesTheSameEightDecimalsAsProjOnEveryPoint) {
-  gpxtrack::DatumShift shift;
+  gpx::ProjDatumShift shift;
   ASSERT_TRUE(shift.set_up());
   Points fast = test_points();
   Points direct = fast;
@@ -74,7 +77,8 @@ TEST(DatumShift, WritesTheSameEightDecimalsAsProjOnEveryPoint) {
   for (std::size_t start = 0; start < fast.latitudes.size(); start += 4096) {
     const std::size_t count = std::min<std::size_t>(4096, fast.latitudes.size() - start);
     fast.transform(shift, start, count);
-    shift.transform_directly(&direct.latitudes[start], &direct.longitudes[start], count);
+    shift.transform_directly(std::span(direct.latitudes).subspan(start, count),
+                             std::span(direct.longitudes).subspan(start, count));
   }
   double largest_difference = 0;
   std::size_t units_given = 0;
@@ -87,7 +91,7 @@ TEST(DatumShift, WritesTheSameEightDecimalsAsProjOnEveryPoint) {
     // Units are given for non-negative values only.
     if (direct.latitudes[i] < 0 || direct.longitudes[i] < 0) continue;
     ++non_negative;
-    units_given += fast.latitude_units[i] != gpxtrack::DatumShift::no_units ? 1 : 0;
+    units_given += fast.latitude_units[i] != gpx::no_units ? 1 : 0;
   }
   std::printf("largest difference from PROJ: %.3g degrees\n", largest_difference);
   // Far inside the margin by which the fast path keeps away from ties.
@@ -97,7 +101,7 @@ TEST(DatumShift, WritesTheSameEightDecimalsAsProjOnEveryPoint) {
 }
 
 TEST(DatumShift, PointsAtTiesAndOutsideTheSmoothAreaArePrecisePROJResults) {
-  gpxtrack::DatumShift shift;
+  gpx::ProjDatumShift shift;
   ASSERT_TRUE(shift.set_up());
   Points points;
   points.add(35.0, 135.0);
@@ -109,7 +113,7 @@ TEST(DatumShift, PointsAtTiesAndOutsideTheSmoothAreaArePrecisePROJResults) {
   points.add(60.0001, 10.0);
   points.add(-60.0001, 10.0);
   Points direct = points;
-  shift.transform_directly(direct.latitudes.data(), direct.longitudes.data(), direct.latitudes.size());
+  shift.transform_directly(direct.latitudes, direct.longitudes);
   // Inputs whose result lies on or right beside a tie of the eight-decimal
   // text; the shift is constant to far better than 1e-12 over 1e-8 degrees.
   Points ties;
@@ -119,12 +123,12 @@ TEST(DatumShift, PointsAtTiesAndOutsideTheSmoothAreaArePrecisePROJResults) {
   for (std::size_t i = 0; i < ties.latitudes.size(); ++i) all.add(ties.latitudes[i], ties.longitudes[i]);
   Points all_direct = all;
   all.transform(shift, 0, all.latitudes.size());
-  shift.transform_directly(all_direct.latitudes.data(), all_direct.longitudes.data(), all.latitudes.size());
+  shift.transform_directly(all_direct.latitudes, all_direct.longitudes);
   for (std::size_t i = 0; i < all.latitudes.size(); ++i) {
     if (i == 0) continue;  // an ordinary point, interpolated
     EXPECT_EQ(all.latitudes[i], all_direct.latitudes[i]) << i;
     EXPECT_EQ(all.longitudes[i], all_direct.longitudes[i]) << i;
-    EXPECT_EQ(all.latitude_units[i], gpxtrack::DatumShift::no_units) << i;
+    EXPECT_EQ(all.latitude_units[i], gpx::no_units) << i;
   }
 }
 

@@ -7,11 +7,15 @@
 #include <cerrno>
 #include <cstdint>
 
-namespace gpxtrack {
+namespace gpx {
 
 namespace {
 
 constexpr std::string_view replacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+// Room for a whole block text converted, with one more four-byte sequence to spare.
+constexpr std::size_t utf8_capacity = drive_log::text_capacity * utf8_per_cp932_byte + 4;
+using Utf8Text = std::array<char, utf8_capacity>;
 
 char* put(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
 
@@ -34,7 +38,7 @@ char* put_escaped_ascii(char* out, char c) {
 }
 
 // CP932 to UTF-8 into `utf8`; false when the text is not valid CP932.
-bool convert_cp932(std::string_view bytes, std::array<char, 127 * 3 + 4>& utf8, std::size_t& length) {
+bool convert_cp932(std::string_view bytes, Utf8Text& utf8, std::size_t& length) {
   static iconv_t converter = iconv_open("UTF-8", "CP932");
   if (converter == reinterpret_cast<iconv_t>(-1)) return false;
   iconv(converter, nullptr, nullptr, nullptr, nullptr);
@@ -66,9 +70,9 @@ bool is_control(std::string_view character) {
 }  // namespace
 
 char* put_xml_text(char* out, std::string_view bytes) {
-  std::array<char, 127 * 3 + 4> utf8{};
+  Utf8Text utf8{};
   std::size_t length = 0;
-  if (bytes.size() <= 127 && convert_cp932(bytes, utf8, length)) {
+  if (bytes.size() <= drive_log::text_capacity && convert_cp932(bytes, utf8, length)) {
     for (std::size_t i = 0; i < length;) {
       const std::size_t n = std::min(sequence_length(static_cast<unsigned char>(utf8[i])), length - i);
       const std::string_view character(utf8.data() + i, n);
@@ -90,4 +94,4 @@ char* put_xml_text(char* out, std::string_view bytes) {
   return out;
 }
 
-}  // namespace gpxtrack
+}  // namespace gpx

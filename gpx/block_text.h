@@ -5,11 +5,15 @@
 #include <cstddef>
 #include <string_view>
 
-namespace gpxtrack {
+#include "drive_log.h"
 
-// A block text is at most 127 bytes; as UTF-8 each byte gives at most three,
-// and escaping at most six: "&quot;".
-inline constexpr std::size_t xml_text_capacity = 127 * 6 + 1;
+namespace gpx {
+
+// A CP932 byte gives at most three bytes of UTF-8 (a half-width katakana
+// byte does), and escaping an ASCII byte at most six: "&quot;".
+inline constexpr std::size_t utf8_per_cp932_byte = 3;
+inline constexpr std::size_t longest_escape = 6;
+inline constexpr std::size_t xml_text_capacity = drive_log::text_capacity * longest_escape + 1;
 
 // Writes the text as UTF-8 with the XML metacharacters escaped: converted
 // from CP932 where the whole text is valid CP932, otherwise its printable
@@ -17,4 +21,4 @@ inline constexpr std::size_t xml_text_capacity = 127 * 6 + 1;
 // become U+FFFD too. Returns the end.
 char* put_xml_text(char* out, std::string_view bytes);
 
-}  // namespace gpxtrack
+}  // namespace gpx

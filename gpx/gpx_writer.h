@@ -1,0 +1,65 @@
+// The GPX 1.1 document: one track per block of points, a segment wherever a
+// point starts one, the points moved to WGS 84 many at a time by whichever
+// datum shift the program hands over.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "block_text.h"
+#include "datum_shift.h"
+#include "text_io.h"
+
+namespace gpx {
+
+// Points wait in a batch so that the datum shift takes many at a time.
+inline constexpr std::size_t batch_size = 4096;
+
+struct Batch {
+  std::array<double, batch_size> latitudes{};
+  std::array<double, batch_size> longitudes{};
+  std::array<std::int64_t, batch_size> latitude_units{};
+  std::array<std::int64_t, batch_size> longitude_units{};
+  std::array<std::uint32_t, batch_size> seconds_since_1970{};  // UTC
+  std::array<bool, batch_size> segment_starts{};
+  std::size_t size = 0;
+};
+
+// What the document has opened so far, and the texts of the track that the
+// next point opens.
+struct Document {
+  bool open = false;
+  bool track_open = false;
+  std::array<char, xml_text_capacity> track_name{};
+  std::size_t track_name_length = 0;
+  std::array<char, xml_text_capacity> track_description{};
+  std::size_t track_description_length = 0;
+};
+
+struct GpxWriter {
+  track::TextOutput* out;
+  DatumShift shift;
+  Document document{};
+  Batch batch{};
+};
+
+// The XML declaration and the opening gpx element.
+void start_document(GpxWriter& writer);
+
+// The name and description of the next track, as block texts; a track is
+// written only once a point arrives in it.
+void name_track(GpxWriter& writer, std::string_view name, std::string_view description);
+
+// A point on the Tokyo datum, in degrees, and its time.
+void add_point(GpxWriter& writer, double latitude, double longitude, std::uint32_t seconds_since_1970,
+               bool segment_start);
+
+// Writes the waiting points and closes the track if one is open.
+void end_track(GpxWriter& writer);
+
+// Closes whatever is open, so that the document is whole; nothing before start_document.
+void end_document(GpxWriter& writer);
+
+}  // namespace gpx
