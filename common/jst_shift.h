@@ -3,9 +3,9 @@
 // to Japan Standard Time.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace track {
 
@@ -38,45 +38,15 @@ std::int64_t seconds_from_fields(std::int64_t year, std::int64_t month_from_0, s
 CivilTime jst_shift(std::int64_t year, std::int64_t month_from_0, std::int64_t day, std::int64_t hour,
                     std::int64_t minute, std::int64_t second);
 
-// The text a program wrote for a time up to its hour, kept for the next
-// time: points a second apart mostly share their date and hour, and while
-// minute and second lie in their ranges the shifted date and hour depend on
-// nothing else.
-class HourText {
+// The date of the last day asked for, kept for the next: tracks are long
+// runs of points on the same day. A caller that converts many times keeps one.
+class DateMemo {
  public:
-  static constexpr std::size_t capacity = 16;
-
-  static bool applies(std::int64_t minute, std::int64_t second) {
-    return minute >= 0 && minute < 60 && second >= 0 && second < 60;
-  }
-
-  // The kept text when it is that of this date and hour; returns its end,
-  // or nullptr.
-  char* put(char* out, std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour) const {
-    if (!kept_ || year != year_ || month != month_ || day != day_ || hour != hour_) return nullptr;
-    std::memcpy(out, text_, capacity);
-    return out + length_;
-  }
-
-  void keep(std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour, const char* text,
-            std::size_t length) {
-    year_ = year;
-    month_ = month;
-    day_ = day;
-    hour_ = hour;
-    std::memcpy(text_, text, length);
-    length_ = length;
-    kept_ = true;
-  }
+  CivilTime civil_from_seconds(std::int64_t seconds_since_1970);
 
  private:
-  bool kept_ = false;
-  std::int64_t year_ = 0;
-  std::int64_t month_ = 0;
-  std::int64_t day_ = 0;
-  std::int64_t hour_ = 0;
-  char text_[capacity] = {};
-  std::size_t length_ = 0;
+  std::int64_t days_ = INT64_MIN;
+  CivilTime date_{1970, 1, 1, 0, 0, 0};
 };
 
 // The year modulo 100, 0 to 99 for any year.

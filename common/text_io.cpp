@@ -79,7 +79,7 @@ void TextOutput::put_raw(std::string_view bytes) {
 }
 
 void TextOutput::after_put() {
-  if ((flush_each_put_ || length_ > buffer_size - 512) && !failed_) flush();
+  if ((flush_each_put_ || length_ > flush_threshold) && !failed_) flush();
   if (failed_) length_ = 0;
   if (failed_ && report_write_failure_ && !reported_) {
     reported_ = true;
@@ -245,6 +245,15 @@ void attach_standard_streams() {
   // blocks, and go out before any output written after them.
   standard_error().attach_fd(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1, false);
   standard_output().write_first(standard_error());
+}
+
+std::string_view skip_to_prefix_or_fail(std::string_view prefix, TextOutput& messages) {
+  LineInput& input = standard_input();
+  std::string_view line;
+  do {
+    if (!input.next_line(line)) fail(messages, unexpected_eof_message);
+  } while (!line.starts_with(prefix));
+  return line;
 }
 
 void fail(TextOutput& stream, std::string_view message, int status) {

@@ -21,6 +21,10 @@ struct RunEnd {
   int status;
 };
 
+// More than any program's line_space asks for: a line of two coordinates
+// of any size and their helpers' spill room.
+inline constexpr std::size_t longest_line_reservation = 1024;
+
 class TextOutput {
  public:
   // flush_each_put: a terminal or standard error sees every line at once.
@@ -36,9 +40,9 @@ class TextOutput {
   // Writes one line and its CR LF end; the line itself holds no "\n".
   void put_line(std::string_view line);
 
-  // Room in the buffer for a line of at most `size` characters, to be
-  // written in place and ended by end_line with a pointer behind its last
-  // character; saves a copy on the hot paths.
+  // Room in the buffer for a line of at most `size` characters (at most
+  // longest_line_reservation), to be written in place and ended by end_line
+  // with a pointer behind its last character; saves a copy on the hot paths.
   char* line_space(std::size_t size);
   void end_line(char* end);
 
@@ -51,6 +55,11 @@ class TextOutput {
   void after_put();
 
   static constexpr std::size_t buffer_size = 1 << 16;
+  // The buffer is written out once it holds more than this, so the room
+  // behind always takes the longest line any program reserves, and writes
+  // fall at the same places whatever a line reserves: a file that receives
+  // both streams sees their lines in an order that depends on the text alone.
+  static constexpr std::size_t flush_threshold = buffer_size - longest_line_reservation;
   std::array<char, buffer_size> buffer_{};
   std::size_t length_ = 0;
   int fd_ = -1;
@@ -108,7 +117,7 @@ class LineInput {
 
   static constexpr std::size_t block_size = 1 << 17;
   std::array<char, block_size> block_{};
-  std::array<char, 96> line_{};  // 95 characters and one more, to see a CR before the LF
+  std::array<char, max_line_length + 1> line_{};  // and one more, to see a CR before the LF
   const char* data_ = nullptr;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
@@ -125,6 +134,10 @@ LineInput& standard_input();
 
 // Binds the three standard streams to file descriptors 0, 1 and 2.
 void attach_standard_streams();
+
+// The next line of standard input that starts with the prefix; the input
+// ending first writes "*Error - Unexpected EOF." to `messages` and ends the run.
+std::string_view skip_to_prefix_or_fail(std::string_view prefix, TextOutput& messages);
 
 // Writes the fixed message to the stream and ends the run with the status.
 [[noreturn]] void fail(TextOutput& stream, std::string_view message, int status = 1);

@@ -1,8 +1,7 @@
 #include "track_reader.h"
 
-#include <string>
-
-#include "number_text.h"
+#include "clock_fields.h"
+#include "decimal_reading.h"
 #include "text_io.h"
 #include "track_text.h"
 
@@ -10,7 +9,6 @@ namespace track {
 
 namespace {
 
-constexpr std::string_view unexpected_eof_message = "*Error - Unexpected EOF.\n";
 constexpr std::string_view unknown_mode_message = "*Error - illegal format(D or DM or DMS expected).\n";
 
 // A column beyond the end of the line reads as an empty field.
@@ -35,15 +33,13 @@ std::int64_t integer_at(std::string_view line, std::size_t mode_d_column, int mo
 }
 
 [[noreturn]] void fail_mode_check(int mode_index) {
-  std::string message = "*Error - illegal format(";
-  message += coordinate_modes[static_cast<std::size_t>(mode_index)].display_name;
-  message += " expected).\n";
-  fail(standard_output(), message);
+  // "*Error - illegal format(%s expected).\n" of the mode's display name
+  standard_output().put_text("*Error - illegal format(");
+  standard_output().put_text(coordinate_modes[static_cast<std::size_t>(mode_index)].display_name);
+  fail(standard_output(), " expected).\n");
 }
 
 }  // namespace
-
-std::optional<std::string_view> read_track_line() { return standard_input().next_line(); }
 
 int detect_coordinate_mode(std::string_view line) {
   for (int mode_index = mode_dms; mode_index >= mode_d; --mode_index) {
@@ -57,8 +53,6 @@ TrackPoint read_track_point(std::string_view line, int mode_index) {
   const std::string_view latitude = from_column(line, column_for_mode(latitude_column, mode_index));
   const std::string_view longitude = from_column(line, column_for_mode(longitude_column, mode_index));
   // The date and time columns as one "MM/DD/YYYY,hh:mm:ss", as they mostly are.
-  static_assert(day_column == month_column + 3 && year_column == month_column + 6 && hour_column == month_column + 11 &&
-                minute_column == month_column + 14 && second_column == month_column + 17);
   ClockFields clock;
   if (read_clock_fields(from_column(line, column_for_mode(month_column, mode_index)), clock)) {
     return TrackPoint{latitude,          longitude,  clock.month - 1, clock.day,
@@ -77,22 +71,14 @@ TrackPoint read_track_point(std::string_view line, int mode_index) {
 }
 
 ReadEnd read_track_text(const TrackSteps& steps) {
-  std::optional<std::string_view> line;
-  do {
-    line = read_track_line();
-    if (!line) fail(standard_output(), unexpected_eof_message);
-  } while (!line->starts_with(datum_prefix));
-  steps.datum_step(from_column(*line, datum_name_column));
+  const std::string_view datum_line = skip_to_prefix_or_fail(datum_prefix, standard_output());
+  steps.datum_step(from_column(datum_line, datum_name_column));
 
-  do {
-    line = read_track_line();
-    if (!line) fail(standard_output(), unexpected_eof_message);
-  } while (!line->starts_with(point_prefix));
-  const int mode_index = detect_coordinate_mode(*line);
+  std::string_view text = skip_to_prefix_or_fail(point_prefix, standard_output());
+  const int mode_index = detect_coordinate_mode(text);
   steps.mode_step(mode_index);
 
   LineInput& input = standard_input();
-  std::string_view text = *line;
   do {
     if (!steps.line_test()) return ReadEnd::stopped;
     if (text.starts_with(point_prefix)) steps.point_step(read_track_point(text, mode_index), mode_index);

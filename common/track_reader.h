@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "number_text.h"
+#include "decimal_reading.h"
 
 namespace track {
 
@@ -45,9 +45,6 @@ enum class ReadEnd { end_of_input, stopped };
 // Reads standard input to its end or until line_test stops it. Reading
 // errors write their message to standard output and end the run.
 ReadEnd read_track_text(const TrackSteps& steps);
-
-// The next line of standard input, or nothing at end of input.
-std::optional<std::string_view> read_track_line();
 
 // The mode index of the first track point line; an unknown mode ends the run.
 int detect_coordinate_mode(std::string_view line);

@@ -15,6 +15,8 @@ inline constexpr std::size_t max_line_length = 95;
 // Ctrl-Z ends a text stream, as in MS-DOS text files.
 inline constexpr char end_of_text = '\x1a';
 
+inline constexpr std::string_view unexpected_eof_message = "*Error - Unexpected EOF.\n";
+
 inline constexpr std::string_view datum_prefix = "Datum";  // compared over 5 characters
 inline constexpr std::string_view point_prefix = "TP";     // compared over 2 characters
 inline constexpr std::size_t datum_name_column = 6;

@@ -2,19 +2,19 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <optional>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "byte_scans.h"
+#include "clock_fields.h"
+#include "decimal_reading.h"
+#include "fixed_writing.h"
+#include "hour_text.h"
 #include "jst_shift.h"
-#include "number_text.h"
+#include "scaled_decimal.h"
 #include "text_io.h"
 #include "track_text.h"
 
@@ -25,28 +25,12 @@ namespace {
 using track::fail;
 using track::standard_error;
 
-constexpr std::string_view unexpected_eof_message = "*Error - Unexpected EOF.\n";
 constexpr std::string_view illegal_datum_message = "*Error - illegal Datum('Tokyo mean' expected).\n";
 constexpr std::string_view illegal_modes_message = "*Error - illegal modes('DMS' expected).\n";
 constexpr std::string_view illegal_line_message = "*Error - illegal line format.\n";
 constexpr std::string_view tokyo_mean = "Tokyo mean";  // columns 6 to 15 of the Datum line
 constexpr std::string_view dms_name = "DMS";
 constexpr std::size_t seconds_decimals = 5;  // "%6.5f": the fifth decimal is the tenth of a second
-
-// The first `delimiter` in [p, end), or end.
-const char* find_delimiter(const char* p, const char* end, char delimiter) {
-#if defined(__SSE2__)
-  // Sixteen characters at a time while the line has them.
-  const __m128i wanted = _mm_set1_epi8(delimiter);
-  for (; end - p >= 16; p += 16) {
-    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, wanted)));
-    if (hits != 0) return p + std::countr_zero(hits);
-  }
-#endif
-  while (p < end && *p != delimiter) ++p;
-  return p;
-}
 
 // The fields of the current line, taken one after the other, each up to a
 // delimiter of its own.
@@ -60,7 +44,7 @@ class FieldReader {
     const char* const end = start + rest_.size();
     while (start < end && *start == delimiter) ++start;
     if (start == end) fail(standard_error(), illegal_line_message);
-    const char* const field_end = find_delimiter(start, end, delimiter);
+    const char* const field_end = track::find_byte(start, end, delimiter);
     const std::string_view field(start, static_cast<std::size_t>(field_end - start));
     rest_ = std::string_view(field_end + (field_end < end ? 1 : 0), end);
     return field;
@@ -80,16 +64,8 @@ class FieldReader {
   std::string_view rest_;
 };
 
-std::string_view next_line_or_fail() {
-  const std::optional<std::string_view> line = track::standard_input().next_line();
-  if (!line) fail(standard_error(), unexpected_eof_message);
-  return *line;
-}
-
 void check_preamble() {
-  std::string_view line;
-  do line = next_line_or_fail();
-  while (!line.starts_with(track::datum_prefix));
+  const std::string_view line = track::skip_to_prefix_or_fail(track::datum_prefix, standard_error());
   if (line.substr(std::min(line.size(), track::datum_name_column), tokyo_mean.size()) != tokyo_mean) {
     fail(standard_error(), illegal_datum_message);
   }
@@ -97,9 +73,7 @@ void check_preamble() {
 
 // The first track point line, which the listing starts with.
 std::string_view first_track_point() {
-  std::string_view line;
-  do line = next_line_or_fail();
-  while (!line.starts_with(track::point_prefix));
+  const std::string_view line = track::skip_to_prefix_or_fail(track::point_prefix, standard_error());
   if (line.substr(std::min(line.size(), track::mode_name_column), dms_name.size()) != dms_name) {
     fail(standard_error(), illegal_modes_message);
   }
@@ -109,17 +83,8 @@ std::string_view first_track_point() {
 // The text of the last date and hour written.
 track::HourText hour_text;
 
-// "%y/%m/%d %H:%M:%S" of the time moved to Japan Standard Time: 17 characters.
-char* put_time_stamp(char* out, std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour,
-                     std::int64_t minute, std::int64_t second) {
-  const bool plain = track::HourText::applies(minute, second);
-  if (plain) {
-    char* const end = hour_text.put(out, year, month, day, hour);
-    if (end != nullptr) {
-      return track::put_minute_second(end, static_cast<unsigned>(minute), static_cast<unsigned>(second));
-    }
-  }
-  const track::CivilTime t = track::jst_shift(year, month - 1, day, hour, minute, second);
+// "%y/%m/%d %H" of a shifted time.
+char* put_up_to_hour(char* out, const track::CivilTime& t) {
   track::put_two_digits(out, track::two_digit_year(t.year));
   out[2] = '/';
   track::put_two_digits(out + 3, t.month);
@@ -127,9 +92,17 @@ char* put_time_stamp(char* out, std::int64_t year, std::int64_t month, std::int6
   track::put_two_digits(out + 6, t.day);
   out[8] = ' ';
   track::put_two_digits(out + 9, t.hour);
-  if (plain) hour_text.keep(year, month, day, hour, out, 11);
-  return track::put_minute_second(out + 11, t.minute, t.second);
+  return out + 11;
 }
+
+// "%y/%m/%d %H:%M:%S" of the time moved to Japan Standard Time.
+constexpr std::size_t time_stamp_length = 17;
+constexpr std::string_view latitude_start = " N";
+constexpr std::string_view longitude_start = " E";
+// "%s N%s E%s", and what the stamp helper stores past its end.
+constexpr std::size_t listing_line_capacity = time_stamp_length + track::HourText::capacity + latitude_start.size() +
+                                              dms_text_capacity + longitude_start.size() + dms_text_capacity;
+static_assert(listing_line_capacity <= track::longest_line_reservation);
 
 void list_line(std::string_view line) {
   FieldReader fields(line);
@@ -158,12 +131,12 @@ void list_line(std::string_view line) {
     second = track::read_integer(fields.next_field(','));
   }
 
-  // "%s N%s E%s\n"
-  char* const text = track::standard_output().line_space(17 + 2 * (2 + dms_text_capacity));
-  char* out = put_time_stamp(text, year, month, day, hour, minute, second);
-  out = std::copy_n(" N", 2, out);
+  char* const text = track::standard_output().line_space(listing_line_capacity);
+  char* out = track::put_jst_stamp(hour_text, text, track::StampTime{year, month - 1, day, hour, minute, second},
+                                   put_up_to_hour);
+  out = track::put_text(out, latitude_start);
   out = dms_text(out, latitude_number);
-  out = std::copy_n(" E", 2, out);
+  out = track::put_text(out, longitude_start);
   out = dms_text(out, longitude_number);
   track::standard_output().end_line(out);
 }

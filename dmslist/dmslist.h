@@ -4,10 +4,15 @@
 #include <cstddef>
 #include <string_view>
 
+#include "scaled_decimal.h"
+
 namespace dmslist {
 
-// Room for the text of any double: its fixed-point digits and three separators.
-inline constexpr std::size_t dms_text_capacity = 360;
+// Room for the text of any double: its "%6.5f" digits and what the number
+// helper stores past them, the three separators, and one digit more that a
+// carry into the degrees may add.
+inline constexpr std::size_t dms_separators = 3;  // "D.mmsst" becomes "D:mm:ss.t"
+inline constexpr std::size_t dms_text_capacity = track::scaled_text_capacity + dms_separators + 1;
 
 // Writes the degrees:minutes:seconds text, tenths of a second, of the
 // number at the start of the text, in DMS notation; returns the end.

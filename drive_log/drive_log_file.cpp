@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "number_text.h"
+#include "fixed_writing.h"
 
 namespace drive_log {
 
@@ -88,11 +88,9 @@ void put_upper_case(track::TextOutput& stream, std::string_view name) {
   }
 }
 
-char* put_text(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
-
 void write_warning(std::string_view text, std::uint64_t record_index) {
   std::array<char, warning_capacity> line{};
-  char* out = put_text(line.data(), text);
+  char* out = track::put_text(line.data(), text);
   out = track::put_unsigned(out, record_index);
   *out++ = ')';
   standard_error().put_line({line.data(), static_cast<std::size_t>(out - line.data())});
@@ -100,11 +98,11 @@ void write_warning(std::string_view text, std::uint64_t record_index) {
 
 void write_summary(const BlockHeader& header) {
   std::array<char, summary_capacity> line{};
-  char* out = put_text(line.data(), header.first_text);
+  char* out = track::put_text(line.data(), header.first_text);
   *out++ = '(';
   out = track::put_unsigned(out, header.record_count);
-  out = put_text(out, summary_middle);
-  out = put_text(out, header.second_text);
+  out = track::put_text(out, summary_middle);
+  out = track::put_text(out, header.second_text);
   *out++ = '\n';
   standard_error().put_text({line.data(), static_cast<std::size_t>(out - line.data())});
 }

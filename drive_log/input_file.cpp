@@ -53,7 +53,7 @@ bool InputFile::seek(std::int64_t offset, Origin origin) {
   return true;
 }
 
-bool InputFile::read(unsigned char* destination, std::size_t length) {
+bool InputFile::read_across(unsigned char* destination, std::size_t length) {
   while (length > 0) {
     const Window* const window = window_at_position();
     if (window == nullptr) return false;

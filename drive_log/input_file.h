@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace drive_log {
 
@@ -27,7 +28,16 @@ class InputFile {
 
   std::int64_t position() const { return position_; }
   bool seek(std::int64_t offset, Origin origin);
-  bool read(unsigned char* destination, std::size_t length);
+  // Inline where the current window holds all of it, as it does for nearly every record.
+  bool read(unsigned char* destination, std::size_t length) {
+    const Window& window = windows_[current_];
+    if (window.holds(position_) && length <= window.left_from(position_)) {
+      std::memcpy(destination, window.bytes.data() + (position_ - window.start), length);
+      position_ += static_cast<std::int64_t>(length);
+      return true;
+    }
+    return read_across(destination, length);
+  }
   // Passes over bytes that must be present but are not kept.
   bool skip(std::uint64_t length);
 
@@ -45,6 +55,7 @@ class InputFile {
   };
 
   const Window* window_at_position();
+  bool read_across(unsigned char* destination, std::size_t length);
 
   int fd_ = -1;
   bool regular_ = false;

@@ -5,11 +5,16 @@
 // input line or by nothing, so the 16-byte reads meet both.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "clock_fields.h"
+#include "decimal_reading.h"
+#include "fixed_writing.h"
 #include "fuzz_checks.h"
-#include "number_text.h"
+#include "number_oracles.h"
+#include "scaled_decimal.h"
 
 namespace {
 
@@ -23,21 +28,24 @@ constexpr Mode modes[] = {{0, 3, 7, true},  {2, 5, 5, true},  {4, 7, 3, true},
 
 void check_scaled(std::string_view text) {
   for (const Mode& m : modes) {
-    char got[track::fixed_text_capacity];
-    char want[track::fixed_text_capacity];
-    const char* const got_end = track::put_scaled_decimal(got, text, m.power, m.width, m.precision, m.zero_fill);
-    const double value = track::read_decimal(text) * std::pow(10.0, m.power);
-    const char* const want_end = track::put_fixed(want, value, m.width, m.precision, m.zero_fill);
-    if (std::string_view(got, static_cast<std::size_t>(got_end - got)) !=
-        std::string_view(want, static_cast<std::size_t>(want_end - want))) {
+    const std::string want = oracles::scaled_by_double(text, m.power, m.width, m.precision, m.zero_fill);
+    if (oracles::scaled_text(track::put_scaled_decimal, text, m.power, m.width, m.precision, m.zero_fill) != want) {
       fuzz::violated("put_scaled_decimal differs from the double computation", text);
+    }
+    if (oracles::scaled_text(track::put_scaled_decimal_plain, text, m.power, m.width, m.precision, m.zero_fill) !=
+        want) {
+      fuzz::violated("the plain put_scaled_decimal differs from the double computation", text);
     }
   }
 }
 
 void check_clock(std::string_view text) {
   track::ClockFields fields{};
-  if (!track::read_clock_fields(text, fields)) return;
+  track::ClockFields plain_fields{};
+  const bool read = track::read_clock_fields(text, fields);
+  if (track::read_clock_fields_plain(text, plain_fields) != read) fuzz::violated("the clock-field twins differ", text);
+  if (!read) return;
+  if (std::memcmp(&fields, &plain_fields, sizeof fields) != 0) fuzz::violated("the clock-field twins differ", text);
   const std::size_t columns[] = {0, 3, 6, 11, 14, 17};
   const int values[] = {fields.month, fields.day, fields.year, fields.hour, fields.minute, fields.second};
   for (std::size_t f = 0; f < 6; ++f) {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "fixed_writing.h"
+
 namespace gpx {
 
 namespace {
@@ -17,20 +19,18 @@ constexpr std::string_view replacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 constexpr std::size_t utf8_capacity = drive_log::text_capacity * utf8_per_cp932_byte + 4;
 using Utf8Text = std::array<char, utf8_capacity>;
 
-char* put(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
-
 char* put_escaped_ascii(char* out, char c) {
   switch (c) {
     case '&':
-      return put(out, "&amp;");
+      return track::put_text(out, "&amp;");
     case '<':
-      return put(out, "&lt;");
+      return track::put_text(out, "&lt;");
     case '>':
-      return put(out, "&gt;");
+      return track::put_text(out, "&gt;");
     case '"':
-      return put(out, "&quot;");
+      return track::put_text(out, "&quot;");
     case '\'':
-      return put(out, "&apos;");
+      return track::put_text(out, "&apos;");
     default:
       *out++ = c;
       return out;
@@ -77,11 +77,11 @@ char* put_xml_text(char* out, std::string_view bytes) {
       const std::size_t n = std::min(sequence_length(static_cast<unsigned char>(utf8[i])), length - i);
       const std::string_view character(utf8.data() + i, n);
       if (is_control(character)) {
-        out = put(out, replacement);
+        out = track::put_text(out, replacement);
       } else if (n == 1) {
         out = put_escaped_ascii(out, character[0]);
       } else {
-        out = put(out, character);
+        out = track::put_text(out, character);
       }
       i += n;
     }
@@ -89,7 +89,7 @@ char* put_xml_text(char* out, std::string_view bytes) {
   }
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
-    out = byte >= 0x20 && byte < 0x7F ? put_escaped_ascii(out, c) : put(out, replacement);
+    out = byte >= 0x20 && byte < 0x7F ? put_escaped_ascii(out, c) : track::put_text(out, replacement);
   }
   return out;
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "fixed_writing.h"
 #include "jst_shift.h"
-#include "number_text.h"
 
 namespace gpx {
 
@@ -25,14 +25,14 @@ constexpr std::size_t utc_time_length = 20;  // "YYYY-MM-DDTHH:MM:SSZ"
 constexpr std::size_t point_line_capacity = point_start.size() + track::fixed_text_capacity + point_between.size() +
                                             track::fixed_text_capacity + time_start.size() + utc_time_length +
                                             point_end.size();
-
-char* put_text(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
+static_assert(point_line_capacity <= track::longest_line_reservation);
+static_assert(xml_text_capacity + sizeof "    <desc></desc>" <= track::longest_line_reservation);
 
 void put_element_line(track::TextOutput& out, std::string_view open, std::string_view text, std::string_view close) {
   char* const line = out.line_space(open.size() + text.size() + close.size());
-  char* end = put_text(line, open);
-  end = put_text(end, text);
-  out.end_line(put_text(end, close));
+  char* end = track::put_text(line, open);
+  end = track::put_text(end, text);
+  out.end_line(track::put_text(end, close));
 }
 
 void open_track(GpxWriter& writer) {
@@ -47,8 +47,8 @@ void open_track(GpxWriter& writer) {
 }
 
 // "YYYY-MM-DDTHH:MM:SSZ"
-char* put_utc_time(char* out, std::uint32_t seconds_since_1970) {
-  const track::CivilTime t = track::civil_from_seconds(seconds_since_1970);
+char* put_utc_time(char* out, track::DateMemo& dates, std::uint32_t seconds_since_1970) {
+  const track::CivilTime t = dates.civil_from_seconds(seconds_since_1970);
   track::put_digits(out, static_cast<std::uint32_t>(t.year), 4);
   out[4] = '-';
   track::put_two_digits(out + 5, t.month);
@@ -82,13 +82,13 @@ void write_batch(GpxWriter& writer) {
       out.put_line("    <trkseg>");
     }
     char* const line = out.line_space(point_line_capacity);
-    char* end = put_text(line, point_start);
+    char* end = track::put_text(line, point_start);
     end = put_coordinate(end, batch.latitudes[i], batch.latitude_units[i]);
-    end = put_text(end, point_between);
+    end = track::put_text(end, point_between);
     end = put_coordinate(end, batch.longitudes[i], batch.longitude_units[i]);
-    end = put_text(end, time_start);
-    end = put_utc_time(end, batch.seconds_since_1970[i]);
-    out.end_line(put_text(end, point_end));
+    end = track::put_text(end, time_start);
+    end = put_utc_time(end, writer.document.dates, batch.seconds_since_1970[i]);
+    out.end_line(track::put_text(end, point_end));
   }
   batch.size = 0;
 }

@@ -10,6 +10,7 @@
 
 #include "block_text.h"
 #include "datum_shift.h"
+#include "jst_shift.h"
 #include "text_io.h"
 
 namespace gpx {
@@ -36,6 +37,7 @@ struct Document {
   std::size_t track_name_length = 0;
   std::array<char, xml_text_capacity> track_description{};
   std::size_t track_description_length = 0;
+  track::DateMemo dates;  // points of a drive mostly share their day
 };
 
 struct GpxWriter {

@@ -6,8 +6,8 @@
 
 #include "drive_log.h"
 #include "drive_log_file.h"
+#include "fixed_writing.h"
 #include "jst_shift.h"
-#include "number_text.h"
 #include "text_io.h"
 #include "track_text.h"
 
@@ -38,6 +38,9 @@ char* put_angle(char* out, std::uint32_t units, std::uint32_t scale, int fractio
   return out + 4 + fraction_digits;
 }
 
+// Points of a drive mostly share their day.
+track::DateMemo dates;
+
 void write_track_point(const DriveRecord& record, const Judgement& judgement) {
   char* const line = standard_output().line_space(track::dms_line_length);
   char* out = std::copy(track::dms_line_prefix.begin(), track::dms_line_prefix.end(), line);
@@ -46,7 +49,7 @@ void write_track_point(const DriveRecord& record, const Judgement& judgement) {
   out = put_angle(out, record.longitude, longitude_fraction_scale, track::dms_longitude_fraction_digits);
   out = std::copy(track::dms_longitude_separator.begin(), track::dms_longitude_separator.end(), out);
   // The shifted time is already Japan Standard Time; it is broken down as UTC.
-  const track::CivilTime time = track::civil_from_seconds(judgement.shifted_time);
+  const track::CivilTime time = dates.civil_from_seconds(judgement.shifted_time);
   track::put_two_digits(out, time.month);
   out[2] = '/';
   track::put_two_digits(out + 3, time.day);

@@ -5,8 +5,10 @@
 #include <span>
 #include <string_view>
 
+#include "fixed_writing.h"
+#include "hour_text.h"
 #include "jst_shift.h"
-#include "number_text.h"
+#include "scaled_decimal.h"
 #include "text_io.h"
 #include "track_reader.h"
 #include "track_text.h"
@@ -88,17 +90,8 @@ void write_mode_header(int mode_index) {
 // The text of the last date and hour written.
 track::HourText hour_text;
 
-// "%d-%b-%y %H:%M:%S" of the time moved to Japan Standard Time: always 18 characters.
-char* put_time_stamp(char* out, const track::TrackPoint& point) {
-  const bool plain = track::HourText::applies(point.minute, point.second);
-  if (plain) {
-    char* const end = hour_text.put(out, point.year, point.month, point.day, point.hour);
-    if (end != nullptr) {
-      return track::put_minute_second(end, static_cast<unsigned>(point.minute), static_cast<unsigned>(point.second));
-    }
-  }
-  const track::CivilTime t =
-      track::jst_shift(point.year + 1900, point.month, point.day, point.hour, point.minute, point.second);
+// "%d-%b-%y %H" of a shifted time.
+char* put_up_to_hour(char* out, const track::CivilTime& t) {
   track::put_two_digits(out, t.day);
   out[2] = '-';
   const std::string_view month = month_abbreviations[t.month - 1];
@@ -107,24 +100,37 @@ char* put_time_stamp(char* out, const track::TrackPoint& point) {
   track::put_two_digits(out + 7, track::two_digit_year(t.year));
   out[9] = ' ';
   track::put_two_digits(out + 10, t.hour);
-  if (plain) hour_text.keep(point.year, point.month, point.day, point.hour, out, 12);
-  return track::put_minute_second(out + 12, t.minute, t.second);
+  return out + 12;
 }
 
-char* put_text(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
+// "%d-%b-%y %H:%M:%S" of the time moved to Japan Standard Time: always 18 characters.
+constexpr std::size_t time_stamp_length = 18;
+
+char* put_time_stamp(char* out, const track::TrackPoint& point) {
+  const track::StampTime time{point.year + 1900, point.month, point.day, point.hour, point.minute, point.second};
+  return track::put_jst_stamp(hour_text, out, time, put_up_to_hour);
+}
+
+constexpr std::string_view t_record_start = "T  N";
+constexpr std::string_view longitude_start = " E";
+// The altitude is unknown; the blank behind it is part of the output format.
+constexpr std::string_view t_record_end = " -9999 ";
+// "T  N%s E%s %s -9999 ", and what the number and stamp helpers store past their ends.
+constexpr std::size_t t_record_capacity = t_record_start.size() + track::scaled_text_capacity + longitude_start.size() +
+                                          track::scaled_text_capacity + 1 + time_stamp_length +
+                                          track::HourText::capacity + t_record_end.size();
+static_assert(t_record_capacity <= track::longest_line_reservation);
 
 void write_t_record(const track::TrackPoint& point, int mode_index) {
   const ModeOutput& mode = mode_outputs[static_cast<std::size_t>(mode_index)];
-  constexpr std::size_t longest = 4 + track::fixed_text_capacity + 2 + track::fixed_text_capacity + 1 + 18 + 7;
-  char* const line = standard_output().line_space(longest);
-  char* out = put_text(line, "T  N");
+  char* const line = standard_output().line_space(t_record_capacity);
+  char* out = track::put_text(line, t_record_start);
   out = track::put_scaled_decimal(out, point.latitude_text, mode.power, mode.width, mode.precision, true);
-  out = put_text(out, " E");
+  out = track::put_text(out, longitude_start);
   out = track::put_scaled_decimal(out, point.longitude_text, mode.power, mode.width, mode.precision, true);
   *out++ = ' ';
   out = put_time_stamp(out, point);
-  // The altitude is unknown; the blank behind it is part of the output format.
-  out = put_text(out, " -9999 ");
+  out = track::put_text(out, t_record_end);
   standard_output().end_line(out);
 }
 

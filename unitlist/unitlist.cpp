@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "number_text.h"
+#include "fixed_writing.h"
 #include "text_io.h"
 #include "track_reader.h"
 #include "track_text.h"
@@ -47,9 +47,12 @@ bool below_point_limit() {
   return false;
 }
 
+// "%8.0f,%9.0f"
+constexpr std::size_t point_line_capacity = track::fixed_text_capacity + 1 + track::fixed_text_capacity;
+static_assert(point_line_capacity <= track::longest_line_reservation);
+
 void write_point(const track::TrackPoint& point, int mode_index) {
-  // "%8.0f,%9.0f"
-  char* const line = standard_output().line_space(2 * track::fixed_text_capacity + 1);
+  char* const line = standard_output().line_space(point_line_capacity);
   char* out = track::put_fixed(line, to_units(point.latitude(), mode_index), 8, 0, false);
   *out++ = ',';
   out = track::put_fixed(out, to_units(point.longitude(), mode_index), 9, 0, false);

@@ -9,14 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "number_text.h"
+#include "fixed_writing.h"
+#include "number_oracles.h"
 
 namespace {
 
-std::string eight_decimals(double value) {
-  char text[track::fixed_text_capacity];
-  return {text, track::put_fixed(text, value, 0, 8, false)};
-}
+std::string eight_decimals(double value) { return oracles::printf_fixed(value, 0, 8, false); }
 
 // The text gpxtrack writes: from the units where transform() gave them.
 std::string written(double value, std::int64_t units) {

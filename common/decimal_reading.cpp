@@ -1,0 +1,165 @@
+#include "decimal_reading.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+#include "powers_of_ten.h"
+
+namespace track {
+
+namespace {
+
+// Blank, or one of \t \n \v \f \r, which are 9 to 13.
+bool is_c_space(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
+
+// Reads a run of decimal digits into digits (which wraps beyond 19 of them)
+// and returns its end.
+const char* read_digit_run(const char* p, const char* end, std::uint64_t& digits) {
+  for (; p < end && is_decimal_digit(*p); ++p) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+  return p;
+}
+
+// At most this many significant digits fit a double exactly.
+constexpr int exact_digits = 15;
+
+// More significant digits than correct rounding to a double ever looks at;
+// behind them only whether any digit is nonzero counts.
+constexpr std::size_t kept_digits = 800;
+// "0." the kept digits, one sticky digit, "e", a sign and the exponent's digits.
+constexpr std::size_t normal_text_capacity = 2 + kept_digits + 1 + 2 + std::numeric_limits<std::int64_t>::digits10 + 1;
+
+// The correctly rounded value of a checked plain decimal number without its
+// sign, from its significant digits (from the first nonzero one, the point
+// left out) and the decimal exponent of the first: strtod on the number
+// written as 0.DDD...e(exponent + 1), the digits cut where they no longer
+// matter. strtod follows the C locale, which these programs never change.
+double read_general_decimal(const char* first, const char* last, std::int64_t leading_exponent) {
+  std::array<char, normal_text_capacity> text{};
+  char* out = text.data();
+  *out++ = '0';
+  *out++ = '.';
+  std::size_t kept = 0;
+  bool dropped_nonzero = false;
+  for (const char* p = first; p < last && *p != 'e' && *p != 'E'; ++p) {
+    if (*p == '.') continue;
+    if (kept == 0 && *p == '0') continue;
+    if (kept < kept_digits) {
+      *out++ = *p;
+      ++kept;
+    } else if (*p != '0') {
+      dropped_nonzero = true;
+    }
+  }
+  if (kept == 0) return 0.0;
+  if (dropped_nonzero) *out++ = '1';
+  *out++ = 'e';
+  std::int64_t exponent = leading_exponent + 1;
+  if (exponent < 0) {
+    *out++ = '-';
+    exponent = -exponent;
+  }
+  std::array<char, std::numeric_limits<std::int64_t>::digits10 + 1> digits{};
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + exponent % 10);
+    exponent /= 10;
+  } while (exponent > 0);
+  while (count > 0) *out++ = digits[--count];
+  *out = '\0';
+  return std::strtod(text.data(), nullptr);
+}
+
+// Past the white space and the sign in front of a number.
+const char* skip_to_digits(const char* p, const char* end, bool& negative) {
+  while (p < end && is_c_space(*p)) ++p;
+  negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  return p;
+}
+
+}  // namespace
+
+double read_decimal(std::string_view text) {
+  const char* const end = text.data() + text.size();
+  bool negative = false;
+  const char* p = skip_to_digits(text.data(), end, negative);
+  const char* const number = p;
+  // Leading zeros are not significant; the digits after them go into one
+  // integer, which is exact for up to exact_digits of them.
+  const char* first_nonzero = p;
+  while (first_nonzero < end && *first_nonzero == '0') ++first_nonzero;
+  std::uint64_t digits = 0;
+  p = read_digit_run(first_nonzero, end, digits);
+  const auto whole_digits = static_cast<int>(p - number);
+  int significant = static_cast<int>(p - first_nonzero);
+  // The decimal exponent of the first significant digit.
+  std::int64_t leading_exponent = significant - 1;
+  int decimals = 0;
+  if (p < end && *p == '.') {
+    const char* const first_decimal = ++p;
+    if (significant == 0) {
+      while (p < end && *p == '0') ++p;
+      leading_exponent = -(p - first_decimal) - 1;
+    }
+    const char* const first_significant = p;
+    p = read_digit_run(p, end, digits);
+    decimals = static_cast<int>(p - first_decimal);
+    significant += static_cast<int>(p - first_significant);
+  }
+  if (whole_digits + decimals == 0) return 0.0;
+  // Far beyond any double's range, and beyond any text's length, so that an
+  // exponent cut to it still leaves the number's size on the right side of 1.
+  constexpr std::int64_t exponent_limit = 1'000'000'000'000;
+  std::int64_t exponent = 0;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    // An exponent counts only with a digit; "7e" is the number 7.
+    const char* q = p + 1;
+    const bool exponent_negative = q < end && *q == '-';
+    if (q < end && (*q == '+' || *q == '-')) ++q;
+    if (q < end && is_decimal_digit(*q)) {
+      for (; q < end && is_decimal_digit(*q); ++q) exponent = std::min(exponent * 10 + (*q - '0'), exponent_limit);
+      if (exponent_negative) exponent = -exponent;
+      p = q;
+    }
+  }
+  double value = 0.0;
+  const std::int64_t scale = decimals - exponent;  // value = digits / 10^scale
+  constexpr auto exact_scale = static_cast<std::int64_t>(double_powers_of_ten.size()) - 1;
+  if (significant <= exact_digits && scale >= -exact_scale && scale <= exact_scale) {
+    // Both operands are exact, so one correctly rounded operation gives the
+    // correctly rounded value.
+    const auto mantissa = static_cast<double>(digits);
+    value = scale >= 0 ? mantissa / double_powers_of_ten[static_cast<std::size_t>(scale)]
+                       : mantissa * double_powers_of_ten[static_cast<std::size_t>(-scale)];
+  } else {
+    value = read_general_decimal(number, p, leading_exponent + exponent);
+  }
+  return negative ? -value : value;
+}
+
+int read_integer(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  constexpr std::int64_t limit = std::int64_t{INT_MAX} + 1;
+  std::int64_t magnitude = 0;
+  for (; p < end && is_decimal_digit(*p); ++p) {
+    if (magnitude < limit) magnitude = magnitude * 10 + (*p - '0');
+  }
+  const std::int64_t value = negative ? -magnitude : magnitude;
+  return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
+
+}  // namespace track

@@ -1,0 +1,20 @@
+// Reading of the numbers in track text, as the C conversions read them but
+// without their locale and without hexadecimal, "inf" or "nan".
+#pragma once
+
+#include <string_view>
+
+namespace track {
+
+inline bool is_decimal_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// A decimal number at the start of the text: white space, an optional sign,
+// digits with an optional point, an optional exponent; the correctly rounded
+// double, infinity or 0 beyond a double's range. Where no number begins, 0.
+double read_decimal(std::string_view text);
+
+// An integer at the start of the text: blanks and tabs, an optional sign,
+// decimal digits; clamped to the range of int. Where no digit follows, 0.
+int read_integer(std::string_view text);
+
+}  // namespace track
