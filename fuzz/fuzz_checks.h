@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "temporary_folder.h"
+
 namespace fuzz {
 
 [[noreturn]] inline void violated(const char* what, std::string_view detail = {}) {
@@ -48,8 +50,8 @@ inline void check_status(int status, std::initializer_list<int> allowed) {
 // temporary folder and returns its path; the drive-log programs read files.
 inline std::string input_file(const std::string& name, const std::uint8_t* data, std::size_t size) {
   static const std::string directory = [] {
-    std::string d = "/tmp/drive_log_fuzz.XXXXXX";
-    if (::mkdtemp(d.data()) == nullptr) violated("no temporary directory");
+    std::string d = testing_support::make_temporary_folder("drive_log_fuzz");
+    if (d.empty()) violated("no temporary directory");
     return d;
   }();
   const std::string path = directory + "/" + name;

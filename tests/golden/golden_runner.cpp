@@ -11,16 +11,15 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "temporary_folder.h"
+
 namespace golden {
 
 namespace {
 
 std::string temporary_path() {
-  std::string path = (std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp");
-  path += "/golden.XXXXXX";
-  const int fd = ::mkstemp(path.data());
-  if (fd < 0) throw std::runtime_error("mkstemp failed");
-  ::close(fd);
+  std::string path = testing_support::make_temporary_file("golden");
+  if (path.empty()) throw std::runtime_error("mkstemp failed");
   return path;
 }
 

@@ -9,6 +9,7 @@
 
 #include "drive_log_builder.h"
 #include "golden_runner.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ constexpr long memory_limit_kib = 16 * 1024;
 class Sizes : public testing::Test {
  protected:
   void SetUp() override {
-    directory_ = (std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : std::string("/tmp")) + "/sizes.XXXXXX";
-    ASSERT_NE(::mkdtemp(directory_.data()), nullptr);
+    directory_ = testing_support::make_temporary_folder("sizes");
+    ASSERT_FALSE(directory_.empty());
   }
   void TearDown() override { std::system(("rm -rf '" + directory_ + "'").c_str()); }
 

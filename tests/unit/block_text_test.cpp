@@ -1,0 +1,40 @@
+#include "block_text.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace {
+
+std::string xml_text(const std::string& bytes) {
+  std::array<char, gpx::xml_text_capacity> out{};
+  return {out.data(), gpx::put_xml_text(out.data(), bytes)};
+}
+
+struct TextCase {
+  const char* label;
+  std::string bytes;
+  std::string xml;
+};
+
+const TextCase text_cases[] = {
+    {"Shift_JIS kanji and half-width katakana", "\x8B\x9E\x93\x73\x89\x77 \xB1\xB2",
+     "\xE4\xBA\xAC\xE9\x83\xBD\xE9\xA7\x85 \xEF\xBD\xB1\xEF\xBD\xB2"},
+    {"XML metacharacters", "A&B <C> \"D\" 'E'", "A&amp;B &lt;C&gt; &quot;D&quot; &apos;E&apos;"},
+    {"bytes that are no CP932", "bad \x81\xFF <x>", "bad \xEF\xBF\xBD\xEF\xBF\xBD &lt;x&gt;"},
+    {"control characters in valid CP932", "tab\there\x7F", "tab\xEF\xBF\xBDhere\xEF\xBF\xBD"},
+    {"empty", "", ""},
+    {"a longest text of escapes", std::string(127, '"'),
+     [] {
+       std::string quotes;
+       for (int i = 0; i < 127; ++i) quotes += "&quot;";
+       return quotes;
+     }()},
+};
+
+TEST(BlockText, BecomesEscapedUtf8) {
+  for (const TextCase& c : text_cases) EXPECT_EQ(xml_text(c.bytes), c.xml) << c.label;
+}
+
+}  // namespace
