@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "number_oracles.h"
+#include "powers_of_ten.h"
 
 namespace {
 
@@ -105,6 +107,35 @@ TEST(FixedText, EqualsPrintfForEveryFormatUsed) {
       const int bits = static_cast<int>(random() % static_cast<std::uint64_t>(f.precision + 6)) + 1;
       expect_like_printf(std::ldexp(static_cast<double>(random() % 4000000 * 2 + 1), -bits), f.width, f.precision,
                          f.zero_fill);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The units a datum shift gives, written as "%.*f" of units / 10^precision:
+// the eight-decimal shortcut and the general digits alike.
+TEST(PutScaled, WritesTheUnitsAsTheirDecimal) {
+  const std::uint64_t values[] = {0, 1, 99999999, 100000000, 3498578641, 13575855287, 99999999999, 123456789012345};
+  for (int precision : {0, 3, 7, 8, 9}) {
+    for (std::uint64_t value : values) {
+      for (bool negative : {false, true}) {
+        std::array<char, track::fixed_text_capacity> text{};
+        const std::string got(text.data(), track::put_scaled(text.data(), negative, value, precision));
+        const std::uint64_t scale = track::integer_powers_of_ten[static_cast<std::size_t>(precision)];
+        std::array<char, 64> want{};
+        if (precision == 0) {
+          std::snprintf(want.data(), want.size(), "%s%llu", negative ? "-" : "",
+                        static_cast<unsigned long long>(value));
+        } else {
+          std::snprintf(want.data(), want.size(), "%s%llu.%0*llu", negative ? "-" : "",
+                        static_cast<unsigned long long>(value / scale), precision,
+                        static_cast<unsigned long long>(value % scale));
+        }
+        EXPECT_EQ(got, want.data()) << value << " at precision " << precision;
+      }
     }
   }
 }
