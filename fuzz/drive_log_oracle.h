@@ -29,7 +29,10 @@ class RecordCount {
     if (trailer < 0 || text_at(trailer + at(trailer_signature_offset), nyp_signature.size()) != nyp_signature) return 0;
     std::uint32_t directory = 0;
     word(trailer + at(trailer_directory_offset), directory);
-    for (std::int64_t entry = offset(directory);; entry += at(entry_size)) {
+    // A seek before the start of the file ends the walk, whatever lies at the fields' own places.
+    const std::int64_t first_entry = offset(directory);
+    if (first_entry < 0) return records_;
+    for (std::int64_t entry = first_entry;; entry += at(entry_size)) {
       std::uint32_t end = 0;
       std::uint32_t block_offset = 0;
       if (!word(entry + at(entry_end_offset), end) || end == 0) break;
@@ -64,7 +67,7 @@ class RecordCount {
     std::uint32_t first_length = 0;
     std::uint32_t second_length = 0;
     std::uint32_t count = 0;
-    if (!word(start + at(block_first_length_offset), first_length)) return false;
+    if (start < 0 || !word(start + at(block_first_length_offset), first_length)) return false;
     const std::int64_t middle = start + at(block_head_size) + first_length;
     if (!word(middle + at(block_second_length_offset), second_length)) return false;
     const std::int64_t count_at = middle + at(block_middle_size) + second_length;
