@@ -7,14 +7,12 @@
 #include <cstdlib>
 #include <limits>
 
+#include "fixed_writing.h"
 #include "powers_of_ten.h"
 
 namespace track {
 
 namespace {
-
-// Blank, or one of \t \n \v \f \r, which are 9 to 13.
-bool is_c_space(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
 
 // Reads a run of decimal digits into digits (which wraps beyond 19 of them)
 // and returns its end.
@@ -62,16 +60,14 @@ double read_general_decimal(const char* first, const char* last, std::int64_t le
     *out++ = '-';
     exponent = -exponent;
   }
-  std::array<char, std::numeric_limits<std::int64_t>::digits10 + 1> digits{};
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + exponent % 10);
-    exponent /= 10;
-  } while (exponent > 0);
-  while (count > 0) *out++ = digits[--count];
-  *out = '\0';
+  *put_unsigned(out, static_cast<std::uint64_t>(exponent)) = '\0';
   return std::strtod(text.data(), nullptr);
 }
+
+}  // namespace
+
+// Blank, or one of \t \n \v \f \r, which are 9 to 13.
+bool is_c_space(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
 
 // Past the white space and the sign in front of a number.
 const char* skip_to_digits(const char* p, const char* end, bool& negative) {
@@ -83,8 +79,6 @@ const char* skip_to_digits(const char* p, const char* end, bool& negative) {
   }
   return p;
 }
-
-}  // namespace
 
 double read_decimal(std::string_view text) {
   const char* const end = text.data() + text.size();

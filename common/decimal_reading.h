@@ -8,6 +8,12 @@ namespace track {
 
 inline bool is_decimal_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
+// White space as the C conversions skip it: blank, or \t \n \v \f \r.
+bool is_c_space(char c);
+
+// Past the white space and the sign in front of a number, which sets `negative`.
+const char* skip_to_digits(const char* p, const char* end, bool& negative);
+
 // A decimal number at the start of the text: white space, an optional sign,
 // digits with an optional point, an optional exponent; the correctly rounded
 // double, infinity or 0 beyond a double's range. Where no number begins, 0.

@@ -12,20 +12,6 @@ namespace track {
 
 namespace {
 
-// Blank, or one of \t \n \v \f \r, which are 9 to 13.
-bool is_c_space(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
-
-// Past the white space and the sign in front of a number.
-const char* skip_to_digits(const char* p, const char* end, bool& negative) {
-  while (p < end && is_c_space(*p)) ++p;
-  negative = false;
-  if (p < end && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
-    ++p;
-  }
-  return p;
-}
-
 // Adds one unit of the last digit to the digits and point from first_digit
 // to end; returns the new end.
 char* round_up(char* first_digit, char* end) {
