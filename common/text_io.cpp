@@ -147,6 +147,13 @@ void LineInput::attach_fd(int fd) {
   ended_ = false;
 }
 
+void LineInput::attach_fd_after(int fd, std::string_view first_bytes) {
+  attach_fd(fd);
+  end_ = std::min(first_bytes.size(), block_.size());
+  if (end_ > 0) std::memcpy(block_.data(), first_bytes.data(), end_);
+  find_end_of_text();
+}
+
 void LineInput::attach_memory(std::string_view bytes) {
   fd_ = -1;
   data_ = bytes.data();

@@ -76,7 +76,12 @@ class TextOutput {
 class LineInput {
  public:
   void attach_fd(int fd);
+  // The same, for a descriptor whose first bytes were already read to look
+  // at them: they come first. At most block_size of them.
+  void attach_fd_after(int fd, std::string_view first_bytes);
   void attach_memory(std::string_view bytes);
+
+  static constexpr std::size_t block_size = 1 << 17;
 
   // The next line without its line end, cut to its first max_line_length
   // characters (the rest up to the line feed is dropped); nothing at end of
@@ -115,7 +120,6 @@ class LineInput {
   std::optional<std::string_view> next_line_across();
   bool refill();
 
-  static constexpr std::size_t block_size = 1 << 17;
   std::array<char, block_size> block_{};
   std::array<char, max_line_length + 1> line_{};  // and one more, to see a CR before the LF
   const char* data_ = nullptr;

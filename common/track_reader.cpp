@@ -16,6 +16,8 @@ std::string_view from_column(std::string_view line, std::size_t column) {
   return column < line.size() ? line.substr(column) : std::string_view{};
 }
 
+}  // namespace
+
 bool mode_field_matches(std::string_view line, int mode_index) {
   // The first mode_index + 1 letters of "DMS", compared one by one: a call
   // to compare one to three bytes costs more than the comparing.
@@ -27,6 +29,8 @@ bool mode_field_matches(std::string_view line, int mode_index) {
   }
   return true;
 }
+
+namespace {
 
 std::int64_t integer_at(std::string_view line, std::size_t mode_d_column, int mode_index) {
   return read_integer(from_column(line, column_for_mode(mode_d_column, mode_index)));
@@ -41,15 +45,25 @@ std::int64_t integer_at(std::string_view line, std::size_t mode_d_column, int mo
 
 }  // namespace
 
-int detect_coordinate_mode(std::string_view line) {
+int mode_of_line(std::string_view line) {
   for (int mode_index = mode_dms; mode_index >= mode_d; --mode_index) {
     if (mode_field_matches(line, mode_index)) return mode_index;
   }
-  fail(standard_output(), unknown_mode_message);
+  return no_mode;
+}
+
+int detect_coordinate_mode(std::string_view line) {
+  const int mode_index = mode_of_line(line);
+  if (mode_index == no_mode) fail(standard_output(), unknown_mode_message);
+  return mode_index;
 }
 
 TrackPoint read_track_point(std::string_view line, int mode_index) {
   if (!mode_field_matches(line, mode_index)) fail_mode_check(mode_index);
+  return read_point_columns(line, mode_index);
+}
+
+TrackPoint read_point_columns(std::string_view line, int mode_index) {
   const std::string_view latitude = from_column(line, column_for_mode(latitude_column, mode_index));
   const std::string_view longitude = from_column(line, column_for_mode(longitude_column, mode_index));
   // The date and time columns as one "MM/DD/YYYY,hh:mm:ss", as they mostly are.

@@ -46,10 +46,20 @@ enum class ReadEnd { end_of_input, stopped };
 // errors write their message to standard output and end the run.
 ReadEnd read_track_text(const TrackSteps& steps);
 
+// Whether the line's mode field starts with the mode's letters.
+bool mode_field_matches(std::string_view line, int mode_index);
+
+// The mode index of a track point line, DMS tried first; no_mode where none matches.
+inline constexpr int no_mode = -1;
+int mode_of_line(std::string_view line);
+
 // The mode index of the first track point line; an unknown mode ends the run.
 int detect_coordinate_mode(std::string_view line);
 
 // The mode check and the columns of one track point line.
 TrackPoint read_track_point(std::string_view line, int mode_index);
+
+// The columns alone, for a reader that checks the mode itself.
+TrackPoint read_point_columns(std::string_view line, int mode_index);
 
 }  // namespace track

@@ -47,6 +47,7 @@ inline constexpr std::size_t year_column = 41;
 inline constexpr std::size_t hour_column = 46;
 inline constexpr std::size_t minute_column = 49;
 inline constexpr std::size_t second_column = 52;
+inline constexpr std::size_t flag_column = 55;  // "1" on the first point of a new segment
 
 constexpr std::size_t column_for_mode(std::size_t mode_d_column, int mode_index) {
   return mode_d_column + static_cast<std::size_t>(mode_index);

@@ -1,7 +1,7 @@
-// Arbitrary bytes as a drive log for gpxtrack, under both shapes. Besides
+// Arbitrary bytes for gpxtrack, as track text or a drive log under both shapes. Besides
 // the shared checks: standard output is empty or one whole GPX document,
 // valid UTF-8 without control characters but the line ends, with no more
-// points than records read.
+// points than records read, or than lines of track text.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -60,8 +60,12 @@ void run_as(const std::string& name, const std::uint8_t* data, std::size_t size)
       fuzz::violated("GPX elements not closed");
     }
   }
+  // Track text by its first line, whatever the name; a drive log otherwise.
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   fuzz::RecordCount count(data, size);
-  const std::uint64_t records = name.ends_with(".nyp") ? count.of_nyp() : count.of_drivelog();
+  const std::uint64_t records = bytes.starts_with("Datum") ? fuzz::input_lines(bytes)
+                                : name.ends_with(".nyp")   ? count.of_nyp()
+                                                           : count.of_drivelog();
   if (count_of(run.out, "<trkpt ") > records) fuzz::violated("more points than records");
 }
 

@@ -67,7 +67,53 @@ bool is_control(std::string_view character) {
   return character.size() == 2 && first == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0;
 }
 
+// The length of the valid UTF-8 sequence at the start of the text, or 0.
+std::size_t utf8_sequence(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const std::size_t length = lead < 0x80                   ? 1
+                             : lead >= 0xC2 && lead < 0xE0 ? 2
+                             : lead >= 0xE0 && lead < 0xF0 ? 3
+                             : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                           : 0;
+  if (length == 0 || length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
+  }
+  const auto second = static_cast<unsigned char>(length > 1 ? text[1] : 0);
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90) ||
+      (lead == 0xF4 && second >= 0x90)) {
+    return 0;  // overlong, a surrogate, or beyond U+10FFFF
+  }
+  return length;
+}
+
 }  // namespace
+
+char* put_xml_name(char* out, std::string_view bytes) {
+  std::size_t valid = 0;
+  while (valid < bytes.size()) {
+    const std::size_t n = utf8_sequence(bytes.substr(valid));
+    if (n == 0) break;
+    if (valid + n > drive_log::text_capacity) break;
+    valid += n;
+  }
+  if (valid < bytes.size() && valid < drive_log::text_capacity - 3) {
+    return put_xml_text(out, bytes.substr(0, std::min(bytes.size(), drive_log::text_capacity)));
+  }
+  for (std::size_t i = 0; i < valid;) {
+    const std::size_t n = utf8_sequence(bytes.substr(i));
+    const std::string_view character = bytes.substr(i, n);
+    if (is_control(character)) {
+      out = track::put_text(out, replacement);
+    } else if (n == 1) {
+      out = put_escaped_ascii(out, character[0]);
+    } else {
+      out = track::put_text(out, character);
+    }
+    i += n;
+  }
+  return out;
+}
 
 char* put_xml_text(char* out, std::string_view bytes) {
   Utf8Text utf8{};

@@ -21,4 +21,9 @@ inline constexpr std::size_t xml_text_capacity = drive_log::text_capacity * long
 // become U+FFFD too. Returns the end.
 char* put_xml_text(char* out, std::string_view bytes);
 
+// A file's name as GPX text: kept where it is valid UTF-8 (as file names
+// mostly are now), read as a block text otherwise; at most text_capacity
+// bytes of it, cut at a character's start.
+char* put_xml_name(char* out, std::string_view bytes);
+
 }  // namespace gpx

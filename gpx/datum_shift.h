@@ -24,4 +24,16 @@ struct DatumShift {
   void (*transform)(void* backend, const ShiftBatch& batch);
 };
 
+// A coordinate within this many degrees of a tie between two eight-decimal
+// texts gets no units: printf's own rounding decides it.
+inline constexpr double units_margin = 1e-11;
+
+// The eight-decimal units of a value in [0, 1000) away from a tie: there the
+// product value x 1e8 is within 2e-5 of the exact one and the margin is
+// 0.001, so rounding it rounds as printf does. no_units otherwise.
+std::int64_t eight_decimal_units(double value);
+
+// Positions already on WGS 84: left as they are, with their units.
+DatumShift unchanged_positions();
+
 }  // namespace gpx

@@ -40,14 +40,16 @@ void open_track(GpxWriter& writer) {
   const Document& document = writer.document;
   out.put_line("  <trk>");
   put_element_line(out, "    <name>", {document.track_name.data(), document.track_name_length}, "</name>");
-  put_element_line(out, "    <desc>", {document.track_description.data(), document.track_description_length},
-                   "</desc>");
+  if (document.track_described) {
+    put_element_line(out, "    <desc>", {document.track_description.data(), document.track_description_length},
+                     "</desc>");
+  }
   out.put_line("    <trkseg>");
   writer.document.track_open = true;
 }
 
 // "YYYY-MM-DDTHH:MM:SSZ"
-char* put_utc_time(char* out, track::DateMemo& dates, std::uint32_t seconds_since_1970) {
+char* put_utc_time(char* out, track::DateMemo& dates, std::int64_t seconds_since_1970) {
   const track::CivilTime t = dates.civil_from_seconds(seconds_since_1970);
   track::put_digits(out, static_cast<std::uint32_t>(t.year), 4);
   out[4] = '-';
@@ -106,10 +108,20 @@ void name_track(GpxWriter& writer, std::string_view name, std::string_view descr
       static_cast<std::size_t>(put_xml_text(document.track_name.data(), name) - document.track_name.data());
   document.track_description_length = static_cast<std::size_t>(
       put_xml_text(document.track_description.data(), description) - document.track_description.data());
+  document.track_described = true;
   document.track_open = false;
 }
 
-void add_point(GpxWriter& writer, double latitude, double longitude, std::uint32_t seconds_since_1970,
+void name_track(GpxWriter& writer, std::string_view file_name) {
+  Document& document = writer.document;
+  document.track_name_length =
+      static_cast<std::size_t>(put_xml_name(document.track_name.data(), file_name) - document.track_name.data());
+  document.track_description_length = 0;
+  document.track_described = false;
+  document.track_open = false;
+}
+
+void add_point(GpxWriter& writer, double latitude, double longitude, std::int64_t seconds_since_1970,
                bool segment_start) {
   Batch& batch = writer.batch;
   batch.latitudes[batch.size] = latitude;

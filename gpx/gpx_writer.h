@@ -23,7 +23,7 @@ struct Batch {
   std::array<double, batch_size> longitudes{};
   std::array<std::int64_t, batch_size> latitude_units{};
   std::array<std::int64_t, batch_size> longitude_units{};
-  std::array<std::uint32_t, batch_size> seconds_since_1970{};  // UTC
+  std::array<std::int64_t, batch_size> seconds_since_1970{};  // UTC
   std::array<bool, batch_size> segment_starts{};
   std::size_t size = 0;
 };
@@ -37,6 +37,7 @@ struct Document {
   std::size_t track_name_length = 0;
   std::array<char, xml_text_capacity> track_description{};
   std::size_t track_description_length = 0;
+  bool track_described = true;
   track::DateMemo dates;  // points of a drive mostly share their day
 };
 
@@ -54,8 +55,12 @@ void start_document(GpxWriter& writer);
 // written only once a point arrives in it.
 void name_track(GpxWriter& writer, std::string_view name, std::string_view description);
 
-// A point on the Tokyo datum, in degrees, and its time.
-void add_point(GpxWriter& writer, double latitude, double longitude, std::uint32_t seconds_since_1970,
+// The name of the next track, a file's name, without a description.
+void name_track(GpxWriter& writer, std::string_view file_name);
+
+// A point on the datum that the writer's shift takes, in degrees, and its
+// time, which lies in the years 1 to 9999.
+void add_point(GpxWriter& writer, double latitude, double longitude, std::int64_t seconds_since_1970,
                bool segment_start);
 
 // Writes the waiting points and closes the track if one is open.

@@ -1,6 +1,7 @@
 #include "proj_datum_shift.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace gpx {
 
@@ -16,6 +17,7 @@ constexpr const char* tokyo_to_wgs84 = "urn:ogc:def:coordinateOperation:EPSG::15
 constexpr double rounding_margin = 1e-11;
 constexpr double scale = 1e8;  // eight decimals
 constexpr double scaled_margin = rounding_margin * scale;
+static_assert(rounding_margin == units_margin);
 
 // Where the biquadratic's error is shown by the tests to stay far inside the
 // margin (it passes 1e-11 towards 73 degrees) and longitudes cannot wrap.
@@ -25,18 +27,6 @@ constexpr double longitude_limit = 179;
 bool near_a_tie(double value) {
   const double scaled = value * scale;
   return std::fabs(scaled - std::floor(scaled) - 0.5) < scaled_margin;
-}
-
-// The eight-decimal units of a value in [0, 1000) away from a tie: there
-// the product value x 1e8 is within 2e-5 of the exact one, and the margin is
-// 0.001, so rounding it rounds as printf does. no_units otherwise.
-std::int64_t eight_decimal_units(double value) {
-  if (!(value >= 0 && value < 1000)) return no_units;
-  const double scaled = value * scale;
-  const auto whole = static_cast<std::int64_t>(scaled);
-  const double fraction = scaled - static_cast<double>(whole);
-  if (std::fabs(fraction - 0.5) < scaled_margin) return no_units;
-  return whole + (fraction > 0.5 ? 1 : 0);
 }
 
 // Lagrange weights of the nodes 0, 1, 2 at t in [0, 2).
@@ -53,6 +43,14 @@ void proj_in_place(PJ* operation, double* latitudes, double* longitudes, std::si
                      0, nullptr, 0, 0);
 }
 
+// The same on the ellipsoid's surface, for a pipeline through geocentric
+// coordinates, which needs a height: one value for every point.
+void proj_in_place_at_height_0(PJ* operation, double* latitudes, double* longitudes, std::size_t count) {
+  double height = 0;
+  proj_trans_generic(operation, PJ_FWD, latitudes, sizeof(double), count, longitudes, sizeof(double), count, &height, 0,
+                     1, nullptr, 0, 0);
+}
+
 }  // namespace
 
 ProjDatumShift::~ProjDatumShift() {
@@ -60,7 +58,7 @@ ProjDatumShift::~ProjDatumShift() {
   if (context_ != nullptr) proj_context_destroy(context_);
 }
 
-bool ProjDatumShift::set_up() {
+bool ProjDatumShift::create(const char* definition) {
   if (operation_ != nullptr) return true;
   if (context_ == nullptr) {
     context_ = proj_context_create();
@@ -68,11 +66,38 @@ bool ProjDatumShift::set_up() {
     proj_log_func(context_, nullptr, drop_proj_message);
     proj_log_level(context_, PJ_LOG_NONE);
   }
-  operation_ = proj_create(context_, tokyo_to_wgs84);
+  operation_ = proj_create(context_, definition);
   return operation_ != nullptr;
 }
 
+bool ProjDatumShift::set_up() {
+  interpolate_ = true;
+  return create(tokyo_to_wgs84);
+}
+
+bool ProjDatumShift::set_up_helmert(double da, double df, double dx, double dy, double dz) {
+  // Latitude and longitude in degrees, as the EPSG operation takes them,
+  // through geocentric coordinates on each ellipsoid.
+  constexpr double wgs84_a = 6378137.0;
+  constexpr double wgs84_f = 1 / 298.257223563;
+  std::array<char, 640> definition{};
+  std::snprintf(definition.data(), definition.size(),
+                "+proj=pipeline +step +proj=axisswap +order=2,1 +step +proj=unitconvert +xy_in=deg +xy_out=rad "
+                "+step +proj=cart +a=%.17g +f=%.17g +step +proj=helmert +x=%.17g +y=%.17g +z=%.17g "
+                "+step +inv +proj=cart +ellps=WGS84 +step +proj=unitconvert +xy_in=rad +xy_out=deg "
+                "+step +proj=axisswap +order=2,1",
+                wgs84_a - da, wgs84_f - df, dx, dy, dz);
+  interpolate_ = false;
+  if (operation_ != nullptr) proj_destroy(operation_);
+  operation_ = nullptr;
+  return create(definition.data());
+}
+
 void ProjDatumShift::transform_directly(std::span<double> latitudes, std::span<double> longitudes) {
+  if (!interpolate_) {
+    proj_in_place_at_height_0(operation_, latitudes.data(), longitudes.data(), latitudes.size());
+    return;
+  }
   proj_in_place(operation_, latitudes.data(), longitudes.data(), latitudes.size());
 }
 
@@ -139,6 +164,11 @@ void ProjDatumShift::flush_pending() {
 }
 
 void ProjDatumShift::transform(const ShiftBatch& batch) {
+  if (!interpolate_) {
+    transform_directly(batch.latitudes, batch.longitudes);
+    unchanged_positions().transform(nullptr, batch);
+    return;
+  }
   const std::span<double> latitudes = batch.latitudes;
   const std::span<double> longitudes = batch.longitudes;
   const std::span<std::int64_t> latitude_units = batch.latitude_units;

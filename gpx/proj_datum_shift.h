@@ -1,4 +1,5 @@
-// Tokyo datum to WGS 84 through PROJ's EPSG:15484, at a small cost per point.
+// Datum shifts to WGS 84 through PROJ: the Tokyo datum by EPSG:15484 at a
+// small cost per point, or a datum given by its own Helmert parameters.
 #pragma once
 
 #include <proj.h>
@@ -12,7 +13,6 @@
 
 namespace gpx {
 
-//
 // The shift between the two datums changes by well under a nanodegree over a
 // few kilometres, so most points take it from a biquadratic through nine of
 // PROJ's own results around them. Where that could round to other eight
@@ -25,8 +25,13 @@ class ProjDatumShift {
   ProjDatumShift& operator=(const ProjDatumShift&) = delete;
   ~ProjDatumShift();
 
-  // False when PROJ cannot build the operation.
+  // Tokyo to WGS 84; false when PROJ cannot build the operation.
   bool set_up();
+
+  // A local datum on WGS 84's ellipsoid less da (metres) and df (flattening),
+  // shifted by dx, dy, dz metres to WGS 84's centre; every point through
+  // PROJ. False when PROJ cannot build the operation.
+  bool set_up_helmert(double da, double df, double dx, double dy, double dz);
 
   void transform(const ShiftBatch& batch);
 
@@ -63,7 +68,10 @@ class ProjDatumShift {
   void queue_directly(double* latitude, double* longitude, std::int64_t* latitude_units, std::int64_t* longitude_units);
   void flush_pending();
 
+  bool create(const char* definition);
+
   PJ_CONTEXT* context_ = nullptr;
+  bool interpolate_ = true;
   PJ* operation_ = nullptr;
   std::array<Cell, cache_size> cells_{};
   std::array<double*, pending_capacity> pending_latitude_{};

@@ -1,12 +1,22 @@
 #include "gpxtrack.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <string_view>
 
+#include "datum_choice.h"
 #include "drive_log.h"
 #include "drive_log_file.h"
 #include "gpx_writer.h"
+#include "options.h"
 #include "proj_datum_shift.h"
 #include "text_io.h"
+#include "track_text.h"
+#include "track_text_gpx.h"
 
 namespace gpxtrack {
 
@@ -18,17 +28,64 @@ using track::standard_output;
 constexpr std::string_view banner =
     "GPXTRACK - Navin'You NYP/DriveLog file to GPX 1.1 on WGS 84\n"
     "drivelog-tracks " DRIVELOG_TRACKS_VERSION "\n";
-constexpr std::string_view usage_message = "\nUsage: gpxtrack NYPFile\n";
+constexpr std::string_view usage_message = "\nUsage: gpxtrack [--time-zone=+HH:MM] FILE\n";
+constexpr std::string_view help_text =
+    "Usage: gpxtrack [--time-zone=+HH:MM] FILE\n"
+    "Writes GPX 1.1 on WGS 84 with UTC times to standard output.\n"
+    "FILE is a drive log (NYP file or DriveLog block) or the suite's track text;\n"
+    "- reads track text from standard input.\n"
+    "  --time-zone=+HH:MM  the zone of the track text's times, -24:00 to +24:00\n"
+    "                      (UTC when not given; logtrack's track text is +09:00)\n"
+    "  --help              this text\n"
+    "  --version           the suite's version\n";
+constexpr std::string_view version_text = "gpxtrack (drivelog-tracks) " DRIVELOG_TRACKS_VERSION "\n";
 constexpr std::string_view no_transformation_message =
     "\n*Error - can't set up the datum transformation (Tokyo to WGS 84, EPSG:15484).\n";
+constexpr std::string_view drive_log_on_input_message =
+    "\n*Error - a drive log can't be read from standard input: name its file.\n";
+constexpr std::string_view zone_with_drive_log_message =
+    "\n*Error - --time-zone is for track text: a drive log's records carry UTC.\n";
+constexpr std::string_view read_failure_message = "*Error - can't read input.\n";
+constexpr std::string_view standard_input_name = "-";
+
+// Enough of a file to see its first line and tell its format.
+constexpr std::size_t first_bytes_size = 4096;
 
 // The document of the current run, which the walk's steps reach.
 gpx::GpxWriter* writer = nullptr;
 
+// PROJ's operations are built once per process: its database is slow to open.
+gpx::ProjDatumShift& tokyo_shift() {
+  static gpx::ProjDatumShift shift;
+  return shift;
+}
+
+gpx::ProjDatumShift& own_parameters_shift() {
+  static gpx::ProjDatumShift shift;
+  return shift;
+}
+
 void print_usage() { standard_error().put_text(usage_message); }
 
-void set_up_transformation_or_fail(gpx::ProjDatumShift& shift) {
-  if (!shift.set_up()) track::fail(standard_error(), no_transformation_message);
+void set_up_transformation_or_fail() {
+  if (!tokyo_shift().set_up()) track::fail(standard_error(), no_transformation_message);
+}
+
+bool shift_for_datum(const gpx::DatumChoice& datum, gpx::DatumShift& shift) {
+  switch (datum.road) {
+    case gpx::DatumRoad::tokyo:
+      if (!tokyo_shift().set_up()) return false;
+      shift = tokyo_shift().interface();
+      return true;
+    case gpx::DatumRoad::wgs84:
+      shift = gpx::unchanged_positions();
+      return true;
+    case gpx::DatumRoad::own_parameters:
+      if (!own_parameters_shift().set_up_helmert(datum.da, datum.df, datum.dx, datum.dy, datum.dz)) return false;
+      shift = own_parameters_shift().interface();
+      return true;
+  }
+  return false;
 }
 
 void start_document() { gpx::start_document(*writer); }
@@ -47,21 +104,68 @@ void end_block() { gpx::end_track(*writer); }
 
 void end_document() { gpx::end_document(*writer); }
 
-}  // namespace
-
-int run(int argc, char** argv) {
-  standard_error().put_text(banner);
-  if (argc < 2) {
-    print_usage();
-    return 1;
+// The input's first bytes, read to tell its format; the descriptor reads on behind them.
+struct FirstBytes {
+  FirstBytes() = default;
+  FirstBytes(const FirstBytes&) = delete;
+  FirstBytes& operator=(const FirstBytes&) = delete;
+  ~FirstBytes() { close(); }
+  void close() {
+    if (owned && fd >= 0) ::close(fd);
+    fd = -1;
   }
-  // PROJ's operation is built once per process: its database is slow to open.
-  static gpx::ProjDatumShift shift;
-  set_up_transformation_or_fail(shift);
-  gpx::GpxWriter document{&standard_output(), shift.interface()};
+  int fd = -1;
+  bool owned = false;  // a named file's, not standard input's
+  std::array<char, first_bytes_size> bytes{};
+  std::size_t length = 0;
+  std::string_view view() const { return {bytes.data(), length}; }
+};
+
+void read_first_bytes_or_fail(FirstBytes& input) {
+  while (input.length < input.bytes.size()) {
+    const ssize_t got = ::read(input.fd, input.bytes.data() + input.length, input.bytes.size() - input.length);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) track::fail(standard_error(), read_failure_message);
+    if (got == 0) break;
+    input.length += static_cast<std::size_t>(got);
+    if (input.view().find('\n') != std::string_view::npos) break;
+  }
+}
+
+// A named file opened as the drive-log walk opens it: a FIFO without a writer
+// cannot hang the open, and a directory gets the can't-open message.
+void open_named_or_fail(FirstBytes& input, const char* path) {
+  input.fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat status {};
+  if (input.fd >= 0 && (::fstat(input.fd, &status) != 0 || S_ISDIR(status.st_mode))) {
+    ::close(input.fd);
+    input.fd = -1;
+  }
+  if (input.fd < 0) {
+    // The walk's own open gives its message.
+    drive_log::InputFile file;
+    drive_log::open_or_fail(file, path, standard_error());
+    track::fail(standard_error(), read_failure_message);
+  }
+  input.owned = true;
+  const int flags = ::fcntl(input.fd, F_GETFL);
+  if (flags >= 0) ::fcntl(input.fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+bool is_track_text(std::string_view first_bytes) { return first_bytes.starts_with(track::datum_prefix); }
+
+std::string_view base_name(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+void convert_drive_log(const Options& options) {
+  if (options.zone_given) track::fail(standard_error(), zone_with_drive_log_message);
+  set_up_transformation_or_fail();
+  gpx::GpxWriter document{&standard_output(), tokyo_shift().interface()};
   writer = &document;
   drive_log::InputFile file;
-  drive_log::open_or_fail(file, argv[1], standard_error());
+  drive_log::open_or_fail(file, options.path, standard_error());
   const drive_log::Sink sink{
       .data_start = start_document,
       .block_start = start_block,
@@ -70,8 +174,55 @@ int run(int argc, char** argv) {
       // What was converted stays a readable document.
       .before_failure = end_document,
   };
-  drive_log::convert_file(file, argv[1], sink, standard_error());
+  drive_log::convert_file(file, options.path, sink, standard_error());
   end_document();
+}
+
+void convert_text(const Options& options, FirstBytes& input, bool from_standard_input) {
+  track::LineInput& lines = track::standard_input();
+  lines.attach_fd_after(input.fd, input.view());
+  std::string_view datum_line;
+  lines.next_line(datum_line);
+  gpx::GpxWriter document{&standard_output(), gpx::unchanged_positions()};
+  const gpx::TextConversion conversion{document, from_standard_input ? standard_input_name : base_name(options.path),
+                                       options.zone_seconds, shift_for_datum};
+  gpx::convert_track_text(conversion, datum_line);
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  standard_error().put_text(banner);
+  Options options;
+  switch (read_options_or_fail(argc, argv, options)) {
+    case Request::help:
+      standard_output().put_text(help_text);
+      return 0;
+    case Request::version:
+      standard_output().put_text(version_text);
+      return 0;
+    case Request::usage:
+      print_usage();
+      return 1;
+    case Request::convert:
+      break;
+  }
+  const bool from_standard_input = std::string_view(options.path) == standard_input_name;
+  FirstBytes input;
+  if (from_standard_input) {
+    input.fd = STDIN_FILENO;
+  } else {
+    open_named_or_fail(input, options.path);
+  }
+  read_first_bytes_or_fail(input);
+  if (is_track_text(input.view())) {
+    convert_text(options, input, from_standard_input);
+  } else if (from_standard_input) {
+    track::fail(standard_error(), drive_log_on_input_message);
+  } else {
+    input.close();
+    convert_drive_log(options);
+  }
   return 0;
 }
 

@@ -82,6 +82,25 @@ const std::vector<Row> rows = {
     {"gpxtrack", "block_texts_as_utf8", {"block_texts.nyp"}, 0},
     {"gpxtrack", "output_lost", {"example.log"}, 1, nullptr, "/dev/full"},
     {"gpxtrack", "streams_joined_keep_their_order", {"interleaved.nyp"}, 0, nullptr, nullptr, {}, nullptr, true},
+    {"gpxtrack", "text_tokyo_dms_at_nine_hours", {"--time-zone=+09:00", GOLDEN_DIR "/gpxtrack/kyoto.txt"}, 0},
+    {"gpxtrack", "text_tokyo_dms_as_utc", {GOLDEN_DIR "/gpxtrack/kyoto.txt"}, 0},
+    {"gpxtrack", "text_wgs84_mode_d", {"-"}, 0},
+    {"gpxtrack", "text_own_datum_mode_dm", {"--time-zone", "-05:30", GOLDEN_DIR "/gpxtrack/own_datum_mode_dm.txt"}, 0},
+    {"gpxtrack", "datum_without_parameters", {"-"}, 1},
+    {"gpxtrack", "datum_with_absurd_parameters", {"-"}, 1},
+    {"gpxtrack", "mode_changes_midway", {"-"}, 1},
+    {"gpxtrack", "unknown_mode", {"-"}, 1},
+    {"gpxtrack", "no_track_points", {"-"}, 1},
+    {"gpxtrack", "time_beyond_9999", {"-"}, 0},
+    {"gpxtrack", "drive_log_on_standard_input", {"-"}, 1},
+    {"gpxtrack", "zone_beyond_24_hours", {"--time-zone=+24:01", "example.log"}, 1},
+    {"gpxtrack", "zone_malformed", {"--time-zone=9", "example.log"}, 1},
+    {"gpxtrack", "zone_without_value", {"--time-zone"}, 1},
+    {"gpxtrack", "zone_with_drive_log", {"--time-zone=+09:00", "example.log"}, 1},
+    {"gpxtrack", "unknown_option", {"--fast", "example.log"}, 1},
+    {"gpxtrack", "second_file", {"example.log", "gaps.log"}, 1},
+    {"gpxtrack", "help", {"--help"}, 0},
+    {"gpxtrack", "version", {"--version"}, 0},
     {"gpxtrack",
      "proj_database_missing",
      {"example.log"},
@@ -216,7 +235,12 @@ TEST_P(Golden, MatchesExpectedBytes) {
   invocation.arguments = row.arguments;
   const bool reads_file = std::string(row.program) == "logtrack" || std::string(row.program) == "gpxtrack";
   invocation.working_directory = reads_file ? FIXTURE_DIR : GOLDEN_DIR;
-  invocation.stdin_path = row.stdin_path != nullptr ? row.stdin_path : reads_file ? "/dev/null" : case_file(row, ".in");
+  // The drive-log programs read a named file; "-" has gpxtrack read the case's input instead.
+  const bool reads_standard_input =
+      !reads_file || std::find(row.arguments.begin(), row.arguments.end(), "-") != row.arguments.end();
+  invocation.stdin_path = row.stdin_path != nullptr ? row.stdin_path
+                          : reads_standard_input    ? case_file(row, ".in")
+                                                    : "/dev/null";
   invocation.stdout_path = row.stdout_sink != nullptr ? row.stdout_sink : "";
   invocation.environment = environment_of(row);
   invocation.error_into_output = row.streams_joined;

@@ -74,4 +74,38 @@ tail -n +2 babel.csv | tr ',' ' ' | tr -d '\r' | paste -d' ' ours.txt - | awk '
 segments_gpx=$(gpsbabel -t -i gpx -f sample.gpx -o gpx -F - | grep -c '<trkseg>')
 segments_flags=$(grep -c ',1$' points.txt)
 [ "$segments_gpx" -eq "$segments_flags" ] || { echo "segments: gpsbabel $segments_gpx, logtrack flags $segments_flags"; exit 1; }
-echo "GPX checks passed: $count points, $segments_flags segments"
+# Track text back to GPX: logtrack's own text, read at its +09:00, gives the
+# same points, times and segments as the drive log itself, positions within
+# the 7.3e-8 degrees that logtrack's DMS digits drop.
+"$logtrack" sample.nyp 2>/dev/null > sample.txt
+"$gpxtrack" --time-zone=+09:00 sample.txt > from_text.gpx 2>/dev/null
+xmllint --noout from_text.gpx
+# Standard input gives the same document, but for the track's name.
+"$gpxtrack" --time-zone=+09:00 - < sample.txt 2>/dev/null | sed 's|<name>-</name>|<name>sample.txt</name>|' |
+  cmp -s - from_text.gpx || { echo "track text from standard input differs"; exit 1; }
+[ "$(grep -c '<trkseg>' from_text.gpx)" -eq "$segments_flags" ] || { echo "track text: other segments"; exit 1; }
+sed -n 's/.*lat="\([^"]*\)" lon="\([^"]*\)"><time>\([^<]*\)<.*/\1 \2 \3/p' from_text.gpx > text_points.txt
+sed -n 's/.*lat="\([^"]*\)" lon="\([^"]*\)"><time>\([^<]*\)<.*/\1 \2 \3/p' sample.gpx | paste -d' ' - text_points.txt | awk '
+  {
+    if ((($1 - $4) ^ 2) ^ 0.5 > 1e-7 || (($2 - $5) ^ 2) ^ 0.5 > 1e-7 || $3 != $6) {
+      if (++bad <= 5) print "track text point " NR " differs: " $0
+    }
+  }
+  END { exit bad + (NR != '"$count"') }'
+
+# A datum of the file's own, with made-up parameters: the positions cs2cs
+# gives for the same ellipsoid and shift, to 1e-8 degrees.
+printf 'Datum,Made up,Made-up ellipsoid,-120.5,0.123456,-101.5,-52.25,130.75\r\n' > own_datum.txt
+awk 'BEGIN { for (i = 0; i < 50; i++) printf "TP,D, %12.7f, %14.7f,07/04/2004,10:%02d:%02d,%d\r\n", -60 + i * 2.4, -170 + i * 6.9, i / 60, i % 60, i == 0 }' >> own_datum.txt
+"$gpxtrack" own_datum.txt 2>/dev/null | sed -n 's/.*lat="\([^"]*\)" lon="\([^"]*\)".*/\1 \2/p' > own_datum_ours.txt
+a=$(awk 'BEGIN { printf "%.10f", 6378137 + 120.5 }')
+f=$(awk 'BEGIN { printf "%.17g", 1 / 298.257223563 - 0.123456e-4 }')
+tr -d '\r' < own_datum.txt | awk -F', *' '/^TP/ { print $4, $3 }' |
+  cs2cs -f %.10f +proj=longlat +a="$a" +f="$f" +towgs84=-101.5,-52.25,130.75 +to +proj=longlat +datum=WGS84 |
+  paste -d' ' own_datum_ours.txt - | awk '
+  {
+    if ((($1 - $4) ^ 2) ^ 0.5 > 1e-8 || (($2 - $3) ^ 2) ^ 0.5 > 1e-8) { if (++bad <= 5) print "own datum differs from cs2cs at " NR ": " $0 }
+  }
+  END { exit bad + (NR != 50) }'
+
+echo "GPX checks passed: $count points, $segments_flags segments, track text and own datum"

@@ -1,0 +1,166 @@
+#include "track_text_gpx.h"
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+#include "fixed_writing.h"
+#include "jst_shift.h"
+#include "text_io.h"
+#include "track_reader.h"
+#include "track_text.h"
+
+namespace gpx {
+
+namespace {
+
+using track::standard_error;
+
+constexpr std::size_t datum_field_count = 8;  // Datum, name, ellipsoid, DA, DF x 10^4, DX, DY, DZ
+constexpr std::size_t first_parameter_field = 3;
+constexpr double track_text_df_scale = 1e4;  // the Datum line gives DF times 10^4
+// A whole minute that the nearest double puts just below itself (35.3 is
+// 35.29999...) is read as that minute; far below any fraction of a second.
+constexpr double whole_minute_guard = 1e-9;
+constexpr std::int64_t earliest_second = -62135596800;  // 0001-01-01 00:00:00 UTC
+constexpr std::int64_t latest_second = 253402300799;    // 9999-12-31 23:59:59 UTC
+
+// Room for a message: its fixed words, a line number and a datum name.
+constexpr std::size_t message_capacity = 160 + track::max_line_length;
+
+struct Message {
+  std::array<char, message_capacity> text{};
+  char* end = text.data();
+  Message& operator<<(std::string_view piece) {
+    const std::size_t room = static_cast<std::size_t>(text.data() + text.size() - end);
+    end = track::put_text(end, piece.substr(0, std::min(piece.size(), room)));
+    return *this;
+  }
+  Message& operator<<(std::uint64_t number) {
+    std::array<char, 24> digits{};
+    return *this << std::string_view(
+               digits.data(), static_cast<std::size_t>(track::put_unsigned(digits.data(), number) - digits.data()));
+  }
+  std::string_view view() const { return {text.data(), static_cast<std::size_t>(end - text.data())}; }
+};
+
+[[noreturn]] void fail_closed(const TextConversion& conversion, const Message& message) {
+  end_document(conversion.writer);
+  track::fail(standard_error(), message.view());
+}
+
+// The comma-separated fields of the Datum line, as many as it has up to the count.
+std::size_t split_fields(std::string_view line, std::array<std::string_view, datum_field_count>& fields) {
+  std::size_t count = 0;
+  while (count < fields.size()) {
+    const std::size_t comma = line.find(',');
+    fields[count++] = line.substr(0, comma);
+    if (comma == std::string_view::npos) break;
+    line.remove_prefix(comma + 1);
+  }
+  return count;
+}
+
+void choose_shift_or_fail(const TextConversion& conversion, std::string_view datum_line) {
+  std::array<std::string_view, datum_field_count> fields{};
+  const std::size_t count = split_fields(datum_line, fields);
+  const std::string_view name = count > 1 ? fields[1] : std::string_view{};
+  const std::span<const std::string_view> numbers(fields.data() + first_parameter_field,
+                                                  count > first_parameter_field ? count - first_parameter_field : 0);
+  DatumChoice datum;
+  if (!choose_datum(name, numbers, track_text_df_scale, datum)) {
+    Message message;
+    message << "*Error - datum '" << name << "' has missing or absurd parameters (line 1).\n";
+    track::fail(standard_error(), message.view());
+  }
+  if (!conversion.set_up_shift(datum, conversion.writer.shift)) {
+    Message message;
+    message << "\n*Error - can't set up the datum transformation (" << name << " to WGS 84).\n";
+    track::fail(standard_error(), message.view());
+  }
+}
+
+void warn_skipped(std::uint64_t line_number, std::string_view why) {
+  Message message;
+  message << "Warning - line " << line_number << " skipped: " << why << ".\n";
+  standard_error().put_text(message.view());
+}
+
+}  // namespace
+
+double degrees_from_notation(double value, int mode_index) {
+  if (mode_index == track::mode_d) return value;
+  const double magnitude = std::fabs(value);
+  const double whole_degrees = std::floor(magnitude);
+  double degrees = 0;
+  if (mode_index == track::mode_dm) {
+    degrees = whole_degrees + (magnitude - whole_degrees) * 100 / 60;
+  } else {
+    const double minutes = (magnitude - whole_degrees) * 100;
+    const double whole_minutes = std::floor(minutes + whole_minute_guard);
+    degrees = whole_degrees + whole_minutes / 60 + (minutes - whole_minutes) * 100 / 3600;
+  }
+  return std::signbit(value) ? -degrees : degrees;
+}
+
+void convert_track_text(const TextConversion& conversion, std::string_view datum_line) {
+  choose_shift_or_fail(conversion, datum_line);
+  GpxWriter& writer = conversion.writer;
+  start_document(writer);
+  name_track(writer, conversion.track_name);
+  track::LineInput& input = track::standard_input();
+  int mode_index = track::no_mode;
+  std::uint64_t line_number = 1;
+  std::uint64_t points = 0;
+  std::uint64_t skipped = 0;
+  std::string_view line;
+  while (input.next_line(line)) {
+    ++line_number;
+    if (!line.starts_with(track::point_prefix)) {
+      warn_skipped(line_number, "not a track point line");
+      ++skipped;
+      continue;
+    }
+    if (mode_index == track::no_mode) {
+      mode_index = track::mode_of_line(line);
+      if (mode_index == track::no_mode) {
+        Message message;
+        message << "*Error - line " << line_number << ": no coordinate mode D, DM or DMS.\n";
+        fail_closed(conversion, message);
+      }
+    } else if (!track::mode_field_matches(line, mode_index)) {
+      Message message;
+      message << "*Error - line " << line_number << ": not in the first point's mode "
+              << track::coordinate_modes[static_cast<std::size_t>(mode_index)].line_name << ".\n";
+      fail_closed(conversion, message);
+    }
+    const track::TrackPoint point = track::read_point_columns(line, mode_index);
+    const std::int64_t seconds =
+        track::seconds_from_fields(point.year + 1900, point.month, point.day, point.hour, point.minute, point.second) -
+        conversion.zone_seconds;
+    if (seconds < earliest_second || seconds > latest_second) {
+      warn_skipped(line_number, "its time lies outside the years 1 to 9999");
+      ++skipped;
+      continue;
+    }
+    const double latitude = degrees_from_notation(point.latitude(), mode_index);
+    const double longitude = degrees_from_notation(point.longitude(), mode_index);
+    if (!(std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180)) {
+      warn_skipped(line_number, "its position lies off the globe");
+      ++skipped;
+      continue;
+    }
+    const std::size_t flag = track::column_for_mode(track::flag_column, mode_index);
+    const bool segment_start = flag < line.size() && line[flag] == '1';
+    add_point(writer, latitude, longitude, seconds, segment_start);
+    ++points;
+  }
+  if (points == 0) fail_closed(conversion, Message{} << std::string_view(track::unexpected_eof_message));
+  end_document(writer);
+  Message summary;
+  summary << conversion.track_name << ": " << points << " track points";
+  if (skipped > 0) summary << ", " << skipped << " lines skipped";
+  standard_error().put_text((summary << "\n").view());
+}
+
+}  // namespace gpx

@@ -1,0 +1,31 @@
+// Track text to GPX: the suite's fixed-column reading of the points, the
+// datum from the Datum line, the times from the zone the user names.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "datum_choice.h"
+#include "gpx_writer.h"
+
+namespace gpx {
+
+struct TextConversion {
+  GpxWriter& writer;
+  std::string_view track_name;  // the file's base name, as bytes
+  std::int64_t zone_seconds;    // how far the file's stamps lie east of UTC
+  // Puts the shift for the datum into the writer; false when it can't be had.
+  bool (*set_up_shift)(const DatumChoice& datum, DatumShift& shift);
+};
+
+// Reads standard input behind the Datum line, which is line 1, to its end.
+// Messages, warnings and the summary go to standard error; a fatal one
+// closes the document first.
+void convert_track_text(const TextConversion& conversion, std::string_view datum_line);
+
+// A coordinate in the mode's notation as degrees: D as it is, DM as degrees
+// and minutes (35.4087407 is 35 deg 40.87407 min), DMS as degrees, minutes
+// and seconds (35.4052440 is 35 deg 40 min 52.440 s); a sign applies to all.
+double degrees_from_notation(double value, int mode_index);
+
+}  // namespace gpx

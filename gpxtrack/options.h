@@ -1,0 +1,23 @@
+// gpxtrack's command line: the file, and the zone of a text file's times.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace gpxtrack {
+
+struct Options {
+  const char* path = nullptr;  // "-" for standard input
+  bool zone_given = false;
+  std::int64_t zone_seconds = 0;  // how far the stamps lie east of UTC
+};
+
+enum class Request { convert, help, version, usage };
+
+// Reads the arguments; a bad one ends the run with a message on standard error.
+Request read_options_or_fail(int argc, char** argv, Options& options);
+
+// "+HH:MM" or "-HH:MM" up to 24:00 as seconds east of UTC; false for any other text.
+bool read_zone(std::string_view text, std::int64_t& seconds);
+
+}  // namespace gpxtrack
