@@ -145,6 +145,7 @@ void LineInput::attach_fd(int fd) {
   data_ = block_.data();
   begin_ = end_ = end_of_text_ = 0;
   ended_ = false;
+  cut_ = max_line_length;
 }
 
 void LineInput::attach_fd_after(int fd, std::string_view first_bytes) {
@@ -156,6 +157,7 @@ void LineInput::attach_fd_after(int fd, std::string_view first_bytes) {
 
 void LineInput::attach_memory(std::string_view bytes) {
   fd_ = -1;
+  cut_ = max_line_length;
   data_ = bytes.data();
   begin_ = 0;
   end_ = bytes.size();
@@ -195,7 +197,7 @@ std::optional<std::string_view> LineInput::next_line_across() {
     if (begin_ == end_ && !refill()) {
       ended_ = true;
       if (!any) return std::nullopt;
-      return std::string_view(line_.data(), std::min(total, max_line_length));
+      return std::string_view(line_.data(), std::min(total, cut_));
     }
     const char* start = data_ + begin_;
     const std::size_t available = end_ - begin_;
@@ -212,10 +214,10 @@ std::optional<std::string_view> LineInput::next_line_across() {
       begin_ += piece + 1;
       if (newline != nullptr && piece > 0 && start[piece - 1] == '\r') --piece;
       if (ended_ && piece == 0) return std::nullopt;
-      return std::string_view(start, std::min(piece, max_line_length));
+      return std::string_view(start, std::min(piece, cut_));
     }
-    if (total < line_.size()) {
-      std::memcpy(line_.data() + total, start, std::min(piece, line_.size() - total));
+    if (total < cut_ + 1) {
+      std::memcpy(line_.data() + total, start, std::min(piece, cut_ + 1 - total));
     }
     if (piece > 0) last = start[piece - 1];
     total += piece;
@@ -223,7 +225,7 @@ std::optional<std::string_view> LineInput::next_line_across() {
     if (complete) {
       begin_ += piece + 1;
       if (newline != nullptr && last == '\r') --total;
-      return std::string_view(line_.data(), std::min(total, max_line_length));
+      return std::string_view(line_.data(), std::min(total, cut_));
     }
     begin_ = end_;
   }

@@ -82,8 +82,14 @@ class LineInput {
   void attach_memory(std::string_view bytes);
 
   static constexpr std::size_t block_size = 1 << 17;
+  // The longest cut a reader may ask for: PCX5 records are longer than track text's lines.
+  static constexpr std::size_t longest_cut = 255;
 
-  // The next line without its line end, cut to its first max_line_length
+  // Lines are cut to this many characters: max_line_length, as track text
+  // reads, unless a reader asks for more (at most longest_cut).
+  void set_line_cut(std::size_t length) { cut_ = std::min(length, longest_cut); }
+
+  // The next line without its line end, cut to its first max_line_length (or the cut asked for)
   // characters (the rest up to the line feed is dropped); nothing at end of
   // input. The view lasts until the next call. A read error ends the run.
   std::optional<std::string_view> next_line() {
@@ -105,7 +111,7 @@ class LineInput {
         if (begin_ + piece <= end_of_text_) {
           begin_ += piece + 1;
           if (piece > 0 && start[piece - 1] == '\r') --piece;
-          line = std::string_view(start, std::min(piece, max_line_length));
+          line = std::string_view(start, std::min(piece, cut_));
           return true;
         }
       }
@@ -121,7 +127,8 @@ class LineInput {
   bool refill();
 
   std::array<char, block_size> block_{};
-  std::array<char, max_line_length + 1> line_{};  // and one more, to see a CR before the LF
+  std::array<char, longest_cut + 1> line_{};  // and one more, to see a CR before the LF
+  std::size_t cut_ = max_line_length;
   const char* data_ = nullptr;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;

@@ -2,6 +2,7 @@
 // the shared checks: standard output is empty or one whole GPX document,
 // valid UTF-8 without control characters but the line ends, with no more
 // points than records read, or than lines of track text.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -60,12 +61,12 @@ void run_as(const std::string& name, const std::uint8_t* data, std::size_t size)
       fuzz::violated("GPX elements not closed");
     }
   }
-  // Track text by its first line, whatever the name; a drive log otherwise.
+  // Track text and PCX5 give at most a point per line, a drive log one per
+  // record; whichever the content is read as, the larger bound holds.
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   fuzz::RecordCount count(data, size);
-  const std::uint64_t records = bytes.starts_with("Datum") ? fuzz::input_lines(bytes)
-                                : name.ends_with(".nyp")   ? count.of_nyp()
-                                                           : count.of_drivelog();
+  const std::uint64_t drive_log_records = name.ends_with(".nyp") ? count.of_nyp() : count.of_drivelog();
+  const std::uint64_t records = std::max<std::uint64_t>(drive_log_records, fuzz::input_lines(bytes));
   if (count_of(run.out, "<trkpt ") > records) fuzz::violated("more points than records");
 }
 

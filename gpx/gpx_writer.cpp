@@ -20,11 +20,13 @@ constexpr std::array<std::string_view, 2> document_start = {
 constexpr std::string_view point_start = R"(      <trkpt lat=")";
 constexpr std::string_view point_between = R"(" lon=")";
 constexpr std::string_view time_start = R"("><time>)";
+constexpr std::string_view elevation_start = R"("><ele>)";
+constexpr std::string_view elevation_end = "</ele><time>";
 constexpr std::string_view point_end = "</time></trkpt>";
 constexpr std::size_t utc_time_length = 20;  // "YYYY-MM-DDTHH:MM:SSZ"
-constexpr std::size_t point_line_capacity = point_start.size() + track::fixed_text_capacity + point_between.size() +
-                                            track::fixed_text_capacity + time_start.size() + utc_time_length +
-                                            point_end.size();
+constexpr std::size_t point_line_capacity =
+    point_start.size() + track::fixed_text_capacity + point_between.size() + track::fixed_text_capacity +
+    elevation_start.size() + elevation_text_capacity + elevation_end.size() + utc_time_length + point_end.size();
 static_assert(point_line_capacity <= track::longest_line_reservation);
 static_assert(xml_text_capacity + sizeof "    <desc></desc>" <= track::longest_line_reservation);
 
@@ -88,7 +90,13 @@ void write_batch(GpxWriter& writer) {
     end = put_coordinate(end, batch.latitudes[i], batch.latitude_units[i]);
     end = track::put_text(end, point_between);
     end = put_coordinate(end, batch.longitudes[i], batch.longitude_units[i]);
-    end = track::put_text(end, time_start);
+    if (batch.elevation_decimals[i] == no_elevation) {
+      end = track::put_text(end, time_start);
+    } else {
+      end = track::put_text(end, elevation_start);
+      end = track::put_fixed(end, batch.elevations[i], 0, batch.elevation_decimals[i], false);
+      end = track::put_text(end, elevation_end);
+    }
     end = put_utc_time(end, writer.document.dates, batch.seconds_since_1970[i]);
     out.end_line(track::put_text(end, point_end));
   }
@@ -122,12 +130,14 @@ void name_track(GpxWriter& writer, std::string_view file_name) {
 }
 
 void add_point(GpxWriter& writer, double latitude, double longitude, std::int64_t seconds_since_1970,
-               bool segment_start) {
+               bool segment_start, double elevation, int elevation_decimals) {
   Batch& batch = writer.batch;
   batch.latitudes[batch.size] = latitude;
   batch.longitudes[batch.size] = longitude;
   batch.seconds_since_1970[batch.size] = seconds_since_1970;
   batch.segment_starts[batch.size] = segment_start;
+  batch.elevations[batch.size] = elevation;
+  batch.elevation_decimals[batch.size] = elevation_decimals;
   if (++batch.size == batch_size) write_batch(writer);
 }
 

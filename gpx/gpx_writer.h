@@ -15,6 +15,14 @@
 
 namespace gpx {
 
+// A point's height is written with as many decimals as its text had, or not
+// at all; heights have at most max_elevation_digits whole digits and
+// max_elevation_decimals decimals.
+inline constexpr int no_elevation = -1;
+inline constexpr int max_elevation_digits = 9;
+inline constexpr int max_elevation_decimals = 3;
+inline constexpr std::size_t elevation_text_capacity = 1 + max_elevation_digits + 1 + max_elevation_decimals;
+
 // Points wait in a batch so that the datum shift takes many at a time.
 inline constexpr std::size_t batch_size = 4096;
 
@@ -25,6 +33,8 @@ struct Batch {
   std::array<std::int64_t, batch_size> longitude_units{};
   std::array<std::int64_t, batch_size> seconds_since_1970{};  // UTC
   std::array<bool, batch_size> segment_starts{};
+  std::array<double, batch_size> elevations{};       // metres
+  std::array<int, batch_size> elevation_decimals{};  // no_elevation where there is none
   std::size_t size = 0;
 };
 
@@ -61,7 +71,7 @@ void name_track(GpxWriter& writer, std::string_view file_name);
 // A point on the datum that the writer's shift takes, in degrees, and its
 // time, which lies in the years 1 to 9999.
 void add_point(GpxWriter& writer, double latitude, double longitude, std::int64_t seconds_since_1970,
-               bool segment_start);
+               bool segment_start, double elevation = 0, int elevation_decimals = no_elevation);
 
 // Writes the waiting points and closes the track if one is open.
 void end_track(GpxWriter& writer);

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "decimal_reading.h"
 #include "fixed_writing.h"
 #include "jst_shift.h"
+#include "powers_of_ten.h"
 #include "text_io.h"
+#include "text_message.h"
 #include "track_reader.h"
 #include "track_text.h"
 
@@ -22,29 +25,8 @@ constexpr double track_text_df_scale = 1e4;  // the Datum line gives DF times 10
 // A whole minute that the nearest double puts just below itself (35.3 is
 // 35.29999...) is read as that minute; far below any fraction of a second.
 constexpr double whole_minute_guard = 1e-9;
-constexpr std::int64_t earliest_second = -62135596800;  // 0001-01-01 00:00:00 UTC
-constexpr std::int64_t latest_second = 253402300799;    // 9999-12-31 23:59:59 UTC
 
-// Room for a message: its fixed words, a line number and a datum name.
-constexpr std::size_t message_capacity = 160 + track::max_line_length;
-
-struct Message {
-  std::array<char, message_capacity> text{};
-  char* end = text.data();
-  Message& operator<<(std::string_view piece) {
-    const std::size_t room = static_cast<std::size_t>(text.data() + text.size() - end);
-    end = track::put_text(end, piece.substr(0, std::min(piece.size(), room)));
-    return *this;
-  }
-  Message& operator<<(std::uint64_t number) {
-    std::array<char, 24> digits{};
-    return *this << std::string_view(
-               digits.data(), static_cast<std::size_t>(track::put_unsigned(digits.data(), number) - digits.data()));
-  }
-  std::string_view view() const { return {text.data(), static_cast<std::size_t>(end - text.data())}; }
-};
-
-[[noreturn]] void fail_closed(const TextConversion& conversion, const Message& message) {
+[[noreturn]] void fail_closed(const TextConversion& conversion, const TextMessage& message) {
   end_document(conversion.writer);
   track::fail(standard_error(), message.view());
 }
@@ -69,19 +51,19 @@ void choose_shift_or_fail(const TextConversion& conversion, std::string_view dat
                                                   count > first_parameter_field ? count - first_parameter_field : 0);
   DatumChoice datum;
   if (!choose_datum(name, numbers, track_text_df_scale, datum)) {
-    Message message;
+    TextMessage message;
     message << "*Error - datum '" << name << "' has missing or absurd parameters (line 1).\n";
     track::fail(standard_error(), message.view());
   }
   if (!conversion.set_up_shift(datum, conversion.writer.shift)) {
-    Message message;
+    TextMessage message;
     message << "\n*Error - can't set up the datum transformation (" << name << " to WGS 84).\n";
     track::fail(standard_error(), message.view());
   }
 }
 
 void warn_skipped(std::uint64_t line_number, std::string_view why) {
-  Message message;
+  TextMessage message;
   message << "Warning - line " << line_number << " skipped: " << why << ".\n";
   standard_error().put_text(message.view());
 }
@@ -124,12 +106,12 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
     if (mode_index == track::no_mode) {
       mode_index = track::mode_of_line(line);
       if (mode_index == track::no_mode) {
-        Message message;
+        TextMessage message;
         message << "*Error - line " << line_number << ": no coordinate mode D, DM or DMS.\n";
         fail_closed(conversion, message);
       }
     } else if (!track::mode_field_matches(line, mode_index)) {
-      Message message;
+      TextMessage message;
       message << "*Error - line " << line_number << ": not in the first point's mode "
               << track::coordinate_modes[static_cast<std::size_t>(mode_index)].line_name << ".\n";
       fail_closed(conversion, message);
@@ -155,9 +137,9 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
     add_point(writer, latitude, longitude, seconds, segment_start);
     ++points;
   }
-  if (points == 0) fail_closed(conversion, Message{} << std::string_view(track::unexpected_eof_message));
+  if (points == 0) fail_closed(conversion, TextMessage{} << std::string_view(track::unexpected_eof_message));
   end_document(writer);
-  Message summary;
+  TextMessage summary;
   summary << conversion.track_name << ": " << points << " track points";
   if (skipped > 0) summary << ", " << skipped << " lines skipped";
   standard_error().put_text((summary << "\n").view());

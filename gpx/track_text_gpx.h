@@ -10,6 +10,10 @@
 
 namespace gpx {
 
+// The times that GPX's four-digit years can hold, in seconds since 1970.
+inline constexpr std::int64_t earliest_second = -62135596800;  // 0001-01-01 00:00:00 UTC
+inline constexpr std::int64_t latest_second = 253402300799;    // 9999-12-31 23:59:59 UTC
+
 struct TextConversion {
   GpxWriter& writer;
   std::string_view track_name;  // the file's base name, as bytes

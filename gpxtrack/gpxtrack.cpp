@@ -13,6 +13,7 @@
 #include "drive_log_file.h"
 #include "gpx_writer.h"
 #include "options.h"
+#include "pcx5_gpx.h"
 #include "proj_datum_shift.h"
 #include "text_io.h"
 #include "track_text.h"
@@ -32,10 +33,11 @@ constexpr std::string_view usage_message = "\nUsage: gpxtrack [--time-zone=+HH:M
 constexpr std::string_view help_text =
     "Usage: gpxtrack [--time-zone=+HH:MM] FILE\n"
     "Writes GPX 1.1 on WGS 84 with UTC times to standard output.\n"
-    "FILE is a drive log (NYP file or DriveLog block) or the suite's track text;\n"
-    "- reads track text from standard input.\n"
-    "  --time-zone=+HH:MM  the zone of the track text's times, -24:00 to +24:00\n"
-    "                      (UTC when not given; logtrack's track text is +09:00)\n"
+    "FILE is a drive log (NYP file or DriveLog block), track text or PCX5;\n"
+    "- reads track text or PCX5 from standard input.\n"
+    "  --time-zone=+HH:MM  the zone of a text file's times, -24:00 to +24:00\n"
+    "                      (when not given: track text UTC, PCX5 +09:00;\n"
+    "                      logtrack's track text is +09:00, logtrack | pcxtrack +18:00)\n"
     "  --help              this text\n"
     "  --version           the suite's version\n";
 constexpr std::string_view version_text = "gpxtrack (drivelog-tracks) " DRIVELOG_TRACKS_VERSION "\n";
@@ -44,7 +46,7 @@ constexpr std::string_view no_transformation_message =
 constexpr std::string_view drive_log_on_input_message =
     "\n*Error - a drive log can't be read from standard input: name its file.\n";
 constexpr std::string_view zone_with_drive_log_message =
-    "\n*Error - --time-zone is for track text: a drive log's records carry UTC.\n";
+    "\n*Error - --time-zone is for track text and PCX5: a drive log's records carry UTC.\n";
 constexpr std::string_view read_failure_message = "*Error - can't read input.\n";
 constexpr std::string_view standard_input_name = "-";
 
@@ -152,7 +154,21 @@ void open_named_or_fail(FirstBytes& input, const char* path) {
   if (flags >= 0) ::fcntl(input.fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
-bool is_track_text(std::string_view first_bytes) { return first_bytes.starts_with(track::datum_prefix); }
+enum class Format { drive_log, track_text, pcx5 };
+
+constexpr std::int64_t pcx5_default_zone_seconds = 9 * 3600;  // pcxtrack writes UTC track text's times 9 hours later
+
+// A first line that is a Datum line makes track text; a first line, or one
+// behind an empty first line, that is a PCX5 record makes PCX5.
+Format format_of(std::string_view first_bytes) {
+  if (first_bytes.starts_with(track::datum_prefix)) return Format::track_text;
+  std::string_view line = first_bytes.substr(0, first_bytes.find('\n'));
+  if (line.empty() || line == "\r") {
+    first_bytes.remove_prefix(std::min(first_bytes.size(), line.size() + 1));
+    line = first_bytes.substr(0, first_bytes.find('\n'));
+  }
+  return gpx::is_pcx5_record(line) ? Format::pcx5 : Format::drive_log;
+}
 
 std::string_view base_name(std::string_view path) {
   const std::size_t slash = path.rfind('/');
@@ -178,15 +194,23 @@ void convert_drive_log(const Options& options) {
   end_document();
 }
 
-void convert_text(const Options& options, FirstBytes& input, bool from_standard_input) {
+void convert_text(const Options& options, FirstBytes& input, bool from_standard_input, Format format) {
   track::LineInput& lines = track::standard_input();
   lines.attach_fd_after(input.fd, input.view());
-  std::string_view datum_line;
-  lines.next_line(datum_line);
+  // A PCX5 datum record is 99 characters long; track text is read at its fixed 95.
+  if (format == Format::pcx5) lines.set_line_cut(track::LineInput::longest_cut);
+  std::string_view first_line;
+  lines.next_line(first_line);
   gpx::GpxWriter document{&standard_output(), gpx::unchanged_positions()};
+  const std::int64_t zone_seconds =
+      options.zone_given || format == Format::track_text ? options.zone_seconds : pcx5_default_zone_seconds;
   const gpx::TextConversion conversion{document, from_standard_input ? standard_input_name : base_name(options.path),
-                                       options.zone_seconds, shift_for_datum};
-  gpx::convert_track_text(conversion, datum_line);
+                                       zone_seconds, shift_for_datum};
+  if (format == Format::track_text) {
+    gpx::convert_track_text(conversion, first_line);
+  } else {
+    gpx::convert_pcx5(conversion, first_line);
+  }
 }
 
 }  // namespace
@@ -215,8 +239,9 @@ int run(int argc, char** argv) {
     open_named_or_fail(input, options.path);
   }
   read_first_bytes_or_fail(input);
-  if (is_track_text(input.view())) {
-    convert_text(options, input, from_standard_input);
+  const Format format = format_of(input.view());
+  if (format != Format::drive_log) {
+    convert_text(options, input, from_standard_input, format);
   } else if (from_standard_input) {
     track::fail(standard_error(), drive_log_on_input_message);
   } else {

@@ -4,9 +4,10 @@
 # cs2cs's Tokyo to WGS 84 of the same point to 1e-8 degrees; gpsbabel reads
 # back every accepted record with the same UTC time and position, in the
 # same segments as logtrack's segment flags.
-#   check_gpx.sh GPXTRACK LOGTRACK MAKE_DRIVE_LOGS FIXTURE_DIR
+#   check_gpx.sh GPXTRACK LOGTRACK MAKE_DRIVE_LOGS FIXTURE_DIR PCXTRACK
 set -euo pipefail
 gpxtrack=$(realpath "$1") logtrack=$(realpath "$2") make_drive_logs=$(realpath "$3") fixtures=$(realpath "$4")
+pcxtrack=$(realpath "$5")
 for tool in xmllint cs2cs gpsbabel; do
   command -v $tool >/dev/null || { echo "$tool missing: skipped"; exit 77; }
 done
@@ -108,4 +109,39 @@ tr -d '\r' < own_datum.txt | awk -F', *' '/^TP/ { print $4, $3 }' |
   }
   END { exit bad + (NR != 50) }'
 
-echo "GPX checks passed: $count points, $segments_flags segments, track text and own datum"
+# PCX5 back to GPX: pcxtrack's file of a track text, in each notation and on
+# both of its datums, read at pcxtrack's +09:00, gives the track text's own
+# times and its positions within the notation's last digit (DMS: 0.001
+# second, 2.8e-7 degrees).
+tr -d '\r' < sample.txt | awk -F', *' '
+  function degrees(text,   d, m, s) {
+    d = int(text); m = substr(text, index(text, ".") + 1, 2); s = substr(text, index(text, ".") + 3)
+    return d + m / 60 + ("0." s) * 100 / 3600
+  }
+  /^TP/ {
+    lat = degrees($3); lon = degrees($4)
+    stamp = $5 "," $6 "," $7
+    printf "TP,D, %12.7f, %14.7f,%s\r\n", lat, lon, stamp > "sample_d.txt"
+    printf "TP,DM, %12.7f, %14.7f,%s\r\n", int(lat) + (lat - int(lat)) * 0.6, int(lon) + (lon - int(lon)) * 0.6, stamp > "sample_dm.txt"
+  }'
+for datum in 'Datum,Tokyo mean,Bessel 1841,739.845,0.10037483,-128,481,664' 'Datum,WGS84,WGS 84,0,0,0,0,0'; do
+  for mode in d dm dms; do
+    if [ $mode = dms ]; then tail -n +2 sample.txt > body.txt; else cp sample_$mode.txt body.txt; fi
+    { printf '%s\r\n' "$datum"; cat body.txt; } > notation.txt
+    "$pcxtrack" < notation.txt > notation.pcx
+    "$gpxtrack" notation.txt 2>/dev/null | sed -n 's/.*lat="\([^"]*\)" lon="\([^"]*\)"><time>\([^<]*\)<.*/\1 \2 \3/p' > want.txt
+    "$gpxtrack" --time-zone=+09:00 notation.pcx > notation.gpx 2>/dev/null
+    xmllint --noout notation.gpx
+    sed -n 's/.*lat="\([^"]*\)" lon="\([^"]*\)"><time>\([^<]*\)<.*/\1 \2 \3/p' notation.gpx | paste -d' ' want.txt - | awk -v what="$mode ${datum%%,*}" '
+      {
+        if ((($1 - $4) ^ 2) ^ 0.5 > 3e-7 || (($2 - $5) ^ 2) ^ 0.5 > 3e-7 || $3 != $6) {
+          if (++bad <= 5) print "PCX5 " what " point " NR " differs: " $0
+        }
+      }
+      END { exit bad + (NR != '"$count"') }'
+  done
+done
+gpsbabel -t -i gpx -f notation.gpx -o unicsv -F babel_pcx5.csv
+[ "$(tail -n +2 babel_pcx5.csv | wc -l)" -eq "$count" ] || { echo "gpsbabel read another number of PCX5 points"; exit 1; }
+
+echo "GPX checks passed: $count points, $segments_flags segments, track text, own datum and PCX5"

@@ -1,0 +1,290 @@
+#include "pcx5_gpx.h"
+
+#include <array>
+#include <cmath>
+
+#include "decimal_reading.h"
+#include "fixed_writing.h"
+#include "jst_shift.h"
+#include "text_io.h"
+#include "text_message.h"
+#include "track_reader.h"
+#include "track_text.h"
+
+namespace gpx {
+
+namespace {
+
+using track::standard_error;
+
+constexpr std::string_view track_header = "H  LATITUDE";
+constexpr std::size_t record_prefix_length = 3;  // the letter and two blanks
+constexpr std::size_t datum_name_start = 5;      // "M  G " and the name, blank-filled to column 26
+constexpr std::size_t datum_name_end = 26;
+constexpr std::size_t datum_numbers = 6;    // IDX DA DF DX DY DZ
+constexpr std::size_t t_record_fields = 5;  // latitude, longitude, date, time, altitude
+constexpr double no_altitude = -9999;
+constexpr int century_turn = 80;  // two-digit years below it are 20yy
+constexpr std::array<std::string_view, 12> month_abbreviations = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+struct Reading {
+  const TextConversion& conversion;
+  std::uint64_t line_number = 0;
+  bool datum_set = false;
+  int mode_index = track::no_mode;
+  std::uint64_t tracks = 0;
+  bool track_named = false;
+  bool segment_pending = false;
+  std::uint64_t points = 0;
+  std::uint64_t skipped = 0;
+};
+
+[[noreturn]] void fail_closed(const Reading& reading, const TextMessage& message) {
+  end_document(reading.conversion.writer);
+  track::fail(standard_error(), message.view());
+}
+
+void warn_skipped(Reading& reading, std::string_view why) {
+  TextMessage message;
+  message << "Warning - line " << reading.line_number << " skipped: " << why << ".\n";
+  standard_error().put_text(message.view());
+  ++reading.skipped;
+}
+
+// The blank-separated words of a text, as many as fit.
+template <std::size_t count>
+std::size_t split_words(std::string_view text, std::array<std::string_view, count>& words) {
+  std::size_t found = 0;
+  while (found < count) {
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos) break;
+    text.remove_prefix(start);
+    const std::size_t end = text.find(' ');
+    words[found++] = text.substr(0, end);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end);
+  }
+  return found;
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+void read_datum_record(Reading& reading, std::string_view line) {
+  const std::string_view name =
+      trimmed(line.substr(std::min(line.size(), datum_name_start),
+                          datum_name_end - std::min(datum_name_end, std::min(line.size(), datum_name_start))));
+  std::array<std::string_view, datum_numbers> words{};
+  const std::size_t count = split_words(line.substr(std::min(line.size(), datum_name_end)), words);
+  const std::span<const std::string_view> parameters(words.data() + 1, count > 1 ? count - 1 : 0);
+  DatumChoice datum;
+  if (!choose_datum(name, parameters, 1, datum)) {
+    TextMessage message;
+    message << "*Error - datum '" << name << "' has missing or absurd parameters (line " << reading.line_number
+            << ").\n";
+    fail_closed(reading, message);
+  }
+  if (!reading.conversion.set_up_shift(datum, reading.conversion.writer.shift)) {
+    TextMessage message;
+    message << "\n*Error - can't set up the datum transformation (" << name << " to WGS 84).\n";
+    fail_closed(reading, message);
+  }
+  reading.datum_set = true;
+}
+
+void read_coordinate_system(Reading& reading, std::string_view line) {
+  std::array<std::string_view, 3> words{};
+  const std::size_t count = split_words(line.substr(record_prefix_length), words);
+  const std::string_view system = count == 3 && words[0] == "LAT" && words[1] == "LON" ? words[2] : std::string_view{};
+  for (int mode_index = track::mode_d; mode_index <= track::mode_dms; ++mode_index) {
+    if (system == track::coordinate_modes[static_cast<std::size_t>(mode_index)].display_name) {
+      reading.mode_index = mode_index;
+      return;
+    }
+  }
+  TextMessage message;
+  message << "*Error - coordinate system '" << trimmed(line.substr(record_prefix_length))
+          << "' is not read: only LAT LON DEG, DM or DMS (line " << reading.line_number << ").\n";
+  fail_closed(reading, message);
+}
+
+// "N35.6812345", "S3540.87407", "E-0.5": the letter's sign times the number's.
+bool read_hemisphere_value(std::string_view word, char positive, char negative, double& value) {
+  if (word.empty() || (word[0] != positive && word[0] != negative)) return false;
+  if (!read_whole_number(word.substr(1), value)) return false;
+  if (word[0] == negative) value = -value;
+  return true;
+}
+
+// "26-Mar-98" and "18:12:06".
+bool read_stamp(std::string_view date, std::string_view time, std::int64_t& seconds_as_written) {
+  if (date.size() != 9 || date[2] != '-' || date[6] != '-' || time.size() != 8 || time[2] != ':' || time[5] != ':') {
+    return false;
+  }
+  constexpr std::size_t digit_places[] = {0, 1, 7, 8};
+  for (std::size_t i : digit_places) {
+    if (!track::is_decimal_digit(date[i])) return false;
+  }
+  constexpr std::size_t time_digit_places[] = {0, 1, 3, 4, 6, 7};
+  for (std::size_t i : time_digit_places) {
+    if (!track::is_decimal_digit(time[i])) return false;
+  }
+  const auto pair = [](std::string_view text, std::size_t i) { return (text[i] - '0') * 10 + (text[i + 1] - '0'); };
+  const std::string_view month = date.substr(3, 3);
+  std::int64_t month_from_0 = -1;
+  for (std::size_t m = 0; m < month_abbreviations.size(); ++m) {
+    if (month == month_abbreviations[m]) month_from_0 = static_cast<std::int64_t>(m);
+  }
+  const int day = pair(date, 0);
+  const int hour = pair(time, 0);
+  const int minute = pair(time, 3);
+  const int second = pair(time, 6);
+  if (month_from_0 < 0 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) return false;
+  seconds_as_written = track::seconds_from_fields(full_year(pair(date, 7)), month_from_0, day, hour, minute, second);
+  return true;
+}
+
+// The altitude word as a height and its decimals, or no_elevation for -9999.
+bool read_altitude(std::string_view word, double& metres, int& decimals) {
+  std::size_t i = word.empty() || (word[0] != '-' && word[0] != '+') ? 0 : 1;
+  std::size_t whole = 0;
+  for (; i < word.size() && track::is_decimal_digit(word[i]); ++i) ++whole;
+  int fraction = 0;
+  if (i < word.size() && word[i] == '.') {
+    for (++i; i < word.size() && track::is_decimal_digit(word[i]); ++i) ++fraction;
+  }
+  if (i != word.size() || whole == 0 || whole > max_elevation_digits || fraction > max_elevation_decimals) {
+    return false;
+  }
+  metres = track::read_decimal(word);
+  decimals = metres == no_altitude ? no_elevation : fraction;
+  return true;
+}
+
+void start_track(Reading& reading) {
+  ++reading.tracks;
+  std::array<char, drive_log::text_capacity> name{};
+  const std::string_view base = reading.conversion.track_name;
+  std::size_t length = std::min(base.size(), name.size() - 24);
+  char* end = track::put_text(name.data(), base.substr(0, length));
+  if (reading.tracks > 1) end = track::put_unsigned(track::put_text(end, " #"), reading.tracks);
+  end_track(reading.conversion.writer);
+  name_track(reading.conversion.writer, {name.data(), static_cast<std::size_t>(end - name.data())});
+  reading.track_named = true;
+  reading.segment_pending = true;
+}
+
+void read_t_record(Reading& reading, std::string_view line) {
+  if (reading.mode_index == track::no_mode) {
+    TextMessage message;
+    message << "*Error - line " << reading.line_number << ": a T record before the coordinate system record.\n";
+    fail_closed(reading, message);
+  }
+  if (!reading.datum_set) {
+    TextMessage message;
+    message << "*Error - line " << reading.line_number << ": a T record before the datum record.\n";
+    fail_closed(reading, message);
+  }
+  std::array<std::string_view, t_record_fields> words{};
+  double latitude = 0;
+  double longitude = 0;
+  std::int64_t seconds = 0;
+  double metres = 0;
+  int decimals = no_elevation;
+  if (split_words(line.substr(record_prefix_length), words) < t_record_fields ||
+      !read_hemisphere_value(words[0], 'N', 'S', latitude) || !read_hemisphere_value(words[1], 'E', 'W', longitude) ||
+      !read_stamp(words[2], words[3], seconds) || !read_altitude(words[4], metres, decimals)) {
+    warn_skipped(reading, "not a T record of position, date, time and altitude");
+    return;
+  }
+  latitude = degrees_from_pcx5(latitude, reading.mode_index);
+  longitude = degrees_from_pcx5(longitude, reading.mode_index);
+  seconds -= reading.conversion.zone_seconds;
+  if (!(std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180)) {
+    warn_skipped(reading, "its position lies off the globe");
+    return;
+  }
+  if (seconds < earliest_second || seconds > latest_second) {
+    warn_skipped(reading, "its time lies outside the years 1 to 9999");
+    return;
+  }
+  if (!reading.track_named) start_track(reading);
+  add_point(reading.conversion.writer, latitude, longitude, seconds, reading.segment_pending, metres, decimals);
+  reading.segment_pending = false;
+  ++reading.points;
+}
+
+void read_line(Reading& reading, std::string_view line) {
+  if (line.empty()) return;  // the blank lines between the header's parts
+  if (!is_pcx5_record(line)) {
+    warn_skipped(reading, "not a PCX5 record");
+    return;
+  }
+  switch (line[0]) {
+    case 'M':
+      read_datum_record(reading, line);
+      return;
+    case 'U':
+      read_coordinate_system(reading, line);
+      return;
+    case 'T':
+      read_t_record(reading, line);
+      return;
+    case 'H':
+      if (line.starts_with(track_header)) start_track(reading);
+      return;
+    default:
+      return;  // I and the other headers name the software
+  }
+}
+
+}  // namespace
+
+bool is_pcx5_record(std::string_view line) {
+  constexpr std::string_view letters = "HIMUT";
+  return line.size() >= record_prefix_length && letters.find(line[0]) != std::string_view::npos && line[1] == ' ' &&
+         line[2] == ' ';
+}
+
+int full_year(int two_digit_year) {
+  return two_digit_year < century_turn ? 2000 + two_digit_year : 1900 + two_digit_year;
+}
+
+double degrees_from_pcx5(double value, int mode_index) {
+  const double magnitude = std::fabs(value);
+  double degrees = magnitude;
+  if (mode_index == track::mode_dm) {
+    const double whole_degrees = std::floor(magnitude / 100);
+    degrees = whole_degrees + (magnitude - whole_degrees * 100) / 60;
+  } else if (mode_index == track::mode_dms) {
+    const double whole_degrees = std::floor(magnitude / 10000);
+    const double rest = magnitude - whole_degrees * 10000;
+    const double whole_minutes = std::floor(rest / 100);
+    degrees = whole_degrees + whole_minutes / 60 + (rest - whole_minutes * 100) / 3600;
+  }
+  return std::signbit(value) ? -degrees : degrees;
+}
+
+void convert_pcx5(const TextConversion& conversion, std::string_view first_line) {
+  Reading reading{conversion};
+  start_document(conversion.writer);
+  reading.line_number = 1;
+  read_line(reading, first_line);
+  track::LineInput& input = track::standard_input();
+  std::string_view line;
+  while (input.next_line(line)) {
+    ++reading.line_number;
+    read_line(reading, line);
+  }
+  end_document(conversion.writer);
+  TextMessage summary;
+  summary << conversion.track_name << ": " << reading.points << " track points in " << reading.tracks << " tracks";
+  if (reading.skipped > 0) summary << ", " << reading.skipped << " lines skipped";
+  standard_error().put_text((summary << "\n").view());
+}
+
+}  // namespace gpx
