@@ -105,6 +105,7 @@ const std::vector<Row> rows = {
     {"gpxtrack", "pcx5_own_datum_dm", {"--time-zone=+00:00", "-"}, 0},
     {"gpxtrack", "pcx5_utm_refused", {"-"}, 1},
     {"gpxtrack", "pcx5_point_before_coordinate_system", {"-"}, 1},
+    {"gpxtrack", "pcx5_point_before_datum", {"-"}, 1},
     {"gpxtrack", "help", {"--help"}, 0},
     {"gpxtrack", "version", {"--version"}, 0},
     {"gpxtrack",

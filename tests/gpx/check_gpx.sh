@@ -8,6 +8,7 @@
 set -euo pipefail
 gpxtrack=$(realpath "$1") logtrack=$(realpath "$2") make_drive_logs=$(realpath "$3") fixtures=$(realpath "$4")
 pcxtrack=$(realpath "$5")
+golden=$(realpath "$(dirname "$0")/../golden/gpxtrack")
 for tool in xmllint cs2cs gpsbabel; do
   command -v $tool >/dev/null || { echo "$tool missing: skipped"; exit 77; }
 done
@@ -75,6 +76,16 @@ tail -n +2 babel.csv | tr ',' ' ' | tr -d '\r' | paste -d' ' ours.txt - | awk '
 segments_gpx=$(gpsbabel -t -i gpx -f sample.gpx -o gpx -F - | grep -c '<trkseg>')
 segments_flags=$(grep -c ',1$' points.txt)
 [ "$segments_gpx" -eq "$segments_flags" ] || { echo "segments: gpsbabel $segments_gpx, logtrack flags $segments_flags"; exit 1; }
+# Every text-format golden input, fatal ones too, gives a well-formed document.
+documents=0
+for input in "$golden"/*.in "$golden"/*.txt "$golden"/*.pcx; do
+  "$gpxtrack" - < "$input" > golden_input.gpx 2>/dev/null || true
+  [ -s golden_input.gpx ] || continue
+  xmllint --noout golden_input.gpx || { echo "not well-formed: $input"; exit 1; }
+  documents=$((documents + 1))
+done
+[ "$documents" -ge 10 ] || { echo "only $documents documents from the golden inputs"; exit 1; }
+
 # Track text back to GPX: logtrack's own text, read at its +09:00, gives the
 # same points, times and segments as the drive log itself, positions within
 # the 7.3e-8 degrees that logtrack's DMS digits drop.
