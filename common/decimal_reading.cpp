@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
+#include "byte_scans.h"
 #include "fixed_writing.h"
 #include "powers_of_ten.h"
 
@@ -80,7 +83,69 @@ const char* skip_to_digits(const char* p, const char* end, bool& negative) {
   return p;
 }
 
+namespace {
+
+#if defined(TRACK_SSE2_SCANS)
+// The value of up to eight digits at p, with whatever follows them in the
+// eight bytes: the digits shifted to the top, zeros below them, and the
+// usual SWAR steps combine pairs, then fours, then the eight.
+std::uint64_t eight_digits_value(const char* p, int count) {
+  std::uint64_t chunk = 0;
+  std::memcpy(&chunk, p, sizeof chunk);
+  chunk -= 0x3030303030303030ULL;
+  chunk = count == 0 ? 0 : chunk << (8 * (8 - count));
+  chunk = chunk * 10 + (chunk >> 8);
+  return (((chunk & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+          (((chunk >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+         32;
+}
+
+// read_decimal for the shape of track text's coordinates, found 16 bytes at
+// a time with the rest of the line behind: blanks, a sign, up to eight whole
+// digits, a point, decimals, at most exact_digits digits in all and no
+// exponent. The same one division of exact operands; false for any other text.
+bool read_usual_decimal(std::string_view text, double& value) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  constexpr auto scan = static_cast<std::ptrdiff_t>(scan_width);
+  if (end - p < scan) return false;
+  const int blanks = std::countr_one(equal_bits(p, ' '));
+  if (blanks == scan) return false;
+  p += blanks;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (end - p < 2 * scan) return false;
+  const int whole_count = std::countr_one(digit_bits(p));
+  if (whole_count == 0 || whole_count > 8 || p[whole_count] != '.') return false;
+  const char* const decimals = p + whole_count + 1;
+  const int decimal_count = std::countr_one(digit_bits(decimals));
+  if (whole_count + decimal_count > exact_digits || decimal_count == scan) return false;
+  if (decimals[decimal_count] == 'e' || decimals[decimal_count] == 'E') return false;
+  const int first_decimals = std::min(decimal_count, 8);
+  std::uint64_t mantissa = eight_digits_value(p, whole_count);
+  mantissa = mantissa * integer_powers_of_ten[static_cast<std::size_t>(first_decimals)] +
+             eight_digits_value(decimals, first_decimals);
+  const int later_decimals = decimal_count - first_decimals;
+  mantissa = mantissa * integer_powers_of_ten[static_cast<std::size_t>(later_decimals)] +
+             eight_digits_value(decimals + 8, later_decimals);
+  const double magnitude =
+      static_cast<double>(mantissa) / double_powers_of_ten[static_cast<std::size_t>(decimal_count)];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+#endif
+
+}  // namespace
+
 double read_decimal(std::string_view text) {
+#if defined(TRACK_SSE2_SCANS)
+  double value = 0;
+  if (read_usual_decimal(text, value)) return value;
+#endif
+  return read_decimal_plain(text);
+}
+
+double read_decimal_plain(std::string_view text) {
   const char* const end = text.data() + text.size();
   bool negative = false;
   const char* p = skip_to_digits(text.data(), end, negative);

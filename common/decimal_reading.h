@@ -19,6 +19,10 @@ const char* skip_to_digits(const char* p, const char* end, bool& negative);
 // double, infinity or 0 beyond a double's range. Where no number begins, 0.
 double read_decimal(std::string_view text);
 
+// The same by the plain code alone, which a portable build uses throughout;
+// the tests and benchmarks hold the two to each other.
+double read_decimal_plain(std::string_view text);
+
 // An integer at the start of the text: blanks and tabs, an optional sign,
 // decimal digits; clamped to the range of int. Where no digit follows, 0.
 int read_integer(std::string_view text);

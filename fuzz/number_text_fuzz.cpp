@@ -39,6 +39,14 @@ void check_scaled(std::string_view text) {
   }
 }
 
+void check_decimal(std::string_view text) {
+  const double fast = track::read_decimal(text);
+  const double plain = track::read_decimal_plain(text);
+  if (!(fast == plain || (fast != fast && plain != plain)) || std::signbit(fast) != std::signbit(plain)) {
+    fuzz::violated("the decimal-reading twins differ", text);
+  }
+}
+
 void check_clock(std::string_view text) {
   track::ClockFields fields{};
   track::ClockFields plain_fields{};
@@ -63,6 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_clock(text);
   const std::string line = text + ",07/01/2004,00:00:00,1,07/01/2004,00:00:00,1";
   check_scaled(line);
+  check_decimal(text);
+  check_decimal(line);
   check_clock(line);
   return 0;
 }

@@ -80,6 +80,13 @@ TEST(ReadDecimal, AgreesWithStrtodOnDecimalTexts) {
       text += std::to_string(static_cast<int>(random() % 60) - 30);
     }
     ASSERT_EQ(track::read_decimal(text), std::strtod(text.c_str(), nullptr)) << text;
+    // With the rest of a line behind, as the readers hand it over, where the
+    // 16-byte shortcut takes the usual shapes; the plain code alike.
+    const std::string line =
+        std::string(random() % 3, ' ') + text + ", 139.4512345600,03/26/1998,12:34:56,1,03/26/1998";
+    const double want = std::strtod(line.c_str(), nullptr);
+    ASSERT_EQ(track::read_decimal(line), want) << line;
+    ASSERT_EQ(track::read_decimal_plain(line), want) << line;
   }
 }
 
