@@ -49,6 +49,7 @@ cases=(
 # A million empty blocks: seeks and summary lines, with standard error in a file.
 cases+=("logtrack many blocks|$build/logtrack/logtrack $data/many_blocks.nyp 2>$data/many_blocks.err|$data/many_blocks.nyp")
 [ -x "$build/gpxtrack/gpxtrack" ] && cases+=("gpxtrack drive.nyp|$build/gpxtrack/gpxtrack $data/drive.nyp|$data/drive.gpx")
+[ -x "$build/gpxtrack/gpxtrack" ] && cases+=("gpxtrack track DMS|$build/gpxtrack/gpxtrack $data/track_dms.txt|$data/track_dms.txt")
 
 if [ "$mode" != measure ]; then
   actual=$(mktemp)
@@ -108,7 +109,7 @@ for c in "${cases[@]}"; do
   lines=$(( $(wc -l < "$input") - 1 ))
   case $name in
     unitlist*) lines=750 ;;
-    gpxtrack*) lines=$(grep -c '<trkpt' "$input") ;;
+    gpxtrack*.nyp) lines=$(grep -c '<trkpt' "$input") ;;
     *blocks) lines=1000000 ;;  # blocks, not points
   esac
   awk -v n="$name" -v t="$t" -v w="$w" -v k="$k" -v p="$lines" -v r="$rss" \
