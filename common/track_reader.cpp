@@ -16,9 +16,9 @@ std::string_view from_column(std::string_view line, std::size_t column) {
   return column < line.size() ? line.substr(column) : std::string_view{};
 }
 
-}  // namespace
-
-bool mode_field_matches(std::string_view line, int mode_index) {
+// Inline in read_track_point, the hot loop of pcxtrack and unitlist; the
+// exported functions below are the same code for other readers.
+[[gnu::always_inline]] inline bool mode_matches(std::string_view line, int mode_index) {
   // The first mode_index + 1 letters of "DMS", compared one by one: a call
   // to compare one to three bytes costs more than the comparing.
   const auto length = static_cast<std::size_t>(mode_index) + 1;
@@ -30,40 +30,11 @@ bool mode_field_matches(std::string_view line, int mode_index) {
   return true;
 }
 
-namespace {
-
 std::int64_t integer_at(std::string_view line, std::size_t mode_d_column, int mode_index) {
   return read_integer(from_column(line, column_for_mode(mode_d_column, mode_index)));
 }
 
-[[noreturn]] void fail_mode_check(int mode_index) {
-  // "*Error - illegal format(%s expected).\n" of the mode's display name
-  standard_output().put_text("*Error - illegal format(");
-  standard_output().put_text(coordinate_modes[static_cast<std::size_t>(mode_index)].display_name);
-  fail(standard_output(), " expected).\n");
-}
-
-}  // namespace
-
-int mode_of_line(std::string_view line) {
-  for (int mode_index = mode_dms; mode_index >= mode_d; --mode_index) {
-    if (mode_field_matches(line, mode_index)) return mode_index;
-  }
-  return no_mode;
-}
-
-int detect_coordinate_mode(std::string_view line) {
-  const int mode_index = mode_of_line(line);
-  if (mode_index == no_mode) fail(standard_output(), unknown_mode_message);
-  return mode_index;
-}
-
-TrackPoint read_track_point(std::string_view line, int mode_index) {
-  if (!mode_field_matches(line, mode_index)) fail_mode_check(mode_index);
-  return read_point_columns(line, mode_index);
-}
-
-TrackPoint read_point_columns(std::string_view line, int mode_index) {
+[[gnu::always_inline]] inline TrackPoint point_columns(std::string_view line, int mode_index) {
   const std::string_view latitude = from_column(line, column_for_mode(latitude_column, mode_index));
   const std::string_view longitude = from_column(line, column_for_mode(longitude_column, mode_index));
   // The date and time columns as one "MM/DD/YYYY,hh:mm:ss", as they mostly are.
@@ -83,6 +54,37 @@ TrackPoint read_point_columns(std::string_view line, int mode_index) {
       integer_at(line, second_column, mode_index),
   };
 }
+
+[[noreturn]] void fail_mode_check(int mode_index) {
+  // "*Error - illegal format(%s expected).\n" of the mode's display name
+  standard_output().put_text("*Error - illegal format(");
+  standard_output().put_text(coordinate_modes[static_cast<std::size_t>(mode_index)].display_name);
+  fail(standard_output(), " expected).\n");
+}
+
+}  // namespace
+
+bool mode_field_matches(std::string_view line, int mode_index) { return mode_matches(line, mode_index); }
+
+int mode_of_line(std::string_view line) {
+  for (int mode_index = mode_dms; mode_index >= mode_d; --mode_index) {
+    if (mode_matches(line, mode_index)) return mode_index;
+  }
+  return no_mode;
+}
+
+int detect_coordinate_mode(std::string_view line) {
+  const int mode_index = mode_of_line(line);
+  if (mode_index == no_mode) fail(standard_output(), unknown_mode_message);
+  return mode_index;
+}
+
+TrackPoint read_track_point(std::string_view line, int mode_index) {
+  if (!mode_matches(line, mode_index)) fail_mode_check(mode_index);
+  return point_columns(line, mode_index);
+}
+
+TrackPoint read_point_columns(std::string_view line, int mode_index) { return point_columns(line, mode_index); }
 
 ReadEnd read_track_text(const TrackSteps& steps) {
   const std::string_view datum_line = skip_to_prefix_or_fail(datum_prefix, standard_output());
