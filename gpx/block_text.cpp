@@ -87,6 +87,24 @@ std::size_t utf8_sequence(std::string_view text) {
   return length;
 }
 
+// Valid UTF-8 as XML text: control characters become U+FFFD, the
+// metacharacters are escaped, everything else is kept.
+char* put_utf8_as_xml(char* out, std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t n = std::min(sequence_length(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
+    const std::string_view character = utf8.substr(i, n);
+    if (is_control(character)) {
+      out = track::put_text(out, replacement);
+    } else if (n == 1) {
+      out = put_escaped_ascii(out, character[0]);
+    } else {
+      out = track::put_text(out, character);
+    }
+    i += n;
+  }
+  return out;
+}
+
 }  // namespace
 
 char* put_xml_name(char* out, std::string_view bytes) {
@@ -100,38 +118,14 @@ char* put_xml_name(char* out, std::string_view bytes) {
   if (valid < bytes.size() && valid < drive_log::text_capacity - 3) {
     return put_xml_text(out, bytes.substr(0, std::min(bytes.size(), drive_log::text_capacity)));
   }
-  for (std::size_t i = 0; i < valid;) {
-    const std::size_t n = utf8_sequence(bytes.substr(i));
-    const std::string_view character = bytes.substr(i, n);
-    if (is_control(character)) {
-      out = track::put_text(out, replacement);
-    } else if (n == 1) {
-      out = put_escaped_ascii(out, character[0]);
-    } else {
-      out = track::put_text(out, character);
-    }
-    i += n;
-  }
-  return out;
+  return put_utf8_as_xml(out, bytes.substr(0, valid));
 }
 
 char* put_xml_text(char* out, std::string_view bytes) {
   Utf8Text utf8{};
   std::size_t length = 0;
   if (bytes.size() <= drive_log::text_capacity && convert_cp932(bytes, utf8, length)) {
-    for (std::size_t i = 0; i < length;) {
-      const std::size_t n = std::min(sequence_length(static_cast<unsigned char>(utf8[i])), length - i);
-      const std::string_view character(utf8.data() + i, n);
-      if (is_control(character)) {
-        out = track::put_text(out, replacement);
-      } else if (n == 1) {
-        out = put_escaped_ascii(out, character[0]);
-      } else {
-        out = track::put_text(out, character);
-      }
-      i += n;
-    }
-    return out;
+    return put_utf8_as_xml(out, {utf8.data(), length});
   }
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
