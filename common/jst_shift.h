@@ -3,9 +3,11 @@
 // to Japan Standard Time.
 #pragma once
 
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace track {
 
@@ -48,6 +50,10 @@ class DateMemo {
   std::int64_t days_ = INT64_MIN;
   CivilTime date_{1970, 1, 1, 0, 0, 0};
 };
+
+// The English abbreviations that "%b" writes, whatever the locale, January first.
+inline constexpr std::array<std::string_view, 12> month_abbreviations = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // The year modulo 100, 0 to 99 for any year.
 unsigned two_digit_year(std::int64_t year);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "decimal_reading.h"
+#include "text_message.h"
 
 namespace gpx {
 
@@ -15,12 +16,6 @@ constexpr double largest_da = 2000;
 constexpr double largest_df = 1e-3;
 constexpr double largest_shift = 5000;
 constexpr std::size_t parameter_count = 5;
-
-std::string_view without_blanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 }  // namespace
 

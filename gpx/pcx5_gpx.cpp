@@ -25,8 +25,6 @@ constexpr std::size_t datum_numbers = 6;    // IDX DA DF DX DY DZ
 constexpr std::size_t t_record_fields = 5;  // latitude, longitude, date, time, altitude
 constexpr double no_altitude = -9999;
 constexpr int century_turn = 80;  // two-digit years below it are 20yy
-constexpr std::array<std::string_view, 12> month_abbreviations = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 struct Reading {
   const TextConversion& conversion;
@@ -41,14 +39,11 @@ struct Reading {
 };
 
 [[noreturn]] void fail_closed(const Reading& reading, const TextMessage& message) {
-  end_document(reading.conversion.writer);
-  track::fail(standard_error(), message.view());
+  fail_closed(reading.conversion.writer, message);
 }
 
 void warn_skipped(Reading& reading, std::string_view why) {
-  TextMessage message;
-  message << "Warning - line " << reading.line_number << " skipped: " << why << ".\n";
-  standard_error().put_text(message.view());
+  warn_skipped_line(reading.line_number, why);
   ++reading.skipped;
 }
 
@@ -68,16 +63,10 @@ std::size_t split_words(std::string_view text, std::array<std::string_view, coun
   return found;
 }
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 void read_datum_record(Reading& reading, std::string_view line) {
   const std::string_view name =
-      trimmed(line.substr(std::min(line.size(), datum_name_start),
-                          datum_name_end - std::min(datum_name_end, std::min(line.size(), datum_name_start))));
+      without_blanks(line.substr(std::min(line.size(), datum_name_start),
+                                 datum_name_end - std::min(datum_name_end, std::min(line.size(), datum_name_start))));
   std::array<std::string_view, datum_numbers> words{};
   const std::size_t count = split_words(line.substr(std::min(line.size(), datum_name_end)), words);
   const std::span<const std::string_view> parameters(words.data() + 1, count > 1 ? count - 1 : 0);
@@ -107,7 +96,7 @@ void read_coordinate_system(Reading& reading, std::string_view line) {
     }
   }
   TextMessage message;
-  message << "*Error - coordinate system '" << trimmed(line.substr(record_prefix_length))
+  message << "*Error - coordinate system '" << without_blanks(line.substr(record_prefix_length))
           << "' is not read: only LAT LON DEG, DM or DMS (line " << reading.line_number << ").\n";
   fail_closed(reading, message);
 }
@@ -136,8 +125,8 @@ bool read_stamp(std::string_view date, std::string_view time, std::int64_t& seco
   const auto pair = [](std::string_view text, std::size_t i) { return (text[i] - '0') * 10 + (text[i + 1] - '0'); };
   const std::string_view month = date.substr(3, 3);
   std::int64_t month_from_0 = -1;
-  for (std::size_t m = 0; m < month_abbreviations.size(); ++m) {
-    if (month == month_abbreviations[m]) month_from_0 = static_cast<std::int64_t>(m);
+  for (std::size_t m = 0; m < track::month_abbreviations.size(); ++m) {
+    if (month == track::month_abbreviations[m]) month_from_0 = static_cast<std::int64_t>(m);
   }
   const int day = pair(date, 0);
   const int hour = pair(time, 0);

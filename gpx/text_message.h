@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "fixed_writing.h"
+#include "gpx_writer.h"
 #include "text_io.h"
 #include "track_text.h"
 
@@ -45,5 +46,25 @@ class TextMessage {
   char* end_ = text_.data();
   bool full_ = false;
 };
+
+// "Warning - line N skipped: WHY." on standard error.
+inline void warn_skipped_line(std::uint64_t line_number, std::string_view why) {
+  TextMessage message;
+  message << "Warning - line " << line_number << " skipped: " << why << ".\n";
+  track::standard_error().put_text(message.view());
+}
+
+// A fatal message of a text reader, after the document is closed so that it stays readable.
+[[noreturn]] inline void fail_closed(GpxWriter& writer, const TextMessage& message) {
+  end_document(writer);
+  track::fail(track::standard_error(), message.view());
+}
+
+// The text without the blanks at its ends.
+inline std::string_view without_blanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
 
 }  // namespace gpx

@@ -27,8 +27,7 @@ constexpr double track_text_df_scale = 1e4;  // the Datum line gives DF times 10
 constexpr double whole_minute_guard = 1e-9;
 
 [[noreturn]] void fail_closed(const TextConversion& conversion, const TextMessage& message) {
-  end_document(conversion.writer);
-  track::fail(standard_error(), message.view());
+  fail_closed(conversion.writer, message);
 }
 
 // The comma-separated fields of the Datum line, as many as it has up to the count.
@@ -62,12 +61,6 @@ void choose_shift_or_fail(const TextConversion& conversion, std::string_view dat
   }
 }
 
-void warn_skipped(std::uint64_t line_number, std::string_view why) {
-  TextMessage message;
-  message << "Warning - line " << line_number << " skipped: " << why << ".\n";
-  standard_error().put_text(message.view());
-}
-
 }  // namespace
 
 double degrees_from_notation(double value, int mode_index) {
@@ -99,7 +92,7 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
   while (input.next_line(line)) {
     ++line_number;
     if (!line.starts_with(track::point_prefix)) {
-      warn_skipped(line_number, "not a track point line");
+      warn_skipped_line(line_number, "not a track point line");
       ++skipped;
       continue;
     }
@@ -121,14 +114,14 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
         track::seconds_from_fields(point.year + 1900, point.month, point.day, point.hour, point.minute, point.second) -
         conversion.zone_seconds;
     if (seconds < earliest_second || seconds > latest_second) {
-      warn_skipped(line_number, "its time lies outside the years 1 to 9999");
+      warn_skipped_line(line_number, "its time lies outside the years 1 to 9999");
       ++skipped;
       continue;
     }
     const double latitude = degrees_from_notation(point.latitude(), mode_index);
     const double longitude = degrees_from_notation(point.longitude(), mode_index);
     if (!(std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180)) {
-      warn_skipped(line_number, "its position lies off the globe");
+      warn_skipped_line(line_number, "its position lies off the globe");
       ++skipped;
       continue;
     }

@@ -62,9 +62,6 @@ constexpr std::array<ModeOutput, 3> mode_outputs = {{
     {4, 7, 3},
 }};
 
-constexpr std::array<std::string_view, 12> month_abbreviations = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 void put_lines(std::span<const std::string_view> lines) {
   for (std::string_view line : lines) standard_output().put_line(line);
 }
@@ -94,7 +91,7 @@ track::HourText hour_text;
 char* put_up_to_hour(char* out, const track::CivilTime& t) {
   track::put_two_digits(out, t.day);
   out[2] = '-';
-  const std::string_view month = month_abbreviations[t.month - 1];
+  const std::string_view month = track::month_abbreviations[t.month - 1];
   std::copy(month.begin(), month.end(), out + 3);
   out[6] = '-';
   track::put_two_digits(out + 7, track::two_digit_year(t.year));
