@@ -6,7 +6,8 @@
 #   bench/run.sh [RUNS]              measure
 #   bench/run.sh --checksums FILE    write the outputs' checksums to FILE
 #   bench/run.sh --verify FILE       compare the outputs' checksums with FILE
-# POINTS (environment) sets the input size, 10 million by default.
+# POINTS (environment) sets the input size, 10 million by default; ONLY, a
+# grep pattern, measures only the cases whose names match it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=measure
@@ -89,6 +90,12 @@ wall_microseconds() {  # of one run of a shell command
 median_seconds() {  # of the microsecond counts on standard input
   sort -n | awk '{a[NR]=$1} END {printf "%.3f", a[int((NR+1)/2)]/1e6}'
 }
+
+if [ -n "${ONLY:-}" ]; then
+  chosen=()
+  for c in "${cases[@]}"; do grep -q -- "${ONLY}" <<<"${c%%|*}" && chosen+=("$c"); done
+  cases=("${chosen[@]}")
+fi
 
 printf '%-16s %9s %9s %9s %7s %14s %10s\n' program median_s wc_l_s cat_s ratio points_per_s peak_KiB
 for c in "${cases[@]}"; do

@@ -85,10 +85,12 @@ const char* skip_to_digits(const char* p, const char* end, bool& negative) {
 
 namespace {
 
+// The value of `count` digits at p, count at most exact_digits, with at
+// least eight bytes readable behind the first eight.
 #if defined(TRACK_SSE2_SCANS)
-// The value of up to eight digits at p, with whatever follows them in the
-// eight bytes: the digits shifted to the top, zeros below them, and the
-// usual SWAR steps combine pairs, then fours, then the eight.
+// Up to eight digits with whatever follows them in the eight bytes: the
+// digits shifted to the top, zeros below them, and the usual SWAR steps
+// combine pairs, then fours, then the eight.
 std::uint64_t eight_digits_value(const char* p, int count) {
   std::uint64_t chunk = 0;
   std::memcpy(&chunk, p, sizeof chunk);
@@ -100,37 +102,76 @@ std::uint64_t eight_digits_value(const char* p, int count) {
          32;
 }
 
-// read_decimal for the shape of track text's coordinates, found 16 bytes at
-// a time with the rest of the line behind: blanks, a sign, up to eight whole
-// digits, a point, decimals, at most exact_digits digits in all and no
-// exponent. The same one division of exact operands; false for any other text.
-bool read_usual_decimal(std::string_view text, double& value) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
+[[gnu::always_inline]] inline std::uint64_t digits_value(const char* p, int count) {
+  const int first = std::min(count, 8);
+  const int later = count - first;
+  return eight_digits_value(p, first) * integer_powers_of_ten[static_cast<std::size_t>(later)] +
+         eight_digits_value(p + 8, later);
+}
+#else
+[[gnu::always_inline]] inline std::uint64_t digits_value(const char* p, int count) {
+  std::uint64_t digits = 0;
+  read_digit_run(p, p + count, digits);
+  return digits;
+}
+#endif
+
+}  // namespace
+
+namespace {
+
+enum class Split { done, other_shape, too_short };
+
+// The scans read 16 bytes at the blanks, at the whole digits and at the decimals.
+Split split_in_place(const char* p, const char* end, UsualDecimal& number) {
   constexpr auto scan = static_cast<std::ptrdiff_t>(scan_width);
-  if (end - p < scan) return false;
+  if (end - p < scan) return Split::too_short;
   const int blanks = std::countr_one(equal_bits(p, ' '));
-  if (blanks == scan) return false;
+  if (blanks == scan) return Split::other_shape;
   p += blanks;
-  const bool negative = *p == '-';
+  number.negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
-  if (end - p < 2 * scan) return false;
+  if (end - p < scan) return Split::too_short;
   const int whole_count = std::countr_one(digit_bits(p));
-  if (whole_count == 0 || whole_count > 8 || p[whole_count] != '.') return false;
+  if (whole_count == 0 || whole_count > max_usual_whole_digits || p[whole_count] != '.') return Split::other_shape;
   const char* const decimals = p + whole_count + 1;
+  if (end - decimals < scan) return Split::too_short;
   const int decimal_count = std::countr_one(digit_bits(decimals));
-  if (whole_count + decimal_count > exact_digits || decimal_count == scan) return false;
-  if (decimals[decimal_count] == 'e' || decimals[decimal_count] == 'E') return false;
-  const int first_decimals = std::min(decimal_count, 8);
-  std::uint64_t mantissa = eight_digits_value(p, whole_count);
-  mantissa = mantissa * integer_powers_of_ten[static_cast<std::size_t>(first_decimals)] +
-             eight_digits_value(decimals, first_decimals);
-  const int later_decimals = decimal_count - first_decimals;
-  mantissa = mantissa * integer_powers_of_ten[static_cast<std::size_t>(later_decimals)] +
-             eight_digits_value(decimals + 8, later_decimals);
-  const double magnitude =
-      static_cast<double>(mantissa) / double_powers_of_ten[static_cast<std::size_t>(decimal_count)];
-  value = negative ? -magnitude : magnitude;
+  if (whole_count + decimal_count > exact_digits || decimal_count == scan) return Split::other_shape;
+  if (decimals[decimal_count] == 'e' || decimals[decimal_count] == 'E') return Split::other_shape;
+  number.whole = digits_value(p, whole_count);
+  number.decimals = digits_value(decimals, decimal_count);
+  number.first_two_decimals = decimal_count < 2 ? 0 : (decimals[0] - '0') * 10 + (decimals[1] - '0');
+  number.decimal_count = decimal_count;
+  return Split::done;
+}
+
+}  // namespace
+
+bool split_usual_decimal(std::string_view text, UsualDecimal& number) {
+  const Split split = split_in_place(text.data(), text.data() + text.size(), number);
+  if (split != Split::too_short) return split == Split::done;
+  // A short text is scanned in a copy with zeros behind it: its blanks, its
+  // whole digits and its decimals each fit one scan, and the copy holds
+  // three scans behind its first byte.
+  constexpr std::size_t copy_capacity = 4 * scan_width;
+  if (text.empty() || text.size() >= 3 * scan_width) return false;
+  std::array<char, copy_capacity> copy{};
+  std::memcpy(copy.data(), text.data(), text.size());
+  return split_in_place(copy.data(), copy.data() + copy.size(), number) == Split::done;
+}
+
+namespace {
+
+#if defined(TRACK_SSE2_SCANS)
+// read_decimal for the usual shape: the same one division of exact operands.
+bool read_usual_decimal(std::string_view text, double& value) {
+  UsualDecimal number;
+  if (!split_usual_decimal(text, number)) return false;
+  const auto count = static_cast<std::size_t>(number.decimal_count);
+  const std::uint64_t mantissa = number.whole * integer_powers_of_ten[count] + number.decimals;
+  const double magnitude = static_cast<double>(mantissa) / double_powers_of_ten[count];
+  value = number.negative ? -magnitude : magnitude;
   return true;
 }
 #endif

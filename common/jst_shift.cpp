@@ -87,6 +87,16 @@ std::int64_t seconds_from_fields(std::int64_t year, std::int64_t month_from_0, s
   return days * seconds_per_day + hour * 3600 + minute * 60 + second;
 }
 
+std::int64_t MonthMemo::seconds_from_fields(std::int64_t year, std::int64_t month_from_0, std::int64_t day,
+                                            std::int64_t hour, std::int64_t minute, std::int64_t second) {
+  if (year != year_ || month_from_0 != month_from_0_) {
+    year_ = year;
+    month_from_0_ = month_from_0;
+    month_start_ = track::seconds_from_fields(year, month_from_0, 1, 0, 0, 0);
+  }
+  return month_start_ + (day - 1) * seconds_per_day + hour * 3600 + minute * 60 + second;
+}
+
 CivilTime jst_shift(std::int64_t year, std::int64_t month_from_0, std::int64_t day, std::int64_t hour,
                     std::int64_t minute, std::int64_t second) {
   return civil_from_seconds(seconds_from_fields(year, month_from_0, day, hour, minute, second) + jst_offset_seconds);

@@ -51,6 +51,19 @@ class DateMemo {
   CivilTime date_{1970, 1, 1, 0, 0, 0};
 };
 
+// seconds_from_fields for a caller whose times mostly share their month:
+// the month's first second is kept, and the rest is a sum.
+class MonthMemo {
+ public:
+  std::int64_t seconds_from_fields(std::int64_t year, std::int64_t month_from_0, std::int64_t day, std::int64_t hour,
+                                   std::int64_t minute, std::int64_t second);
+
+ private:
+  std::int64_t year_ = INT64_MIN;
+  std::int64_t month_from_0_ = 0;
+  std::int64_t month_start_ = 0;
+};
+
 // The English abbreviations that "%b" writes, whatever the locale, January first.
 inline constexpr std::array<std::string_view, 12> month_abbreviations = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};

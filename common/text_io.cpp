@@ -114,6 +114,49 @@ void TextOutput::put_line(std::string_view line) {
   after_put();
 }
 
+void TextOutput::put_ended_lines(std::string_view lines) {
+  if (failed_) return;
+  if (flush_each_put_) {
+    while (!lines.empty()) {
+      const std::size_t end = std::min(lines.size(), lines.find('\n') + 1);
+      put_raw(lines.substr(0, end));
+      after_put();
+      lines.remove_prefix(end);
+    }
+    return;
+  }
+  // Puts one by one would write the buffer out after the first line that
+  // ends past the threshold, again and again. The bytes up to the last of
+  // those writes go out here straight from the lines, in one write behind
+  // the other stream's and the buffer's: with nothing put in between, the
+  // file receives the same bytes in the same order.
+  std::size_t written_end = 0;
+  std::size_t held = length_;
+  while (held + (lines.size() - written_end) > flush_threshold) {
+    const std::size_t line_end = lines.find('\n', written_end + flush_threshold - std::min(held, flush_threshold));
+    if (line_end == std::string_view::npos) break;
+    written_end = line_end + 1;
+    held = 0;
+  }
+  if (written_end > 0) {
+    if (write_first_ != nullptr) write_first_->flush();
+    if (length_ > 0) write_out({buffer_.data(), length_});
+    length_ = 0;
+    write_out(lines.substr(0, written_end));
+  }
+  put_raw(lines.substr(written_end));
+  after_put();
+}
+
+void TextOutput::write_out(std::string_view bytes) {
+  if (failed_) return;
+  if (sink_ != nullptr) {
+    sink_->append(bytes);
+  } else if (!write_all(fd_, bytes.data(), bytes.size())) {
+    failed_ = true;
+  }
+}
+
 char* TextOutput::line_space(std::size_t size) {
   if (length_ + size + crlf.size() > buffer_size) flush();
   // After a lost write the buffer stays empty and takes what comes.
@@ -131,11 +174,7 @@ bool TextOutput::flush() {
   if (failed_) return false;
   if (length_ == 0) return true;
   if (write_first_ != nullptr) write_first_->flush();
-  if (sink_ != nullptr) {
-    sink_->append(buffer_.data(), length_);
-  } else if (!write_all(fd_, buffer_.data(), length_)) {
-    failed_ = true;
-  }
+  write_out({buffer_.data(), length_});
   length_ = 0;
   return !failed_;
 }

@@ -40,6 +40,10 @@ class TextOutput {
   // Writes one line and its CR LF end; the line itself holds no "\n".
   void put_line(std::string_view line);
 
+  // Lines that already end in CR LF, written out where puts of the lines
+  // one by one would write them.
+  void put_ended_lines(std::string_view lines);
+
   // Room in the buffer for a line of at most `size` characters (at most
   // longest_line_reservation), to be written in place and ended by end_line
   // with a pointer behind its last character; saves a copy on the hot paths.
@@ -53,6 +57,8 @@ class TextOutput {
  private:
   void put_raw(std::string_view bytes);
   void after_put();
+  // The bytes to the descriptor or the capture; a lost write marks the stream failed.
+  void write_out(std::string_view bytes);
 
   static constexpr std::size_t buffer_size = 1 << 16;
   // The buffer is written out once it holds more than this, so the room

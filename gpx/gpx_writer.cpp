@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <system_error>
 
 #include "fixed_writing.h"
 #include "jst_shift.h"
@@ -17,36 +18,32 @@ constexpr std::array<std::string_view, 2> document_start = {
     R"( xsi:schemaLocation="http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd">)",
 };
 
-constexpr std::string_view point_start = R"(      <trkpt lat=")";
-constexpr std::string_view point_between = R"(" lon=")";
-constexpr std::string_view time_start = R"("><time>)";
-constexpr std::string_view elevation_start = R"("><ele>)";
-constexpr std::string_view elevation_end = "</ele><time>";
-constexpr std::string_view point_end = "</time></trkpt>";
-constexpr std::size_t utc_time_length = 20;  // "YYYY-MM-DDTHH:MM:SSZ"
-constexpr std::size_t point_line_capacity =
-    point_start.size() + track::fixed_text_capacity + point_between.size() + track::fixed_text_capacity +
-    elevation_start.size() + elevation_text_capacity + elevation_end.size() + utc_time_length + point_end.size();
 static_assert(point_line_capacity <= track::longest_line_reservation);
 static_assert(xml_text_capacity + sizeof "    <desc></desc>" <= track::longest_line_reservation);
 
-void put_element_line(track::TextOutput& out, std::string_view open, std::string_view text, std::string_view close) {
-  char* const line = out.line_space(open.size() + text.size() + close.size());
-  char* end = track::put_text(line, open);
-  end = track::put_text(end, text);
-  out.end_line(track::put_text(end, close));
-}
+// Lines into a batch's text, which its capacity holds by construction.
+struct BatchLines {
+  Batch& batch;
 
-void open_track(GpxWriter& writer) {
-  track::TextOutput& out = *writer.out;
-  const Document& document = writer.document;
-  out.put_line("  <trk>");
-  put_element_line(out, "    <name>", {document.track_name.data(), document.track_name_length}, "</name>");
-  if (document.track_described) {
-    put_element_line(out, "    <desc>", {document.track_description.data(), document.track_description_length},
-                     "</desc>");
+  char* line_space() { return batch.text.data() + batch.text_length; }
+  void end_line(char* end) {
+    batch.text_length = static_cast<std::size_t>(track::put_text(end, line_end) - batch.text.data());
   }
-  out.put_line("    <trkseg>");
+  void put_line(std::string_view line) { end_line(track::put_text(line_space(), line)); }
+  void put_element_line(std::string_view open, std::string_view text, std::string_view close) {
+    end_line(track::put_text(track::put_text(track::put_text(line_space(), open), text), close));
+  }
+};
+
+void open_track(GpxWriter& writer, BatchLines& lines) {
+  const Document& document = writer.document;
+  lines.put_line("  <trk>");
+  lines.put_element_line("    <name>", {document.track_name.data(), document.track_name_length}, "</name>");
+  if (document.track_described) {
+    lines.put_element_line("    <desc>", {document.track_description.data(), document.track_description_length},
+                           "</desc>");
+  }
+  lines.put_line("    <trkseg>");
   writer.document.track_open = true;
 }
 
@@ -70,23 +67,22 @@ char* put_coordinate(char* out, double degrees, std::int64_t units) {
   return track::put_scaled(out, false, static_cast<std::uint64_t>(units), 8);
 }
 
-void write_batch(GpxWriter& writer) {
-  Batch& batch = writer.batch;
-  if (batch.size == 0) return;
+// Shifts the batch's points and writes their lines into its text; touches
+// the writer's shift and document, not its output.
+void format_batch(GpxWriter& writer, Batch& batch) {
   writer.shift.transform(writer.shift.backend, ShiftBatch{std::span(batch.latitudes).first(batch.size),
                                                           std::span(batch.longitudes).first(batch.size),
                                                           std::span(batch.latitude_units).first(batch.size),
                                                           std::span(batch.longitude_units).first(batch.size)});
-  track::TextOutput& out = *writer.out;
+  BatchLines lines{batch};
   for (std::size_t i = 0; i < batch.size; ++i) {
     if (!writer.document.track_open) {
-      open_track(writer);
+      open_track(writer, lines);
     } else if (batch.segment_starts[i]) {
-      out.put_line("    </trkseg>");
-      out.put_line("    <trkseg>");
+      lines.put_line("    </trkseg>");
+      lines.put_line("    <trkseg>");
     }
-    char* const line = out.line_space(point_line_capacity);
-    char* end = track::put_text(line, point_start);
+    char* end = track::put_text(lines.line_space(), point_start);
     end = put_coordinate(end, batch.latitudes[i], batch.latitude_units[i]);
     end = track::put_text(end, point_between);
     end = put_coordinate(end, batch.longitudes[i], batch.longitude_units[i]);
@@ -98,12 +94,66 @@ void write_batch(GpxWriter& writer) {
       end = track::put_text(end, elevation_end);
     }
     end = put_utc_time(end, writer.document.dates, batch.seconds_since_1970[i]);
-    out.end_line(track::put_text(end, point_end));
+    lines.end_line(track::put_text(end, point_end));
   }
+}
+
+void put_batch_text(GpxWriter& writer, Batch& batch) {
+  writer.out->put_ended_lines({batch.text.data(), batch.text_length});
+  batch.text_length = 0;
   batch.size = 0;
 }
 
+void write_batch(GpxWriter& writer, Batch& batch) {
+  if (batch.size == 0) return;
+  format_batch(writer, batch);
+  put_batch_text(writer, batch);
+}
+
+Batch& other_batch(Batches& batches) { return batches.pair[1 - batches.filling]; }
+
+void format_other_batch(void* writer_address) {
+  GpxWriter& writer = *static_cast<GpxWriter*>(writer_address);
+  format_batch(writer, other_batch(*writer.batches));
+}
+
+// The batch in hand on the worker, if any, written out.
+void write_formatted_batch(GpxWriter& writer) {
+  Batches& batches = *writer.batches;
+  if (!batches.other_formatted) return;
+  writer.worker->wait();
+  put_batch_text(writer, other_batch(batches));
+  batches.other_formatted = false;
+}
+
+void pass_on_full_batch(GpxWriter& writer) {
+  Batches& batches = *writer.batches;
+  if (writer.worker == nullptr) {
+    write_batch(writer, batches.pair[batches.filling]);
+    return;
+  }
+  write_formatted_batch(writer);
+  batches.filling = 1 - batches.filling;
+  batches.other_formatted = true;
+  writer.worker->start(format_other_batch, &writer);
+}
+
 }  // namespace
+
+void format_in_background(GpxWriter& writer) {
+  if (writer.worker != nullptr) return;
+  try {
+    writer.worker = std::make_unique<BatchWorker>();
+  } catch (const std::system_error&) {
+    // No second thread to be had: the batches are formatted in place.
+  }
+}
+
+void write_waiting_points(GpxWriter& writer) {
+  if (writer.worker != nullptr) write_formatted_batch(writer);
+  Batches& batches = *writer.batches;
+  write_batch(writer, batches.pair[batches.filling]);
+}
 
 void start_document(GpxWriter& writer) {
   for (std::string_view line : document_start) writer.out->put_line(line);
@@ -111,6 +161,7 @@ void start_document(GpxWriter& writer) {
 }
 
 void name_track(GpxWriter& writer, std::string_view name, std::string_view description) {
+  write_waiting_points(writer);
   Document& document = writer.document;
   document.track_name_length =
       static_cast<std::size_t>(put_xml_text(document.track_name.data(), name) - document.track_name.data());
@@ -121,6 +172,7 @@ void name_track(GpxWriter& writer, std::string_view name, std::string_view descr
 }
 
 void name_track(GpxWriter& writer, std::string_view file_name) {
+  write_waiting_points(writer);
   Document& document = writer.document;
   document.track_name_length =
       static_cast<std::size_t>(put_xml_name(document.track_name.data(), file_name) - document.track_name.data());
@@ -131,18 +183,18 @@ void name_track(GpxWriter& writer, std::string_view file_name) {
 
 void add_point(GpxWriter& writer, double latitude, double longitude, std::int64_t seconds_since_1970,
                bool segment_start, double elevation, int elevation_decimals) {
-  Batch& batch = writer.batch;
+  Batch& batch = writer.batches->pair[writer.batches->filling];
   batch.latitudes[batch.size] = latitude;
   batch.longitudes[batch.size] = longitude;
   batch.seconds_since_1970[batch.size] = seconds_since_1970;
   batch.segment_starts[batch.size] = segment_start;
   batch.elevations[batch.size] = elevation;
   batch.elevation_decimals[batch.size] = elevation_decimals;
-  if (++batch.size == batch_size) write_batch(writer);
+  if (++batch.size == batch_size) pass_on_full_batch(writer);
 }
 
 void end_track(GpxWriter& writer) {
-  write_batch(writer);
+  write_waiting_points(writer);
   if (writer.document.track_open) {
     writer.out->put_line("    </trkseg>");
     writer.out->put_line("  </trk>");

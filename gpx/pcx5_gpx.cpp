@@ -43,7 +43,7 @@ struct Reading {
 }
 
 void warn_skipped(Reading& reading, std::string_view why) {
-  warn_skipped_line(reading.line_number, why);
+  warn_skipped_line(reading.conversion.writer, reading.line_number, why);
   ++reading.skipped;
 }
 
@@ -77,6 +77,8 @@ void read_datum_record(Reading& reading, std::string_view line) {
             << ").\n";
     fail_closed(reading, message);
   }
+  // The points before the record stay on the datum they were read on.
+  write_waiting_points(reading.conversion.writer);
   if (!reading.conversion.set_up_shift(datum, reading.conversion.writer.shift)) {
     TextMessage message;
     message << "\n*Error - can't set up the datum transformation (" << name << " to WGS 84).\n";

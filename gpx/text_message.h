@@ -47,8 +47,9 @@ class TextMessage {
   bool full_ = false;
 };
 
-// "Warning - line N skipped: WHY." on standard error.
-inline void warn_skipped_line(std::uint64_t line_number, std::string_view why) {
+// "Warning - line N skipped: WHY." on standard error, behind the points before it.
+inline void warn_skipped_line(GpxWriter& writer, std::uint64_t line_number, std::string_view why) {
+  write_waiting_points(writer);
   TextMessage message;
   message << "Warning - line " << line_number << " skipped: " << why << ".\n";
   track::standard_error().put_text(message.view());

@@ -61,7 +61,41 @@ void choose_shift_or_fail(const TextConversion& conversion, std::string_view dat
   }
 }
 
+// DM and DMS from the digits themselves: the minutes and seconds as one
+// fraction of exact integers, so that one rounding makes the fraction and
+// one the sum. False where the text has another shape, or too few decimals
+// to hold the minutes and the whole seconds.
+bool degrees_from_digits(std::string_view text, int mode_index, double& degrees) {
+  track::UsualDecimal number;
+  if (!track::split_usual_decimal(text, number)) return false;
+  const auto count = static_cast<std::size_t>(number.decimal_count);
+  double fraction = 0;
+  if (mode_index == track::mode_dm) {
+    constexpr std::size_t minute_digits = 2;
+    if (count < minute_digits) return false;
+    fraction = static_cast<double>(number.decimals) / (60 * track::double_powers_of_ten[count - minute_digits]);
+  } else {
+    // decimals = minutes x 10^(count - 2) + seconds x 10^(count - 4), and
+    // minutes / 60 + seconds / 3600 = (decimals - 40 x minutes x 10^(count - 4)) / (3600 x 10^(count - 4)).
+    constexpr std::size_t minute_and_second_digits = 4;
+    if (count < minute_and_second_digits) return false;
+    const auto minutes = static_cast<std::uint64_t>(number.first_two_decimals);
+    const std::size_t second_decimals = count - minute_and_second_digits;
+    fraction = static_cast<double>(number.decimals - 40 * minutes * track::integer_powers_of_ten[second_decimals]) /
+               (3600 * track::double_powers_of_ten[second_decimals]);
+  }
+  const double magnitude = static_cast<double>(number.whole) + fraction;
+  degrees = number.negative ? -magnitude : magnitude;
+  return true;
+}
+
 }  // namespace
+
+double degrees_from_text(std::string_view text, int mode_index) {
+  double degrees = 0;
+  if (mode_index != track::mode_d && degrees_from_digits(text, mode_index, degrees)) return degrees;
+  return degrees_from_notation(track::read_decimal(text), mode_index);
+}
 
 double degrees_from_notation(double value, int mode_index) {
   if (mode_index == track::mode_d) return value;
@@ -88,11 +122,12 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
   std::uint64_t line_number = 1;
   std::uint64_t points = 0;
   std::uint64_t skipped = 0;
+  track::MonthMemo months;
   std::string_view line;
   while (input.next_line(line)) {
     ++line_number;
     if (!line.starts_with(track::point_prefix)) {
-      warn_skipped_line(line_number, "not a track point line");
+      warn_skipped_line(writer, line_number, "not a track point line");
       ++skipped;
       continue;
     }
@@ -111,17 +146,17 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
     }
     const track::TrackPoint point = track::read_point_columns(line, mode_index);
     const std::int64_t seconds =
-        track::seconds_from_fields(point.year + 1900, point.month, point.day, point.hour, point.minute, point.second) -
+        months.seconds_from_fields(point.year + 1900, point.month, point.day, point.hour, point.minute, point.second) -
         conversion.zone_seconds;
     if (seconds < earliest_second || seconds > latest_second) {
-      warn_skipped_line(line_number, "its time lies outside the years 1 to 9999");
+      warn_skipped_line(writer, line_number, "its time lies outside the years 1 to 9999");
       ++skipped;
       continue;
     }
-    const double latitude = degrees_from_notation(point.latitude(), mode_index);
-    const double longitude = degrees_from_notation(point.longitude(), mode_index);
+    const double latitude = degrees_from_text(point.latitude_text, mode_index);
+    const double longitude = degrees_from_text(point.longitude_text, mode_index);
     if (!(std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180)) {
-      warn_skipped_line(line_number, "its position lies off the globe");
+      warn_skipped_line(writer, line_number, "its position lies off the globe");
       ++skipped;
       continue;
     }

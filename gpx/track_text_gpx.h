@@ -32,4 +32,9 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
 // and seconds (35.4052440 is 35 deg 40 min 52.440 s); a sign applies to all.
 double degrees_from_notation(double value, int mode_index);
 
+// The same from the coordinate's text: for DM and DMS in their usual shape the exact fraction of the digits,
+// rounded once, plus the whole degrees; otherwise the text read as a number
+// and then as the notation.
+double degrees_from_text(std::string_view text, int mode_index);
+
 }  // namespace gpx

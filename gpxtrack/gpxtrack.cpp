@@ -202,6 +202,7 @@ void convert_text(const Options& options, FirstBytes& input, bool from_standard_
   std::string_view first_line;
   lines.next_line(first_line);
   gpx::GpxWriter document{&standard_output(), gpx::unchanged_positions()};
+  gpx::format_in_background(document);
   const std::int64_t zone_seconds =
       options.zone_given || format == Format::track_text ? options.zone_seconds : pcx5_default_zone_seconds;
   const gpx::TextConversion conversion{document, from_standard_input ? standard_input_name : base_name(options.path),

@@ -106,6 +106,7 @@ const std::vector<Row> rows = {
     {"gpxtrack", "pcx5_utm_refused", {"-"}, 1},
     {"gpxtrack", "pcx5_point_before_coordinate_system", {"-"}, 1},
     {"gpxtrack", "pcx5_point_before_datum", {"-"}, 1},
+    {"gpxtrack", "pcx5_datum_changes_midway", {"-"}, 0},
     {"gpxtrack", "help", {"--help"}, 0},
     {"gpxtrack", "version", {"--version"}, 0},
     {"gpxtrack",

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
 #include <string_view>
 
 #include "datum_choice.h"
+#include "decimal_reading.h"
 #include "options.h"
 #include "pcx5_gpx.h"
 #include "track_text.h"
@@ -32,6 +36,61 @@ TEST(TextFormats, NotationsBecomeDegrees) {
   for (const NotationCase& c : notation_cases) {
     EXPECT_NEAR(gpx::degrees_from_notation(c.value, c.mode_index), c.track_text_degrees, 1e-12) << c.value;
     EXPECT_NEAR(gpx::degrees_from_pcx5(c.pcx5_value, c.mode_index), c.track_text_degrees, 1e-12) << c.pcx5_value;
+  }
+}
+
+// A coordinate's text as the reader sees it, with the rest of a line behind.
+std::string with_line_behind(const std::string& text) { return text + ",07/01/2004,00:00:00,1"; }
+
+// The exact value of a DM or DMS text of whole degrees and decimal digits,
+// rounded once to a double: long double holds every such sum exactly enough.
+double exact_degrees(long long whole, const std::string& decimals, int mode_index, bool negative) {
+  long double fraction = 0;
+  long double scale = 1;
+  for (char c : decimals) {
+    fraction = fraction * 10 + (c - '0');
+    scale *= 10;
+  }
+  long double degrees = 0;
+  if (mode_index == track::mode_dm) {
+    degrees = whole + fraction * 100 / scale / 60;
+  } else {
+    const long double minutes = std::floor(fraction * 100 / scale);
+    degrees = whole + minutes / 60 + (fraction * 100 / scale - minutes) * 100 / 3600;
+  }
+  return static_cast<double>(negative ? -degrees : degrees);
+}
+
+// From the digits, the minutes and seconds are one exact fraction: within a
+// unit in the last place of the exact value, whatever the digits; texts of
+// another shape are read as a number first, and agree with that reading.
+TEST(TextFormats, NotationTextsBecomeDegreesFromTheirDigits) {
+  std::mt19937_64 random(15);
+  for (int mode_index : {track::mode_dm, track::mode_dms}) {
+    for (int i = 0; i < 100000; ++i) {
+      const long long whole = static_cast<long long>(random() % 181);
+      const int decimal_count = 4 + static_cast<int>(random() % 9);
+      std::string decimals;
+      for (int d = 0; d < decimal_count; ++d) decimals += static_cast<char>('0' + random() % 10);
+      const bool negative = random() % 2 == 0;
+      const std::string text = (negative ? " -" : " ") + std::to_string(whole) + "." + decimals;
+      const double exact = exact_degrees(whole, decimals, mode_index, negative);
+      const double got = gpx::degrees_from_text(random() % 2 == 0 ? text : with_line_behind(text), mode_index);
+      ASSERT_LE(std::fabs(got - exact), std::fabs(std::nextafter(exact, 0.0) - exact))
+          << text << " mode " << mode_index;
+    }
+  }
+  for (const NotationCase& c : notation_cases) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), " %.7f", c.value);
+    EXPECT_NEAR(gpx::degrees_from_text(with_line_behind(text.data()), c.mode_index), c.track_text_degrees, 1e-12)
+        << text.data();
+  }
+  // Too few decimals for the minutes and whole seconds, an exponent, too many digits.
+  for (const char* text : {" 35.4", " 35.405", " 3.54052e1", " 35.40524401234567"}) {
+    EXPECT_EQ(gpx::degrees_from_text(text, track::mode_dms),
+              gpx::degrees_from_notation(track::read_decimal(text), track::mode_dms))
+        << text;
   }
 }
 

@@ -112,6 +112,47 @@ TEST(TextOutput, LinesLargerThanTheBufferPassWhole) {
   EXPECT_EQ(sink, big + "\r\n" + big + "\r\n");
 }
 
+// Lines handed over already ended reach the file where puts of the same
+// lines one by one would write them: another stream that goes first at
+// every write lands its messages between the same lines.
+TEST(TextOutput, EndedLinesAreWrittenWhereSingleLinesWouldBe) {
+  std::string lines;
+  for (std::size_t i = 0; i < 5000; ++i) {
+    lines += std::string(1 + (i * 7919) % 300, static_cast<char>('a' + static_cast<int>(i % 26))) + "\r\n";
+  }
+  const auto joined = [&lines](bool ended) {
+    std::string file;
+    track::TextOutput out;
+    track::TextOutput messages;
+    out.attach_capture(&file);
+    messages.attach_capture(&file);
+    out.write_first(messages);
+    std::string_view rest = lines;
+    for (int chunk = 0; !rest.empty(); ++chunk) {
+      std::size_t end = 0;
+      for (int line = 0; line < 37 && end < rest.size(); ++line) end = rest.find('\n', end) + 1;
+      const std::string_view part = rest.substr(0, end);
+      if (ended) {
+        out.put_ended_lines(part);
+      } else {
+        for (std::size_t at = 0; at < part.size();) {
+          const std::size_t line_end = part.find("\r\n", at);
+          out.put_line(part.substr(at, line_end - at));
+          at = line_end + 2;
+        }
+      }
+      rest.remove_prefix(end);
+      messages.put_text("message " + std::to_string(chunk) + "\n");
+    }
+    EXPECT_TRUE(out.flush());
+    EXPECT_TRUE(messages.flush());
+    return file;
+  };
+  const std::string one_by_one = joined(false);
+  EXPECT_EQ(joined(true), one_by_one);
+  EXPECT_LT(one_by_one.find("message 0"), one_by_one.find("message 100"));
+}
+
 // A pipe whose one end is non-blocking, as a parent may hand it over.
 struct NonBlockingPipe {
   int read_end = -1;
