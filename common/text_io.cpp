@@ -57,8 +57,13 @@ void TextOutput::attach_fd(int fd, bool flush_each_put, bool report_write_failur
 }
 
 void TextOutput::attach_capture(std::string* sink) {
+  attach_sink([](void* context, std::string_view bytes) { static_cast<std::string*>(context)->append(bytes); }, sink);
+}
+
+void TextOutput::attach_sink(Sink write, void* context) {
   fd_ = -1;
-  sink_ = sink;
+  sink_ = write;
+  sink_context_ = context;
   write_first_ = nullptr;
   flush_each_put_ = false;
   report_write_failure_ = false;
@@ -151,7 +156,7 @@ void TextOutput::put_ended_lines(std::string_view lines) {
 void TextOutput::write_out(std::string_view bytes) {
   if (failed_) return;
   if (sink_ != nullptr) {
-    sink_->append(bytes);
+    sink_(sink_context_, bytes);
   } else if (!write_all(fd_, bytes.data(), bytes.size())) {
     failed_ = true;
   }

@@ -30,6 +30,10 @@ class TextOutput {
   // flush_each_put: a terminal or standard error sees every line at once.
   void attach_fd(int fd, bool flush_each_put, bool report_write_failure);
   void attach_capture(std::string* sink);
+  // Every write goes to write(context, bytes) instead, as the page hands its
+  // output on piece by piece.
+  using Sink = void (*)(void* context, std::string_view bytes);
+  void attach_sink(Sink write, void* context);
   // Every write of this stream's bytes first writes what `other` holds, so
   // that a file receiving both (2>&1) gets their lines in the order in which
   // they would arrive if `other` wrote each line at once.
@@ -69,7 +73,8 @@ class TextOutput {
   std::array<char, buffer_size> buffer_{};
   std::size_t length_ = 0;
   int fd_ = -1;
-  std::string* sink_ = nullptr;
+  Sink sink_ = nullptr;
+  void* sink_context_ = nullptr;
   TextOutput* write_first_ = nullptr;
   bool flush_each_put_ = false;
   bool report_write_failure_ = false;

@@ -9,12 +9,12 @@
 #include <string_view>
 
 #include "datum_choice.h"
+#include "datum_roads.h"
 #include "drive_log.h"
 #include "drive_log_file.h"
 #include "gpx_writer.h"
 #include "options.h"
 #include "pcx5_gpx.h"
-#include "proj_datum_shift.h"
 #include "text_io.h"
 #include "track_text.h"
 #include "track_text_gpx.h"
@@ -56,39 +56,7 @@ constexpr std::size_t first_bytes_size = 4096;
 // The document of the current run, which the walk's steps reach.
 gpx::GpxWriter* writer = nullptr;
 
-// PROJ's operations are built once per process: its database is slow to open.
-gpx::ProjDatumShift& tokyo_shift() {
-  static gpx::ProjDatumShift shift;
-  return shift;
-}
-
-gpx::ProjDatumShift& own_parameters_shift() {
-  static gpx::ProjDatumShift shift;
-  return shift;
-}
-
 void print_usage() { standard_error().put_text(usage_message); }
-
-void set_up_transformation_or_fail() {
-  if (!tokyo_shift().set_up()) track::fail(standard_error(), no_transformation_message);
-}
-
-bool shift_for_datum(const gpx::DatumChoice& datum, gpx::DatumShift& shift) {
-  switch (datum.road) {
-    case gpx::DatumRoad::tokyo:
-      if (!tokyo_shift().set_up()) return false;
-      shift = tokyo_shift().interface();
-      return true;
-    case gpx::DatumRoad::wgs84:
-      shift = gpx::unchanged_positions();
-      return true;
-    case gpx::DatumRoad::own_parameters:
-      if (!own_parameters_shift().set_up_helmert(datum.da, datum.df, datum.dx, datum.dy, datum.dz)) return false;
-      shift = own_parameters_shift().interface();
-      return true;
-  }
-  return false;
-}
 
 void start_document() { gpx::start_document(*writer); }
 
@@ -177,8 +145,9 @@ std::string_view base_name(std::string_view path) {
 
 void convert_drive_log(const Options& options) {
   if (options.zone_given) track::fail(standard_error(), zone_with_drive_log_message);
-  set_up_transformation_or_fail();
-  gpx::GpxWriter document{&standard_output(), tokyo_shift().interface()};
+  gpx::DatumShift tokyo_shift{};
+  if (!gpx::tokyo_datum_shift(tokyo_shift)) track::fail(standard_error(), no_transformation_message);
+  gpx::GpxWriter document{&standard_output(), tokyo_shift};
   writer = &document;
   drive_log::InputFile file;
   drive_log::open_or_fail(file, options.path, standard_error());
@@ -206,7 +175,7 @@ void convert_text(const Options& options, FirstBytes& input, bool from_standard_
   const std::int64_t zone_seconds =
       options.zone_given || format == Format::track_text ? options.zone_seconds : pcx5_default_zone_seconds;
   const gpx::TextConversion conversion{document, from_standard_input ? standard_input_name : base_name(options.path),
-                                       zone_seconds, shift_for_datum};
+                                       zone_seconds, gpx::datum_shift_for};
   if (format == Format::track_text) {
     gpx::convert_track_text(conversion, first_line);
   } else {
