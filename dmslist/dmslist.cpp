@@ -46,7 +46,8 @@ class FieldReader {
     if (start == end) fail(standard_error(), illegal_line_message);
     const char* const field_end = track::find_byte(start, end, delimiter);
     const std::string_view field(start, static_cast<std::size_t>(field_end - start));
-    rest_ = std::string_view(field_end + (field_end < end ? 1 : 0), end);
+    const char* const rest_start = field_end + (field_end < end ? 1 : 0);
+    rest_ = std::string_view(rest_start, static_cast<std::size_t>(end - rest_start));
     return field;
   }
 

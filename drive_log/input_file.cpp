@@ -83,7 +83,7 @@ bool InputFile::skip(std::uint64_t length) {
   while (length > 0) {
     const Window* const window = window_at_position();
     if (window == nullptr) return false;
-    const std::size_t n = std::min<std::uint64_t>(length, window->left_from(position_));
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(length, window->left_from(position_)));
     position_ += static_cast<std::int64_t>(n);
     length -= n;
   }

@@ -14,17 +14,15 @@ std::int64_t eight_decimal_units(double value) {
   return whole + (fraction > 0.5 ? 1 : 0);
 }
 
-namespace {
-
-void give_units(void*, const ShiftBatch& batch) {
+void give_eight_decimal_units(const ShiftBatch& batch) {
   for (std::size_t i = 0; i < batch.latitudes.size(); ++i) {
     batch.latitude_units[i] = eight_decimal_units(batch.latitudes[i]);
     batch.longitude_units[i] = eight_decimal_units(batch.longitudes[i]);
   }
 }
 
-}  // namespace
-
-DatumShift unchanged_positions() { return DatumShift{nullptr, give_units}; }
+DatumShift unchanged_positions() {
+  return DatumShift{nullptr, [](void*, const ShiftBatch& batch) { give_eight_decimal_units(batch); }};
+}
 
 }  // namespace gpx

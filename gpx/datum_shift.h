@@ -33,6 +33,10 @@ inline constexpr double units_margin = 1e-11;
 // 0.001, so rounding it rounds as printf does. no_units otherwise.
 std::int64_t eight_decimal_units(double value);
 
+// Every coordinate's units by eight_decimal_units, for a shift that moves
+// the points without knowing their texts.
+void give_eight_decimal_units(const ShiftBatch& batch);
+
 // Positions already on WGS 84: left as they are, with their units.
 DatumShift unchanged_positions();
 

@@ -122,21 +122,7 @@ void open_named_or_fail(FirstBytes& input, const char* path) {
   if (flags >= 0) ::fcntl(input.fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
-enum class Format { drive_log, track_text, pcx5 };
-
 constexpr std::int64_t pcx5_default_zone_seconds = 9 * 3600;  // pcxtrack writes UTC track text's times 9 hours later
-
-// A first line that is a Datum line makes track text; a first line, or one
-// behind an empty first line, that is a PCX5 record makes PCX5.
-Format format_of(std::string_view first_bytes) {
-  if (first_bytes.starts_with(track::datum_prefix)) return Format::track_text;
-  std::string_view line = first_bytes.substr(0, first_bytes.find('\n'));
-  if (line.empty() || line == "\r") {
-    first_bytes.remove_prefix(std::min(first_bytes.size(), line.size() + 1));
-    line = first_bytes.substr(0, first_bytes.find('\n'));
-  }
-  return gpx::is_pcx5_record(line) ? Format::pcx5 : Format::drive_log;
-}
 
 std::string_view base_name(std::string_view path) {
   const std::size_t slash = path.rfind('/');
@@ -184,6 +170,16 @@ void convert_text(const Options& options, FirstBytes& input, bool from_standard_
 }
 
 }  // namespace
+
+Format format_of(std::string_view first_bytes) {
+  if (first_bytes.starts_with(track::datum_prefix)) return Format::track_text;
+  std::string_view line = first_bytes.substr(0, first_bytes.find('\n'));
+  if (line.empty() || line == "\r") {
+    first_bytes.remove_prefix(std::min(first_bytes.size(), line.size() + 1));
+    line = first_bytes.substr(0, first_bytes.find('\n'));
+  }
+  return gpx::is_pcx5_record(line) ? Format::pcx5 : Format::drive_log;
+}
 
 int run(int argc, char** argv) {
   standard_error().put_text(banner);

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the page into build/web/site: the programs' core in WebAssembly
+# (Debian's emscripten), proj4 and the core joined into the worker's script,
+# which the page starts from a Blob so that it works opened from the disk,
+# and Leaflet beside it. Nothing in the folder is fetched from a network.
+#   web/build.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+command -v emcc >/dev/null || { echo "web/build.sh needs emscripten (Debian package emscripten)" >&2; exit 1; }
+cmake --preset web >/dev/null
+cmake --build --preset web
+if [ ! -d web/node_modules ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
+  (cd web && npm ci --no-audit --no-fund --loglevel=error)
+fi
+site=build/web/site
+mkdir -p "$site"
+cp web/page/index.html web/page/style.css web/page/app.js "$site"/
+cp web/node_modules/leaflet/dist/leaflet.js web/node_modules/leaflet/dist/leaflet.css "$site"/
+node -e '
+  const fs = require("fs");
+  const [proj4, core, worker, out] = process.argv.slice(1);
+  const source = [proj4, core, worker].map((file) => fs.readFileSync(file, "utf8")).join("\n;\n");
+  fs.writeFileSync(out, "// The worker: proj4, the programs in WebAssembly, and the worker script, as one text.\n" +
+    "self.trackWorkerSource = " + JSON.stringify(source) + ";\n");
+' web/node_modules/proj4/dist/proj4.js build/web/web/track_core.js web/page/worker.js "$site/worker-source.js"
+echo "the page is in $site/index.html"
