@@ -166,8 +166,11 @@ const ready = createTrackCore({
 // Runs a program on a file (or with the file as its standard input) and
 // returns its status and its two streams.
 function run(id, step, program, args, input, asStandardInput, mapped) {
+  // The program runs in the file's folder and is given its bare name, as
+  // from a shell in that folder: its messages name the file as the user does.
   core.FS.mount(core.WORKERFS, { blobs: [{ name: input.name, data: input.blob }] }, '/in');
-  const path = `/in/${input.name}`;
+  core.FS.chdir('/in');
+  const path = input.name;
   current = {
     id,
     step,
@@ -185,6 +188,7 @@ function run(id, step, program, args, input, asStandardInput, mapped) {
       [PROGRAMS[program], argumentsPointer, asStandardInput ? path : '']);
   } finally {
     core._free(argumentsPointer);
+    core.FS.chdir('/');
     core.FS.unmount('/in');
   }
   const result = { status, out: current.out.blob(), err: current.err.blob(), map: current.map };

@@ -1,0 +1,202 @@
+// The page in a real browser, opened from the disk: headless Chromium,
+// driven by puppeteer-core. It feeds the page the sample drive log, its track
+// text and its PCX5 file, and bad files, and holds every message, count and
+// download to what the command-line programs write for the same files; the
+// map must hold one line per segment, and axe-core must find no serious or
+// critical accessibility fault. A screenshot of the map is saved.
+//   node page_test.mjs SITE_DIR BUILD_DIR WEB_DIR OUT_DIR
+// Exit status 77 (skipped) where chromium or the built page is missing,
+// except under CI, where that is a failure.
+import { spawnSync } from 'node:child_process';
+import { createRequire } from 'node:module';
+import fs from 'node:fs';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const [siteDir, buildDir, webDir, outDir] = process.argv.slice(2);
+const SKIPPED = 77;
+const inCi = process.env.CI === 'true';
+
+function skip(why) {
+  console.log(`page test skipped: ${why}`);
+  process.exit(inCi ? 1 : SKIPPED);
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const directory of (process.env.PATH || '').split(':')) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(directory, name);
+      if (fs.existsSync(candidate)) return candidate;
+    }
+  }
+  return null;
+}
+
+const chromium = findChromium();
+if (!chromium) skip('no chromium on PATH (Debian package chromium)');
+if (!fs.existsSync(path.join(siteDir, 'index.html'))) skip(`no built page in ${siteDir} (web/build.sh needs emscripten)`);
+if (!fs.existsSync(path.join(webDir, 'node_modules', 'puppeteer-core'))) skip('no puppeteer-core (npm ci in web/)');
+const gpxtrackPath = path.join(buildDir, 'gpxtrack', 'gpxtrack');
+if (!fs.existsSync(gpxtrackPath)) skip('no gpxtrack in this build (PROJ missing)');
+
+const require = createRequire(path.join(webDir, 'package.json'));
+const puppeteer = require('puppeteer-core');
+
+let failures = 0;
+function check(condition, what) {
+  if (!condition) {
+    failures++;
+    console.log(`FAILED: ${what}`);
+  }
+}
+
+// A program of this build on a file (as its argument or its standard input).
+function cli(program, args, stdinFile = null) {
+  const named = args.map((arg) => (path.isAbsolute(arg) ? path.basename(arg) : arg));
+  const result = spawnSync(path.join(buildDir, program, program), named, {
+    input: stdinFile ? fs.readFileSync(stdinFile) : undefined,
+    maxBuffer: 1 << 30,
+    cwd: outDir,
+  });
+  return { status: result.status, out: result.stdout, err: result.stderr.toString('utf8') };
+}
+
+// The input files, made here: the sample drive log, its track text, PCX5 and bad files.
+fs.mkdirSync(outDir, { recursive: true });
+const sample = path.join(outDir, 'kyoto_drive.nyp');
+spawnSync(path.join(buildDir, 'tests', 'fixtures', 'make_drive_logs'), ['--sample', sample]);
+const trackText = path.join(outDir, 'kyoto_drive.txt');
+fs.writeFileSync(trackText, cli('logtrack', [sample]).out);
+const pcx5 = path.join(outDir, 'kyoto_drive.pcx');
+fs.writeFileSync(pcx5, cli('pcxtrack', [], trackText).out);
+const truncated = path.join(outDir, 'truncated.nyp');
+fs.writeFileSync(truncated, fs.readFileSync(sample).subarray(0, 5000));
+const empty = path.join(outDir, 'empty.nyp');
+fs.writeFileSync(empty, '');
+const random = path.join(outDir, 'random.bin');
+let seed = 12345;
+fs.writeFileSync(random, Buffer.from(Array.from({ length: 20000 }, () => {
+  seed = (seed * 1103515245 + 12345) % 2147483648;
+  return seed >> 16 & 0xff;
+})));
+
+// Positions of two GPX documents: how many coordinate texts differ, and by how much at most.
+function compareGpx(pageBytes, cliBytes, what) {
+  const pageLines = pageBytes.toString('utf8').split('\n');
+  const cliLines = cliBytes.toString('utf8').split('\n');
+  check(pageLines.length === cliLines.length, `${what}: ${pageLines.length} lines, gpxtrack ${cliLines.length}`);
+  let differing = 0;
+  let largest = 0;
+  const coordinate = /(lat|lon)="([-0-9.]+)"/g;
+  for (let i = 0; i < Math.min(pageLines.length, cliLines.length); i++) {
+    if (pageLines[i] === cliLines[i]) continue;
+    const a = [...pageLines[i].matchAll(coordinate)];
+    const b = [...cliLines[i].matchAll(coordinate)];
+    check(a.length === b.length && a.length > 0 &&
+      pageLines[i].replace(coordinate, '') === cliLines[i].replace(coordinate, ''), `${what}: line ${i + 1} differs`);
+    for (let k = 0; k < Math.min(a.length, b.length); k++) {
+      if (a[k][2] === b[k][2]) continue;
+      differing++;
+      largest = Math.max(largest, Math.abs(Number(a[k][2]) - Number(b[k][2])));
+    }
+  }
+  check(largest <= 1e-8, `${what}: a position ${largest} degrees from gpxtrack's`);
+  return { differing, largest };
+}
+
+const browserArgs = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', `--user-data-dir=${fs.mkdtempSync(path.join(outDir, 'profile-'))}`];
+if (process.getuid?.() === 0) browserArgs.push('--no-sandbox');
+const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args: browserArgs });
+try {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 900 });
+  page.on('pageerror', (error) => check(false, `script error in the page: ${error.message}`));
+  await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
+
+  async function openInPage(files, zone) {
+    await page.$eval('#time-zone', (input, value) => { input.value = value; }, zone);
+    const before = await page.evaluate(() => document.querySelectorAll('pre.summary').length);
+    const input = await page.$('#file-input');
+    await input.uploadFile(...files);
+    await page.waitForFunction((count) => document.querySelectorAll('pre.summary').length >= count,
+      { timeout: 120000 }, before + files.length);
+    return Array.from(files, (file, i) => before + i + 1);
+  }
+  const output = async (id, program) => {
+    const result = await page.evaluate((i, p) => window.trackPage.output(i, p), id, program);
+    return { status: result.status, err: result.err, out: Buffer.from(result.base64, 'base64') };
+  };
+  const entry = (id) => page.evaluate((i) => window.trackPage.entry(i), id);
+
+  // The sample drive log and its track text at +09:00, then the PCX5 at +18:00.
+  const [driveId, textId] = await openInPage([sample, trackText], '+09:00');
+  const map = await page.$('#map');
+  await map.screenshot({ path: path.join(outDir, 'map.png') });
+  console.log(`screenshot of the map: ${path.join(outDir, 'map.png')}`);
+  const [pcx5Id] = await openInPage([pcx5], '+18:00');
+  const cases = [
+    { id: driveId, name: 'drive log', format: 'drive log', gpx: cli('gpxtrack', [sample]),
+      outputs: { logtrack: cli('logtrack', [sample]), pcxtrack: cli('pcxtrack', [], trackText),
+        dmslist: cli('dmslist', [], trackText), unitlist: cli('unitlist', [], trackText) } },
+    { id: textId, name: 'track text', format: 'track text', gpx: cli('gpxtrack', ['--time-zone=+09:00', trackText]),
+      outputs: { pcxtrack: cli('pcxtrack', [], trackText), dmslist: cli('dmslist', [], trackText),
+        unitlist: cli('unitlist', [], trackText) } },
+    { id: pcx5Id, name: 'PCX5', format: 'PCX5', gpx: cli('gpxtrack', ['--time-zone=+18:00', pcx5]), outputs: {} },
+  ];
+  let segments = 0;
+  for (const c of cases) {
+    const shown = await entry(c.id);
+    check(shown.format === c.format, `${c.name}: taken for ${shown.format}`);
+    check(shown.status === c.gpx.status, `${c.name}: status ${shown.status}, gpxtrack ${c.gpx.status}`);
+    check(shown.summary === c.gpx.err, `${c.name}: messages differ from gpxtrack's:\n${shown.summary}\n--\n${c.gpx.err}`);
+    const cliText = c.gpx.out.toString('utf8');
+    const cliSegments = (cliText.match(/<trkseg>/g) || []).length;
+    const cliPoints = (cliText.match(/<trkpt /g) || []).length;
+    check(shown.tracks.reduce((n, t) => n + t.segments, 0) === cliSegments, `${c.name}: segments on the map`);
+    check(shown.tracks.reduce((n, t) => n + t.points, 0) === cliPoints, `${c.name}: points counted`);
+    segments += cliSegments;
+    const gpx = await output(c.id, 'gpxtrack');
+    const { differing, largest } = compareGpx(gpx.out, c.gpx.out, `${c.name} GPX`);
+    console.log(`${c.name}: GPX of ${cliPoints} points, ${differing} of ${2 * cliPoints} coordinate texts differ from ` +
+      `gpxtrack's (largest difference ${largest} degrees)`);
+    for (const [program, expected] of Object.entries(c.outputs)) {
+      const got = await output(c.id, program);
+      check(got.out.equals(expected.out), `${c.name}: ${program} output differs from the program's`);
+      check(got.status === expected.status, `${c.name}: ${program} status ${got.status}, program ${expected.status}`);
+      check(got.err === expected.err, `${c.name}: ${program} messages differ:\n${got.err}\n--\n${expected.err}`);
+    }
+  }
+  const lines = await page.evaluate(() => window.trackPage.lineCount());
+  check(lines === segments, `the map holds ${lines} lines for ${segments} segments`);
+
+  // Bad files: the program's own messages and status, and the page goes on.
+  const badIds = await openInPage([truncated, empty, random], '');
+  for (const [i, file] of [truncated, empty, random].entries()) {
+    const expected = cli('gpxtrack', [file]);
+    const shown = await entry(badIds[i]);
+    check(shown.status === expected.status, `${path.basename(file)}: status ${shown.status}, gpxtrack ${expected.status}`);
+    check(shown.summary === expected.err, `${path.basename(file)}: messages differ:\n${shown.summary}\n--\n${expected.err}`);
+    const gpx = await output(badIds[i], 'gpxtrack');
+    check(gpx.out.equals(expected.out), `${path.basename(file)}: what was converted differs from gpxtrack's`);
+  }
+  const [againId] = await openInPage([sample], '');
+  check((await entry(againId)).status === 0, 'the page converts again after the bad files');
+
+  // Accessibility: axe-core on the page with its results.
+  await page.addScriptTag({ path: path.join(webDir, 'node_modules', 'axe-core', 'axe.min.js') });
+  const violations = await page.evaluate(async () => {
+    const results = await window.axe.run(document);
+    return results.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+      .map((v) => `${v.impact} ${v.id}: ${v.help} (${v.nodes.length} elements)`);
+  });
+  check(violations.length === 0, `accessibility: ${violations.join('; ')}`);
+} finally {
+  await browser.close();
+}
+if (failures > 0) {
+  console.log(`${failures} checks failed`);
+  process.exit(1);
+}
+console.log('page checks passed');
