@@ -1,12 +1,11 @@
 #include "block_text.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 
+#include "cp932.h"
 #include "fixed_writing.h"
 
 namespace gpx {
@@ -35,21 +34,6 @@ char* put_escaped_ascii(char* out, char c) {
       *out++ = c;
       return out;
   }
-}
-
-// CP932 to UTF-8 into `utf8`; false when the text is not valid CP932.
-bool convert_cp932(std::string_view bytes, Utf8Text& utf8, std::size_t& length) {
-  static iconv_t converter = iconv_open("UTF-8", "CP932");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
-  iconv(converter, nullptr, nullptr, nullptr, nullptr);
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t in_left = bytes.size();
-  char* out = utf8.data();
-  std::size_t out_left = utf8.size();
-  if (iconv(converter, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) return false;
-  if (iconv(converter, nullptr, nullptr, &out, &out_left) == static_cast<std::size_t>(-1)) return false;
-  length = utf8.size() - out_left;
-  return in_left == 0;
 }
 
 // The length of the UTF-8 sequence that starts with `lead`, as iconv writes them.
@@ -124,7 +108,7 @@ char* put_xml_name(char* out, std::string_view bytes) {
 char* put_xml_text(char* out, std::string_view bytes) {
   Utf8Text utf8{};
   std::size_t length = 0;
-  if (bytes.size() <= drive_log::text_capacity && convert_cp932(bytes, utf8, length)) {
+  if (bytes.size() <= drive_log::text_capacity && cp932_to_utf8(bytes, utf8, length)) {
     return put_utf8_as_xml(out, {utf8.data(), length});
   }
   for (const char c : bytes) {

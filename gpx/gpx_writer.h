@@ -64,7 +64,9 @@ struct Batch {
   std::array<int, batch_size> elevation_decimals{};  // no_elevation where there is none
   std::size_t size = 0;
   // The batch's lines once formatted, CR LF ends and all, waiting to be written.
-  std::array<char, batch_text_capacity> text{};
+  // Written before it is read, so left unset: a run that writes a few points
+  // does not clear a megabyte.
+  std::array<char, batch_text_capacity> text;
   std::size_t text_length = 0;
 };
 
@@ -84,7 +86,7 @@ struct Document {
 // Two batches: the one being filled, and the one that is formatted (on the
 // worker when there is one) or waits to be written.
 struct Batches {
-  std::array<Batch, 2> pair{};
+  std::array<Batch, 2> pair;  // default-initialised: the texts stay unset
   std::size_t filling = 0;
   bool other_formatted = false;  // the other batch's text waits to be written
 };
@@ -93,7 +95,7 @@ struct GpxWriter {
   track::TextOutput* out;
   DatumShift shift;
   Document document{};
-  std::unique_ptr<Batches> batches = std::make_unique<Batches>();
+  std::unique_ptr<Batches> batches{new Batches};
   // Formats full batches on a second thread; without it they are formatted in place.
   std::unique_ptr<BatchWorker> worker{};
 };

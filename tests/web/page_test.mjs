@@ -59,7 +59,7 @@ function cli(program, args, stdinFile = null) {
     maxBuffer: 1 << 30,
     cwd: outDir,
   });
-  return { status: result.status, out: result.stdout, err: result.stderr.toString('utf8') };
+  return { status: result.status, out: result.stdout, err: result.stderr.toString('utf8'), errBytes: result.stderr };
 }
 
 // The input files, made here: the sample drive log, its track text, PCX5 and bad files.
@@ -181,6 +181,23 @@ try {
     const gpx = await output(badIds[i], 'gpxtrack');
     check(gpx.out.equals(expected.out), `${path.basename(file)}: what was converted differs from gpxtrack's`);
   }
+  // Japanese block texts (Shift_JIS in the log): the names and messages as the programs give them.
+  const japanese = path.join(outDir, 'block_texts.nyp');
+  fs.copyFileSync(path.join(buildDir, 'tests', 'fixtures', 'drive_logs', 'block_texts.nyp'), japanese);
+  const [japaneseId] = await openInPage([japanese], '');
+  const japaneseCli = cli('gpxtrack', [japanese]);
+  const japaneseShown = await entry(japaneseId);
+  check(Buffer.from(japaneseShown.summaryBase64, 'base64').equals(japaneseCli.errBytes),
+    `block texts: messages differ:\n${japaneseShown.summary}`);
+  check(japaneseShown.summary.includes('京都駅'), 'block texts: the messages do not show 京都駅');
+  const cliNames = [...japaneseCli.out.toString('utf8').matchAll(/<name>(.*)<\/name>/g)].map((m) => m[1]
+    .replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"').replace(/&apos;/g, "'").replace(/&amp;/g, '&'));
+  check(JSON.stringify(japaneseShown.tracks.map((t) => t.name)) === JSON.stringify(cliNames),
+    `block texts: track names ${JSON.stringify(japaneseShown.tracks.map((t) => t.name))}, gpxtrack ${JSON.stringify(cliNames)}`);
+  const shownNames = await page.$$eval('table.tracks tbody tr td:first-child', (cells) => cells.map((c) => c.textContent));
+  for (const name of cliNames) check(shownNames.includes(name), `block texts: "${name}" not shown in a table`);
+  check((await output(japaneseId, 'gpxtrack')).out.equals(japaneseCli.out), 'block texts: GPX differs from gpxtrack\'s');
+
   const [againId] = await openInPage([sample], '');
   check((await entry(againId)).status === 0, 'the page converts again after the bad files');
 

@@ -229,6 +229,7 @@ window.trackPage = {
   entry(id) {
     const entry = page.entries.get(id);
     return { format: entry.format, status: entry.opened.status, summary: entry.opened.summary,
+      summaryBase64: btoa(Array.from(entry.opened.summaryBytes, (b) => String.fromCharCode(b)).join('')),
       tracks: entry.opened.tracks.map((track) => ({ name: track.name, points: track.points,
         segments: track.segments.length })) };
   },

@@ -205,10 +205,14 @@ function formatOf(file) {
   return format;
 }
 
+function messageBytes(blob) {
+  return new Uint8Array(new FileReaderSync().readAsArrayBuffer(blob));
+}
+
 // Block texts in messages are the drive log's own bytes, Shift_JIS in the
 // navigation software; file names are UTF-8.
 function messageText(blob) {
-  const bytes = new Uint8Array(new FileReaderSync().readAsArrayBuffer(blob));
+  const bytes = messageBytes(blob);
   try {
     return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
   } catch (error) {
@@ -231,6 +235,7 @@ function open(message) {
     format: FORMATS[format],
     status: gpx.status,
     summary: messageText(gpx.err),
+    summaryBytes: messageBytes(gpx.err),
     gpx: gpx.out,
     tracks: gpx.map.tracks,
     seconds,
