@@ -27,7 +27,20 @@ await page.goto(pathToFileURL(path.join(root, 'build/web/site/index.html')).href
 const input = await page.$('#file-input');
 started = process.hrtime.bigint();
 await input.uploadFile(log);
-await page.waitForFunction(() => document.querySelector('pre.summary') !== null, { timeout: 0, polling: 1000 });
+// While the worker converts, the page answers and says how far it has come.
+const progress = new Set();
+let slowestAnswerMs = 0;
+for (;;) {
+  const asked = process.hrtime.bigint();
+  const state = await page.evaluate(() => ({
+    done: document.querySelector('pre.summary') !== null,
+    status: document.querySelector('.result [role=status]')?.textContent || '',
+  }));
+  slowestAnswerMs = Math.max(slowestAnswerMs, Number(process.hrtime.bigint() - asked) / 1e6);
+  if (state.done) break;
+  if (state.status.startsWith('Converting')) progress.add(state.status);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+}
 const pageSeconds = Number(process.hrtime.bigint() - started) / 1e9;
 const shown = await page.evaluate(() => {
   const entry = window.trackPage.entry(1);
@@ -36,5 +49,7 @@ const shown = await page.evaluate(() => {
 });
 await browser.close();
 console.log(`gpxtrack: ${cliSeconds.toFixed(1)} s, status ${cli.status}`);
+console.log(`progress lines seen: ${progress.size} (last: ${[...progress].pop()}); ` +
+  `slowest answer of the page while converting: ${slowestAnswerMs.toFixed(0)} ms`);
 console.log(`page:     ${pageSeconds.toFixed(1)} s, status ${shown.status}, ${shown.points} points, ` +
   `messages ${shown.summaryLines} lines, ending:\n${shown.summary}`);
