@@ -11,11 +11,6 @@ namespace {
 
 constexpr std::string_view unknown_mode_message = "*Error - illegal format(D or DM or DMS expected).\n";
 
-// A column beyond the end of the line reads as an empty field.
-std::string_view from_column(std::string_view line, std::size_t column) {
-  return column < line.size() ? line.substr(column) : std::string_view{};
-}
-
 // Inline in read_track_point, the hot loop of pcxtrack and unitlist; the
 // exported functions below are the same code for other readers.
 [[gnu::always_inline]] inline bool mode_matches(std::string_view line, int mode_index) {

@@ -53,6 +53,11 @@ constexpr std::size_t column_for_mode(std::size_t mode_d_column, int mode_index)
   return mode_d_column + static_cast<std::size_t>(mode_index);
 }
 
+// The line from a column on; a column beyond the end of the line reads as an empty field.
+constexpr std::string_view from_column(std::string_view line, std::size_t column) {
+  return column < line.size() ? line.substr(column) : std::string_view{};
+}
+
 // The one Datum line that logtrack writes: Tokyo mean on the Bessel 1841
 // ellipsoid with the shifts that pcxtrack's Tokyo datum record carries.
 inline constexpr std::string_view logtrack_datum_line = "Datum,Tokyo mean,Bessel 1841,739.845,0.10037483,-128,481,664";

@@ -1,6 +1,7 @@
 #include "gpx_writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <system_error>
 
@@ -67,15 +68,28 @@ char* put_coordinate(char* out, double degrees, std::int64_t units) {
   return track::put_scaled(out, false, static_cast<std::uint64_t>(units), 8);
 }
 
-// Shifts the batch's points and writes their lines into its text; touches
-// the writer's shift and document, not its output.
+// Gives the points that came as lines their positions; the writer's reading
+// touches only the batch and its own context.
+void read_batch(GpxWriter& writer, Batch& batch) {
+  if (writer.point_lines.read != nullptr) writer.point_lines.read(writer.point_lines.context, batch);
+}
+
+// Shifts the batch's points and writes their lines into its text, noting
+// where each dropped point would have been; touches the writer's shift and
+// document, not its output.
 void format_batch(GpxWriter& writer, Batch& batch) {
   writer.shift.transform(writer.shift.backend, ShiftBatch{std::span(batch.latitudes).first(batch.size),
                                                           std::span(batch.longitudes).first(batch.size),
                                                           std::span(batch.latitude_units).first(batch.size),
                                                           std::span(batch.longitude_units).first(batch.size)});
   BatchLines lines{batch};
+  batch.drops = 0;
   for (std::size_t i = 0; i < batch.size; ++i) {
+    if (batch.dropped[i]) {
+      batch.drop_offsets[batch.drops] = batch.text_length;
+      batch.drop_line_numbers[batch.drops++] = batch.line_numbers[i];
+      continue;
+    }
     if (!writer.document.track_open) {
       open_track(writer, lines);
     } else if (batch.segment_starts[i]) {
@@ -98,61 +112,104 @@ void format_batch(GpxWriter& writer, Batch& batch) {
   }
 }
 
+// The formatted batch to the output, each dropped point's news in its place.
 void put_batch_text(GpxWriter& writer, Batch& batch) {
-  writer.out->put_ended_lines({batch.text.data(), batch.text_length});
+  const std::string_view text(batch.text.data(), batch.text_length);
+  std::size_t written = 0;
+  for (std::size_t d = 0; d < batch.drops; ++d) {
+    writer.out->put_ended_lines(text.substr(written, batch.drop_offsets[d] - written));
+    written = batch.drop_offsets[d];
+    writer.point_lines.dropped(writer.point_lines.context, batch.drop_line_numbers[d]);
+  }
+  writer.out->put_ended_lines(text.substr(written));
   batch.text_length = 0;
+  batch.drops = 0;
   batch.size = 0;
 }
 
 void write_batch(GpxWriter& writer, Batch& batch) {
   if (batch.size == 0) return;
+  read_batch(writer, batch);
   format_batch(writer, batch);
   put_batch_text(writer, batch);
 }
 
-Batch& other_batch(Batches& batches) { return batches.pair[1 - batches.filling]; }
+// The batch this many steps behind the one being filled in the ring.
+Batch& batch_behind(Batches& batches, std::size_t steps) {
+  return batches.ring[(batches.filling + batches.ring.size() - steps) % batches.ring.size()];
+}
 
-void format_other_batch(void* writer_address) {
+void read_batch_behind(void* writer_address) {
   GpxWriter& writer = *static_cast<GpxWriter*>(writer_address);
-  format_batch(writer, other_batch(*writer.batches));
+  read_batch(writer, batch_behind(*writer.batches, 1));
 }
 
-// The batch in hand on the worker, if any, written out.
-void write_formatted_batch(GpxWriter& writer) {
+void format_batch_behind(void* writer_address) {
+  GpxWriter& writer = *static_cast<GpxWriter*>(writer_address);
+  format_batch(writer, batch_behind(*writer.batches, 2));
+}
+
+bool has_workers(const GpxWriter& writer) { return writer.reader != nullptr; }
+
+// The batches in the workers' hands, finished and written, in their order.
+void write_batches_in_hand(GpxWriter& writer) {
   Batches& batches = *writer.batches;
-  if (!batches.other_formatted) return;
-  writer.worker->wait();
-  put_batch_text(writer, other_batch(batches));
-  batches.other_formatted = false;
+  writer.reader->wait();
+  writer.formatter->wait();
+  if (batches.in_formatting) put_batch_text(writer, batch_behind(batches, 2));
+  if (batches.in_reading) {
+    Batch& batch = batch_behind(batches, 1);
+    format_batch(writer, batch);
+    put_batch_text(writer, batch);
+  }
+  batches.in_formatting = false;
+  batches.in_reading = false;
 }
 
+// With workers the ring turns: the full batch goes to be read, the one read
+// goes to be formatted, and the one formatted is written and filled anew.
 void pass_on_full_batch(GpxWriter& writer) {
   Batches& batches = *writer.batches;
-  if (writer.worker == nullptr) {
-    write_batch(writer, batches.pair[batches.filling]);
+  if (!has_workers(writer)) {
+    write_batch(writer, batches.ring[batches.filling]);
     return;
   }
-  write_formatted_batch(writer);
-  batches.filling = 1 - batches.filling;
-  batches.other_formatted = true;
-  writer.worker->start(format_other_batch, &writer);
+  writer.reader->wait();
+  writer.formatter->wait();
+  if (batches.in_formatting) put_batch_text(writer, batch_behind(batches, 2));
+  batches.filling = (batches.filling + 1) % batches.ring.size();
+  batches.in_formatting = batches.in_reading;
+  if (batches.in_formatting) writer.formatter->start(format_batch_behind, &writer);
+  batches.in_reading = true;
+  if (writer.point_lines.read != nullptr) writer.reader->start(read_batch_behind, &writer);
 }
 
 }  // namespace
 
 void format_in_background(GpxWriter& writer) {
-  if (writer.worker != nullptr) return;
+  if (has_workers(writer)) return;
   try {
-    writer.worker = std::make_unique<BatchWorker>();
+    writer.reader = std::make_unique<BatchWorker>();
+    writer.formatter = std::make_unique<BatchWorker>();
   } catch (const std::system_error&) {
-    // No second thread to be had: the batches are formatted in place.
+    // No threads to be had: the batches are read and formatted in place.
+    writer.reader.reset();
+    writer.formatter.reset();
   }
 }
 
+void let_go_of_point_lines(GpxWriter& writer) {
+  if (has_workers(writer)) {
+    writer.reader->wait();
+    writer.formatter->wait();
+  }
+  writer.point_lines = PointLines{};
+}
+
 void write_waiting_points(GpxWriter& writer) {
-  if (writer.worker != nullptr) write_formatted_batch(writer);
+  if (has_workers(writer)) write_batches_in_hand(writer);
   Batches& batches = *writer.batches;
-  write_batch(writer, batches.pair[batches.filling]);
+  write_batch(writer, batches.ring[batches.filling]);
 }
 
 void start_document(GpxWriter& writer) {
@@ -183,13 +240,28 @@ void name_track(GpxWriter& writer, std::string_view file_name) {
 
 void add_point(GpxWriter& writer, double latitude, double longitude, std::int64_t seconds_since_1970,
                bool segment_start, double elevation, int elevation_decimals) {
-  Batch& batch = writer.batches->pair[writer.batches->filling];
+  Batch& batch = writer.batches->ring[writer.batches->filling];
   batch.latitudes[batch.size] = latitude;
   batch.longitudes[batch.size] = longitude;
   batch.seconds_since_1970[batch.size] = seconds_since_1970;
   batch.segment_starts[batch.size] = segment_start;
   batch.elevations[batch.size] = elevation;
   batch.elevation_decimals[batch.size] = elevation_decimals;
+  batch.dropped[batch.size] = false;
+  if (++batch.size == batch_size) pass_on_full_batch(writer);
+}
+
+void add_point_line(GpxWriter& writer, std::string_view line, std::uint64_t line_number,
+                    std::int64_t seconds_since_1970, bool segment_start) {
+  Batch& batch = writer.batches->ring[writer.batches->filling];
+  const std::size_t length = std::min(line.size(), point_line_slot);
+  std::memcpy(batch.lines[batch.size].data(), line.data(), length);
+  batch.line_lengths[batch.size] = static_cast<std::uint8_t>(length);
+  batch.line_numbers[batch.size] = line_number;
+  batch.seconds_since_1970[batch.size] = seconds_since_1970;
+  batch.segment_starts[batch.size] = segment_start;
+  batch.elevation_decimals[batch.size] = no_elevation;
+  batch.dropped[batch.size] = false;
   if (++batch.size == batch_size) pass_on_full_batch(writer);
 }
 

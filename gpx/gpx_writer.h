@@ -15,6 +15,7 @@
 #include "fixed_writing.h"
 #include "jst_shift.h"
 #include "text_io.h"
+#include "track_text.h"
 
 namespace gpx {
 
@@ -53,6 +54,10 @@ inline constexpr std::size_t track_opening_room = sizeof "  <trk>" + sizeof "   
                                                   sizeof "    <trkseg>" + 4 * line_end_size;
 inline constexpr std::size_t batch_text_capacity = track_opening_room + batch_size * point_text_room;
 
+// A point that arrives as its line of track text keeps the line, to be read
+// for its position on a thread of its own (see PointLines).
+inline constexpr std::size_t point_line_slot = track::max_line_length;
+
 struct Batch {
   std::array<double, batch_size> latitudes{};
   std::array<double, batch_size> longitudes{};
@@ -63,11 +68,20 @@ struct Batch {
   std::array<double, batch_size> elevations{};       // metres
   std::array<int, batch_size> elevation_decimals{};  // no_elevation where there is none
   std::size_t size = 0;
-  // The batch's lines once formatted, CR LF ends and all, waiting to be written.
-  // Written before it is read, so left unset: a run that writes a few points
-  // does not clear a megabyte.
+  // The lines of points that came as lines, and which of them their reading dropped.
+  std::array<std::array<char, point_line_slot>, batch_size> lines;
+  std::array<std::uint8_t, batch_size> line_lengths{};
+  std::array<std::uint64_t, batch_size> line_numbers{};
+  std::array<bool, batch_size> dropped{};
+  // The batch's lines once formatted, CR LF ends and all, waiting to be
+  // written, and where in them each dropped point would have been. Written
+  // before they are read, so left unset: a run that writes a few points
+  // does not clear megabytes.
   std::array<char, batch_text_capacity> text;
   std::size_t text_length = 0;
+  std::array<std::size_t, batch_size> drop_offsets;
+  std::array<std::uint64_t, batch_size> drop_line_numbers;
+  std::size_t drops = 0;
 };
 
 // What the document has opened so far, and the texts of the track that the
@@ -83,28 +97,48 @@ struct Document {
   track::DateMemo dates;  // points of a drive mostly share their day
 };
 
-// Two batches: the one being filled, and the one that is formatted (on the
-// worker when there is one) or waits to be written.
+// Points that come as lines of track text: `read` gives each point of a
+// batch its latitude and longitude from its line, or drops it; `dropped`
+// hears of each dropped point in its place among the written points, on the
+// thread that writes the document.
+struct PointLines {
+  void (*read)(void* context, Batch& batch);
+  void (*dropped)(void* context, std::uint64_t line_number);
+  void* context;
+};
+
+// A batch goes from being filled, to being read (for points that came as
+// lines), to being formatted, to being written; with workers, the three
+// batches of the ring take those steps at once.
 struct Batches {
-  std::array<Batch, 2> pair;  // default-initialised: the texts stay unset
+  std::array<Batch, 3> ring;  // default-initialised: the texts stay unset
   std::size_t filling = 0;
-  bool other_formatted = false;  // the other batch's text waits to be written
+  bool in_reading = false;     // the batch behind the filling one is being read
+  bool in_formatting = false;  // the one behind that is being formatted
 };
 
 struct GpxWriter {
   track::TextOutput* out;
   DatumShift shift;
   Document document{};
+  PointLines point_lines{};
   std::unique_ptr<Batches> batches{new Batches};
-  // Formats full batches on a second thread; without it they are formatted in place.
-  std::unique_ptr<BatchWorker> worker{};
+  // Read and format full batches on threads of their own; without them
+  // batches are read and formatted in place.
+  std::unique_ptr<BatchWorker> reader{};
+  std::unique_ptr<BatchWorker> formatter{};
 };
 
-// From here on full batches are formatted on a second thread, when the
-// system gives one. Only the writer's own functions may then touch its
-// shift and document, and anything else written to the output or beside it
-// (a warning on standard error) must come after write_waiting_points.
+// From here on full batches are read and formatted on threads of their
+// own, when the system gives them. Only the writer's own functions may then
+// touch its shift, its document and its point lines' context, and anything
+// else written to the output or beside it (a warning on standard error)
+// must come after write_waiting_points.
 void format_in_background(GpxWriter& writer);
+
+// Waits until the threads are done with the point lines' context, whose
+// owner is about to go, on any road out (a failure mid-file among them).
+void let_go_of_point_lines(GpxWriter& writer);
 
 // Writes every point added so far, so that what is written next follows them.
 void write_waiting_points(GpxWriter& writer);
@@ -124,6 +158,10 @@ void name_track(GpxWriter& writer, std::string_view file_name);
 // writer only after write_waiting_points.
 void add_point(GpxWriter& writer, double latitude, double longitude, std::int64_t seconds_since_1970,
                bool segment_start, double elevation = 0, int elevation_decimals = no_elevation);
+
+// A point as its line of track text, read by the writer's point_lines.
+void add_point_line(GpxWriter& writer, std::string_view line, std::uint64_t line_number,
+                    std::int64_t seconds_since_1970, bool segment_start);
 
 // Writes the waiting points and closes the track if one is open.
 void end_track(GpxWriter& writer);

@@ -47,12 +47,17 @@ class TextMessage {
   bool full_ = false;
 };
 
-// "Warning - line N skipped: WHY." on standard error, behind the points before it.
-inline void warn_skipped_line(GpxWriter& writer, std::uint64_t line_number, std::string_view why) {
-  write_waiting_points(writer);
+// "Warning - line N skipped: WHY." on standard error, as it is.
+inline void put_skip_warning(std::uint64_t line_number, std::string_view why) {
   TextMessage message;
   message << "Warning - line " << line_number << " skipped: " << why << ".\n";
   track::standard_error().put_text(message.view());
+}
+
+// The same behind the points before it.
+inline void warn_skipped_line(GpxWriter& writer, std::uint64_t line_number, std::string_view why) {
+  write_waiting_points(writer);
+  put_skip_warning(line_number, why);
 }
 
 // A fatal message of a text reader, after the document is closed so that it stays readable.

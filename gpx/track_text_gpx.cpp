@@ -112,64 +112,106 @@ double degrees_from_notation(double value, int mode_index) {
   return std::signbit(value) ? -degrees : degrees;
 }
 
+namespace {
+
+// What the reading of the points' lines shares with the loop: the mode,
+// which the writer's reader thread reads, and the counts, which the loop
+// and, for each dropped point, the writer's own thread change.
+struct PointLineReading {
+  int mode_index = track::no_mode;
+  std::uint64_t points = 0;
+  std::uint64_t skipped = 0;
+};
+
+// The positions of a batch of track point lines, off the reading loop's
+// thread; a position off the globe drops its point.
+void read_positions(void* context, Batch& batch) {
+  const int mode_index = static_cast<const PointLineReading*>(context)->mode_index;
+  const std::size_t latitude_column = track::column_for_mode(track::latitude_column, mode_index);
+  const std::size_t longitude_column = track::column_for_mode(track::longitude_column, mode_index);
+  for (std::size_t i = 0; i < batch.size; ++i) {
+    const std::string_view line(batch.lines[i].data(), batch.line_lengths[i]);
+    const double latitude = degrees_from_text(track::from_column(line, latitude_column), mode_index);
+    const double longitude = degrees_from_text(track::from_column(line, longitude_column), mode_index);
+    const bool on_the_globe = std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180;
+    batch.dropped[i] = !on_the_globe;
+    batch.latitudes[i] = on_the_globe ? latitude : 0;
+    batch.longitudes[i] = on_the_globe ? longitude : 0;
+  }
+}
+
+// The writer's threads read the reading's mode until they are idle, as they are before it goes.
+struct ReadingInUse {
+  GpxWriter& writer;
+  explicit ReadingInUse(GpxWriter& used_writer) : writer(used_writer) {}
+  ReadingInUse(const ReadingInUse&) = delete;
+  ReadingInUse& operator=(const ReadingInUse&) = delete;
+  ~ReadingInUse() { let_go_of_point_lines(writer); }
+};
+
+void drop_point(void* context, std::uint64_t line_number) {
+  PointLineReading& reading = *static_cast<PointLineReading*>(context);
+  put_skip_warning(line_number, "its position lies off the globe");
+  --reading.points;
+  ++reading.skipped;
+}
+
+}  // namespace
+
 void convert_track_text(const TextConversion& conversion, std::string_view datum_line) {
   choose_shift_or_fail(conversion, datum_line);
   GpxWriter& writer = conversion.writer;
+  PointLineReading reading;
+  writer.point_lines = PointLines{read_positions, drop_point, &reading};
+  const ReadingInUse in_use{writer};
   start_document(writer);
   name_track(writer, conversion.track_name);
   track::LineInput& input = track::standard_input();
-  int mode_index = track::no_mode;
   std::uint64_t line_number = 1;
-  std::uint64_t points = 0;
-  std::uint64_t skipped = 0;
   track::MonthMemo months;
   std::string_view line;
   while (input.next_line(line)) {
     ++line_number;
     if (!line.starts_with(track::point_prefix)) {
       warn_skipped_line(writer, line_number, "not a track point line");
-      ++skipped;
+      ++reading.skipped;
       continue;
     }
-    if (mode_index == track::no_mode) {
-      mode_index = track::mode_of_line(line);
+    if (reading.mode_index == track::no_mode) {
+      const int mode_index = track::mode_of_line(line);
       if (mode_index == track::no_mode) {
         TextMessage message;
         message << "*Error - line " << line_number << ": no coordinate mode D, DM or DMS.\n";
         fail_closed(conversion, message);
       }
-    } else if (!track::mode_field_matches(line, mode_index)) {
+      reading.mode_index = mode_index;
+    } else if (!track::mode_field_matches(line, reading.mode_index)) {
       TextMessage message;
       message << "*Error - line " << line_number << ": not in the first point's mode "
-              << track::coordinate_modes[static_cast<std::size_t>(mode_index)].line_name << ".\n";
+              << track::coordinate_modes[static_cast<std::size_t>(reading.mode_index)].line_name << ".\n";
       fail_closed(conversion, message);
     }
-    const track::TrackPoint point = track::read_point_columns(line, mode_index);
+    const track::TrackPoint point = track::read_point_columns(line, reading.mode_index);
     const std::int64_t seconds =
         months.seconds_from_fields(point.year + 1900, point.month, point.day, point.hour, point.minute, point.second) -
         conversion.zone_seconds;
     if (seconds < earliest_second || seconds > latest_second) {
       warn_skipped_line(writer, line_number, "its time lies outside the years 1 to 9999");
-      ++skipped;
+      ++reading.skipped;
       continue;
     }
-    const double latitude = degrees_from_text(point.latitude_text, mode_index);
-    const double longitude = degrees_from_text(point.longitude_text, mode_index);
-    if (!(std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180)) {
-      warn_skipped_line(writer, line_number, "its position lies off the globe");
-      ++skipped;
-      continue;
-    }
-    const std::size_t flag = track::column_for_mode(track::flag_column, mode_index);
+    const std::size_t flag = track::column_for_mode(track::flag_column, reading.mode_index);
     const bool segment_start = flag < line.size() && line[flag] == '1';
-    add_point(writer, latitude, longitude, seconds, segment_start);
-    ++points;
+    add_point_line(writer, line, line_number, seconds, segment_start);
+    ++reading.points;
   }
-  if (points == 0) fail_closed(conversion, TextMessage{} << std::string_view(track::unexpected_eof_message));
+  // The points' positions are read behind the loop: their count is known once they are written.
+  write_waiting_points(writer);
+  if (reading.points == 0) fail_closed(conversion, TextMessage{} << std::string_view(track::unexpected_eof_message));
   end_document(writer);
   TextMessage summary;
-  summary << conversion.track_name << ": " << points << " track points";
-  if (skipped > 0) summary << ", " << skipped << " lines skipped";
+  summary << conversion.track_name << ": " << reading.points << " track points";
+  if (reading.skipped > 0) summary << ", " << reading.skipped << " lines skipped";
   standard_error().put_text((summary << "\n").view());
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "text_io.h"
@@ -21,7 +22,7 @@ std::string written_document(bool in_background) {
   out.write_first(messages);
   gpx::GpxWriter writer{&out, gpx::unchanged_positions()};
   if (in_background) gpx::format_in_background(writer);
-  EXPECT_EQ(writer.worker != nullptr, in_background);
+  EXPECT_EQ(writer.reader != nullptr, in_background);
   constexpr int points_per_track = 3 * static_cast<int>(gpx::batch_size) + 123;
   gpx::start_document(writer);
   for (int track = 0; track < 3; ++track) {
@@ -49,6 +50,74 @@ TEST(GpxWriter, SecondThreadWritesWhatTheWriterInPlaceWrites) {
   EXPECT_EQ(written_document(true), in_place);
   EXPECT_NE(in_place.find("<trkseg>\r\n      <trkpt lat=\"35.00122877\""), std::string::npos);
   EXPECT_NE(in_place.find("Warning - after point 11108.\r\n"), std::string::npos);
+}
+
+// Points that come as lines "LATITUDE LONGITUDE", read on the reader
+// thread; a latitude beyond 90 drops its point, which the writer's thread
+// reports among the points as a reader reports its warnings.
+struct LineReading {
+  track::TextOutput* messages;
+  int dropped = 0;
+};
+
+void read_lines(void*, gpx::Batch& batch) {
+  for (std::size_t i = 0; i < batch.size; ++i) {
+    const std::string line(batch.lines[i].data(), batch.line_lengths[i]);
+    char* rest = nullptr;
+    batch.latitudes[i] = std::strtod(line.c_str(), &rest);
+    batch.longitudes[i] = std::strtod(rest, nullptr);
+    batch.dropped[i] = batch.latitudes[i] > 90;
+  }
+}
+
+void report_drop(void* context, std::uint64_t line_number) {
+  auto& reading = *static_cast<LineReading*>(context);
+  ++reading.dropped;
+  reading.messages->put_text("Dropped line " + std::to_string(line_number) + ".\n");
+}
+
+std::string written_lines_document(bool in_background, int& dropped) {
+  std::string file;
+  track::TextOutput out;
+  track::TextOutput messages;
+  out.attach_capture(&file);
+  messages.attach_capture(&file);
+  out.write_first(messages);
+  LineReading reading{&messages};
+  gpx::GpxWriter writer{&out, gpx::unchanged_positions()};
+  writer.point_lines = gpx::PointLines{read_lines, report_drop, &reading};
+  if (in_background) gpx::format_in_background(writer);
+  gpx::start_document(writer);
+  gpx::name_track(writer, "lines.txt");
+  constexpr int lines = 5 * static_cast<int>(gpx::batch_size) + 77;
+  for (int i = 0; i < lines; ++i) {
+    // Every point of the first batch but its last is dropped: the track opens inside a batch.
+    const bool drop = i < static_cast<int>(gpx::batch_size) - 1 || i % 997 == 0;
+    const std::string line = std::to_string(drop ? 95.0 : 35 + i * 1e-6) + " " + std::to_string(135 + i * 1e-6);
+    gpx::add_point_line(writer, line, static_cast<std::uint64_t>(i + 2), 1'000'000'000 + i, i % 1500 == 0);
+    if (i % 3001 == 0) {
+      gpx::write_waiting_points(writer);
+      messages.put_text("Warning - after line " + std::to_string(i + 2) + ".\n");
+    }
+  }
+  gpx::end_document(writer);
+  gpx::let_go_of_point_lines(writer);
+  EXPECT_TRUE(out.flush());
+  EXPECT_TRUE(messages.flush());
+  dropped = reading.dropped;
+  return file;
+}
+
+TEST(GpxWriter, DroppedPointLinesAreReportedInTheirPlaces) {
+  int dropped_in_place = 0;
+  int dropped_in_background = 0;
+  const std::string in_place = written_lines_document(false, dropped_in_place);
+  EXPECT_EQ(written_lines_document(true, dropped_in_background), in_place);
+  EXPECT_EQ(dropped_in_background, dropped_in_place);
+  EXPECT_GT(dropped_in_place, static_cast<int>(gpx::batch_size));
+  // Nothing of the track before its first point, which is the first batch's last.
+  EXPECT_LT(in_place.find("Dropped line 4096."), in_place.find("<trk>"));
+  EXPECT_NE(in_place.find("Dropped line 8975.\r\n"), std::string::npos);  // i = 8973
 }
 
 }  // namespace
