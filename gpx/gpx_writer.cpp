@@ -136,7 +136,7 @@ void write_batch(GpxWriter& writer, Batch& batch) {
 
 // The batch this many steps behind the one being filled in the ring.
 Batch& batch_behind(Batches& batches, std::size_t steps) {
-  return batches.ring[(batches.filling + batches.ring.size() - steps) % batches.ring.size()];
+  return *batches.ring[(batches.filling + batches.ring.size() - steps) % batches.ring.size()];
 }
 
 void read_batch_behind(void* writer_address) {
@@ -168,10 +168,26 @@ void write_batches_in_hand(GpxWriter& writer) {
 
 // With workers the ring turns: the full batch goes to be read, the one read
 // goes to be formatted, and the one formatted is written and filled anew.
+void start_workers(GpxWriter& writer) {
+  writer.threads_wanted = false;
+  try {
+    for (std::unique_ptr<Batch>& batch : writer.batches->ring) {
+      if (batch == nullptr) batch.reset(new Batch);
+    }
+    writer.reader = std::make_unique<BatchWorker>();
+    writer.formatter = std::make_unique<BatchWorker>();
+  } catch (const std::system_error&) {
+    // No threads to be had: the batches are read and formatted in place.
+    writer.reader.reset();
+    writer.formatter.reset();
+  }
+}
+
 void pass_on_full_batch(GpxWriter& writer) {
   Batches& batches = *writer.batches;
+  if (writer.threads_wanted) start_workers(writer);
   if (!has_workers(writer)) {
-    write_batch(writer, batches.ring[batches.filling]);
+    write_batch(writer, *batches.ring[batches.filling]);
     return;
   }
   writer.reader->wait();
@@ -186,17 +202,7 @@ void pass_on_full_batch(GpxWriter& writer) {
 
 }  // namespace
 
-void format_in_background(GpxWriter& writer) {
-  if (has_workers(writer)) return;
-  try {
-    writer.reader = std::make_unique<BatchWorker>();
-    writer.formatter = std::make_unique<BatchWorker>();
-  } catch (const std::system_error&) {
-    // No threads to be had: the batches are read and formatted in place.
-    writer.reader.reset();
-    writer.formatter.reset();
-  }
-}
+void format_in_background(GpxWriter& writer) { writer.threads_wanted = !has_workers(writer); }
 
 void let_go_of_point_lines(GpxWriter& writer) {
   if (has_workers(writer)) {
@@ -209,7 +215,7 @@ void let_go_of_point_lines(GpxWriter& writer) {
 void write_waiting_points(GpxWriter& writer) {
   if (has_workers(writer)) write_batches_in_hand(writer);
   Batches& batches = *writer.batches;
-  write_batch(writer, batches.ring[batches.filling]);
+  write_batch(writer, *batches.ring[batches.filling]);
 }
 
 void start_document(GpxWriter& writer) {
@@ -240,7 +246,7 @@ void name_track(GpxWriter& writer, std::string_view file_name) {
 
 void add_point(GpxWriter& writer, double latitude, double longitude, std::int64_t seconds_since_1970,
                bool segment_start, double elevation, int elevation_decimals) {
-  Batch& batch = writer.batches->ring[writer.batches->filling];
+  Batch& batch = *writer.batches->ring[writer.batches->filling];
   batch.latitudes[batch.size] = latitude;
   batch.longitudes[batch.size] = longitude;
   batch.seconds_since_1970[batch.size] = seconds_since_1970;
@@ -253,7 +259,7 @@ void add_point(GpxWriter& writer, double latitude, double longitude, std::int64_
 
 void add_point_line(GpxWriter& writer, std::string_view line, std::uint64_t line_number,
                     std::int64_t seconds_since_1970, bool segment_start) {
-  Batch& batch = writer.batches->ring[writer.batches->filling];
+  Batch& batch = *writer.batches->ring[writer.batches->filling];
   const std::size_t length = std::min(line.size(), point_line_slot);
   std::memcpy(batch.lines[batch.size].data(), line.data(), length);
   batch.line_lengths[batch.size] = static_cast<std::uint8_t>(length);

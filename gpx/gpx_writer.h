@@ -111,7 +111,9 @@ struct PointLines {
 // lines), to being formatted, to being written; with workers, the three
 // batches of the ring take those steps at once.
 struct Batches {
-  std::array<Batch, 3> ring;  // default-initialised: the texts stay unset
+  // The first batch at once, the others when workers start: a file of a few
+  // points takes a batch's memory and no thread.
+  std::array<std::unique_ptr<Batch>, 3> ring{std::unique_ptr<Batch>{new Batch}};
   std::size_t filling = 0;
   bool in_reading = false;     // the batch behind the filling one is being read
   bool in_formatting = false;  // the one behind that is being formatted
@@ -123,14 +125,16 @@ struct GpxWriter {
   Document document{};
   PointLines point_lines{};
   std::unique_ptr<Batches> batches{new Batches};
-  // Read and format full batches on threads of their own; without them
-  // batches are read and formatted in place.
+  // Read and format full batches on threads of their own, once one fills
+  // and where threads may be used; without them batches are read and
+  // formatted in place.
+  bool threads_wanted = false;
   std::unique_ptr<BatchWorker> reader{};
   std::unique_ptr<BatchWorker> formatter{};
 };
 
 // From here on full batches are read and formatted on threads of their
-// own, when the system gives them. Only the writer's own functions may then
+// own, once the first batch fills and where the system gives threads. Only the writer's own functions may then
 // touch its shift, its document and its point lines' context, and anything
 // else written to the output or beside it (a warning on standard error)
 // must come after write_waiting_points.

@@ -12,7 +12,8 @@ namespace {
 
 // Three tracks of points in segments, heights on the last one, and a
 // message now and then as a reader writes its warnings: behind the points
-// added before it.
+// added before it. The messages come less often than a batch fills, so
+// that the threads start.
 std::string written_document(bool in_background) {
   std::string file;
   track::TextOutput out;
@@ -22,7 +23,6 @@ std::string written_document(bool in_background) {
   out.write_first(messages);
   gpx::GpxWriter writer{&out, gpx::unchanged_positions()};
   if (in_background) gpx::format_in_background(writer);
-  EXPECT_EQ(writer.reader != nullptr, in_background);
   constexpr int points_per_track = 3 * static_cast<int>(gpx::batch_size) + 123;
   gpx::start_document(writer);
   for (int track = 0; track < 3; ++track) {
@@ -32,7 +32,7 @@ std::string written_document(bool in_background) {
       const int decimals = track == 2 ? 1 : gpx::no_elevation;
       gpx::add_point(writer, 35 + i * 1.23e-6, 139 - i * 4.56e-6, 1'000'000'000 + 7 * i, i % 1000 == 999, elevation,
                      decimals);
-      if (i % 2777 == 0 || i == points_per_track - 1) {
+      if (i % 5003 == 0 || i == points_per_track - 1) {
         gpx::write_waiting_points(writer);
         messages.put_text("Warning - after point " + std::to_string(i) + ".\n");
       }
@@ -40,6 +40,7 @@ std::string written_document(bool in_background) {
     gpx::end_track(writer);
   }
   gpx::end_document(writer);
+  EXPECT_EQ(writer.reader != nullptr, in_background);
   EXPECT_TRUE(out.flush());
   EXPECT_TRUE(messages.flush());
   return file;
@@ -49,7 +50,7 @@ TEST(GpxWriter, SecondThreadWritesWhatTheWriterInPlaceWrites) {
   const std::string in_place = written_document(false);
   EXPECT_EQ(written_document(true), in_place);
   EXPECT_NE(in_place.find("<trkseg>\r\n      <trkpt lat=\"35.00122877\""), std::string::npos);
-  EXPECT_NE(in_place.find("Warning - after point 11108.\r\n"), std::string::npos);
+  EXPECT_NE(in_place.find("Warning - after point 10006.\r\n"), std::string::npos);
 }
 
 // Points that come as lines "LATITUDE LONGITUDE", read on the reader
@@ -95,12 +96,13 @@ std::string written_lines_document(bool in_background, int& dropped) {
     const bool drop = i < static_cast<int>(gpx::batch_size) - 1 || i % 997 == 0;
     const std::string line = std::to_string(drop ? 95.0 : 35 + i * 1e-6) + " " + std::to_string(135 + i * 1e-6);
     gpx::add_point_line(writer, line, static_cast<std::uint64_t>(i + 2), 1'000'000'000 + i, i % 1500 == 0);
-    if (i % 3001 == 0) {
+    if (i % 5003 == 0) {
       gpx::write_waiting_points(writer);
       messages.put_text("Warning - after line " + std::to_string(i + 2) + ".\n");
     }
   }
   gpx::end_document(writer);
+  EXPECT_EQ(writer.reader != nullptr, in_background);
   gpx::let_go_of_point_lines(writer);
   EXPECT_TRUE(out.flush());
   EXPECT_TRUE(messages.flush());
