@@ -131,10 +131,11 @@ try {
   const entry = (id) => page.evaluate((i) => window.trackPage.entry(i), id);
 
   // The sample drive log and its track text at +09:00, then the PCX5 at +18:00.
-  const [driveId, textId] = await openInPage([sample, trackText], '+09:00');
+  const [driveId] = await openInPage([sample], '+09:00');
   const map = await page.$('#map');
   await map.screenshot({ path: path.join(outDir, 'map.png') });
   console.log(`screenshot of the map: ${path.join(outDir, 'map.png')}`);
+  const [textId] = await openInPage([trackText], '+09:00');
   const [pcx5Id] = await openInPage([pcx5], '+18:00');
   const cases = [
     { id: driveId, name: 'drive log', format: 'drive log', gpx: cli('gpxtrack', [sample]),

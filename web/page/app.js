@@ -120,7 +120,7 @@ function drawTracks(entry, tracks) {
       timeCell(track.last),
     ]));
   }
-  if (bounds.length > 0) page.map.fitBounds(L.latLngBounds(bounds), { padding: [20, 20] });
+  if (bounds.length > 0) page.map.fitBounds(L.latLngBounds(bounds), { padding: [20, 20], animate: false });
   if (rows.length === 0) return;
   const head = element('tr', {}, ['Track', 'Description', 'Points', 'Segments', 'First point', 'Last point']
     .map((title) => element('th', { scope: 'col', text: title })));
