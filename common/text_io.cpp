@@ -186,6 +186,7 @@ bool TextOutput::flush() {
 
 void LineInput::attach_fd(int fd) {
   fd_ = fd;
+  before_failure_ = nullptr;
   data_ = block_.data();
   begin_ = end_ = end_of_text_ = 0;
   ended_ = false;
@@ -201,6 +202,7 @@ void LineInput::attach_fd_after(int fd, std::string_view first_bytes) {
 
 void LineInput::attach_memory(std::string_view bytes) {
   fd_ = -1;
+  before_failure_ = nullptr;
   cut_ = max_line_length;
   data_ = bytes.data();
   begin_ = 0;
@@ -223,6 +225,11 @@ bool LineInput::refill() {
     if (got < 0) {
       if (errno == EINTR) continue;
       if (is_not_ready(errno) && wait_until_ready(fd_, POLLIN)) continue;
+      if (before_failure_ != nullptr) {
+        void (*const step)(void*) = before_failure_;
+        before_failure_ = nullptr;
+        step(before_failure_context_);
+      }
       fail(standard_error(), read_failure_message);
     }
     begin_ = 0;

@@ -100,6 +100,13 @@ class LineInput {
   // reads, unless a reader asks for more (at most longest_cut).
   void set_line_cut(std::size_t length) { cut_ = std::min(length, longest_cut); }
 
+  // A step to take when a read fails, just before the run ends, so that
+  // what was written so far stays whole (a document closed); until the next attach.
+  void before_failure(void (*step)(void* context), void* context) {
+    before_failure_ = step;
+    before_failure_context_ = context;
+  }
+
   // The next line without its line end, cut to its first max_line_length (or the cut asked for)
   // characters (the rest up to the line feed is dropped); nothing at end of
   // input. The view lasts until the next call. A read error ends the run.
@@ -146,6 +153,8 @@ class LineInput {
   std::size_t end_of_text_ = 0;  // the first Ctrl-Z in the block, or end_
   int fd_ = -1;
   bool ended_ = false;
+  void (*before_failure_)(void* context) = nullptr;
+  void* before_failure_context_ = nullptr;
 
   void find_end_of_text();
 };

@@ -158,6 +158,9 @@ void convert_text(const Options& options, FirstBytes& input, bool from_standard_
   lines.next_line(first_line);
   gpx::GpxWriter document{&standard_output(), gpx::unchanged_positions()};
   gpx::format_in_background(document);
+  // A read failure mid-file leaves a readable document, as every other failure does.
+  lines.before_failure([](void* open_document) { gpx::end_document(*static_cast<gpx::GpxWriter*>(open_document)); },
+                       &document);
   const std::int64_t zone_seconds =
       options.zone_given || format == Format::track_text ? options.zone_seconds : pcx5_default_zone_seconds;
   const gpx::TextConversion conversion{document, from_standard_input ? standard_input_name : base_name(options.path),
@@ -167,6 +170,7 @@ void convert_text(const Options& options, FirstBytes& input, bool from_standard_
   } else {
     gpx::convert_pcx5(conversion, first_line);
   }
+  lines.before_failure(nullptr, nullptr);
 }
 
 }  // namespace

@@ -153,6 +153,24 @@ TEST(TextOutput, EndedLinesAreWrittenWhereSingleLinesWouldBe) {
   EXPECT_LT(one_by_one.find("message 0"), one_by_one.find("message 100"));
 }
 
+// A read that fails (here on a directory) takes the reader's step before the
+// run ends, so that a document written so far can be closed first.
+TEST(LineInput, FailedReadTakesTheStepBeforeTheRunEnds) {
+  const int folder = ::open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  track::LineInput input;
+  input.attach_fd(folder);
+  int steps = 0;
+  input.before_failure([](void* count) { ++*static_cast<int*>(count); }, &steps);
+  std::string_view line;
+  EXPECT_THROW(input.next_line(line), track::RunEnd);
+  EXPECT_EQ(steps, 1);
+  input.attach_fd(folder);  // a new attach forgets the step
+  EXPECT_THROW(input.next_line(line), track::RunEnd);
+  EXPECT_EQ(steps, 1);
+  ::close(folder);
+}
+
 // A pipe whose one end is non-blocking, as a parent may hand it over.
 struct NonBlockingPipe {
   int read_end = -1;
