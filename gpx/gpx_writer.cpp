@@ -200,6 +200,18 @@ void pass_on_full_batch(GpxWriter& writer) {
   if (writer.point_lines.read != nullptr) writer.reader->start(read_batch_behind, &writer);
 }
 
+Batch& filling_batch(GpxWriter& writer) { return *writer.batches->ring[writer.batches->filling]; }
+
+// What every point has, and the batch passed on once it is full.
+void add_to_batch(GpxWriter& writer, Batch& batch, std::int64_t seconds_since_1970, bool segment_start,
+                  int elevation_decimals) {
+  batch.seconds_since_1970[batch.size] = seconds_since_1970;
+  batch.segment_starts[batch.size] = segment_start;
+  batch.elevation_decimals[batch.size] = elevation_decimals;
+  batch.dropped[batch.size] = false;
+  if (++batch.size == batch_size) pass_on_full_batch(writer);
+}
+
 }  // namespace
 
 void format_in_background(GpxWriter& writer) { writer.threads_wanted = !has_workers(writer); }
@@ -246,29 +258,21 @@ void name_track(GpxWriter& writer, std::string_view file_name) {
 
 void add_point(GpxWriter& writer, double latitude, double longitude, std::int64_t seconds_since_1970,
                bool segment_start, double elevation, int elevation_decimals) {
-  Batch& batch = *writer.batches->ring[writer.batches->filling];
+  Batch& batch = filling_batch(writer);
   batch.latitudes[batch.size] = latitude;
   batch.longitudes[batch.size] = longitude;
-  batch.seconds_since_1970[batch.size] = seconds_since_1970;
-  batch.segment_starts[batch.size] = segment_start;
   batch.elevations[batch.size] = elevation;
-  batch.elevation_decimals[batch.size] = elevation_decimals;
-  batch.dropped[batch.size] = false;
-  if (++batch.size == batch_size) pass_on_full_batch(writer);
+  add_to_batch(writer, batch, seconds_since_1970, segment_start, elevation_decimals);
 }
 
 void add_point_line(GpxWriter& writer, std::string_view line, std::uint64_t line_number,
                     std::int64_t seconds_since_1970, bool segment_start) {
-  Batch& batch = *writer.batches->ring[writer.batches->filling];
+  Batch& batch = filling_batch(writer);
   const std::size_t length = std::min(line.size(), point_line_slot);
   std::memcpy(batch.lines[batch.size].data(), line.data(), length);
   batch.line_lengths[batch.size] = static_cast<std::uint8_t>(length);
   batch.line_numbers[batch.size] = line_number;
-  batch.seconds_since_1970[batch.size] = seconds_since_1970;
-  batch.segment_starts[batch.size] = segment_start;
-  batch.elevation_decimals[batch.size] = no_elevation;
-  batch.dropped[batch.size] = false;
-  if (++batch.size == batch_size) pass_on_full_batch(writer);
+  add_to_batch(writer, batch, seconds_since_1970, segment_start, no_elevation);
 }
 
 void end_track(GpxWriter& writer) {

@@ -10,18 +10,31 @@
 
 namespace {
 
+// Standard output and standard error into one file, as 2>&1.
+struct JoinedStreams {
+  std::string file;
+  track::TextOutput out;
+  track::TextOutput messages;
+  JoinedStreams() {
+    out.attach_capture(&file);
+    messages.attach_capture(&file);
+    out.write_first(messages);
+  }
+  std::string written() {
+    EXPECT_TRUE(out.flush());
+    EXPECT_TRUE(messages.flush());
+    return file;
+  }
+};
+
 // Three tracks of points in segments, heights on the last one, and a
 // message now and then as a reader writes its warnings: behind the points
 // added before it. The messages come less often than a batch fills, so
 // that the threads start.
 std::string written_document(bool in_background) {
-  std::string file;
-  track::TextOutput out;
-  track::TextOutput messages;
-  out.attach_capture(&file);
-  messages.attach_capture(&file);
-  out.write_first(messages);
-  gpx::GpxWriter writer{&out, gpx::unchanged_positions()};
+  JoinedStreams streams;
+  track::TextOutput& messages = streams.messages;
+  gpx::GpxWriter writer{&streams.out, gpx::unchanged_positions()};
   if (in_background) gpx::format_in_background(writer);
   constexpr int points_per_track = 3 * static_cast<int>(gpx::batch_size) + 123;
   gpx::start_document(writer);
@@ -41,9 +54,7 @@ std::string written_document(bool in_background) {
   }
   gpx::end_document(writer);
   EXPECT_EQ(writer.reader != nullptr, in_background);
-  EXPECT_TRUE(out.flush());
-  EXPECT_TRUE(messages.flush());
-  return file;
+  return streams.written();
 }
 
 TEST(GpxWriter, SecondThreadWritesWhatTheWriterInPlaceWrites) {
@@ -78,14 +89,10 @@ void report_drop(void* context, std::uint64_t line_number) {
 }
 
 std::string written_lines_document(bool in_background, int& dropped) {
-  std::string file;
-  track::TextOutput out;
-  track::TextOutput messages;
-  out.attach_capture(&file);
-  messages.attach_capture(&file);
-  out.write_first(messages);
+  JoinedStreams streams;
+  track::TextOutput& messages = streams.messages;
   LineReading reading{&messages};
-  gpx::GpxWriter writer{&out, gpx::unchanged_positions()};
+  gpx::GpxWriter writer{&streams.out, gpx::unchanged_positions()};
   writer.point_lines = gpx::PointLines{read_lines, report_drop, &reading};
   if (in_background) gpx::format_in_background(writer);
   gpx::start_document(writer);
@@ -104,10 +111,8 @@ std::string written_lines_document(bool in_background, int& dropped) {
   gpx::end_document(writer);
   EXPECT_EQ(writer.reader != nullptr, in_background);
   gpx::let_go_of_point_lines(writer);
-  EXPECT_TRUE(out.flush());
-  EXPECT_TRUE(messages.flush());
   dropped = reading.dropped;
-  return file;
+  return streams.written();
 }
 
 TEST(GpxWriter, DroppedPointLinesAreReportedInTheirPlaces) {
