@@ -1,6 +1,7 @@
-// A second thread for the GPX writer: it shifts and formats one batch of
-// points while the reader fills the next, so that reading a text file and
-// writing its document take turns on two cores instead of one.
+// A thread of the GPX writer's: one reads the positions of a batch of
+// points and another shifts and formats the batch before it, while the
+// reading loop fills the next, so that a text file's work spreads over three
+// cores instead of one.
 #pragma once
 
 #include <condition_variable>

@@ -1,4 +1,4 @@
-// The GPX writer with its second thread against the same writer in place.
+// The GPX writer with its worker threads against the same writer in place.
 #include "gpx_writer.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ std::string written_document(bool in_background) {
   return streams.written();
 }
 
-TEST(GpxWriter, SecondThreadWritesWhatTheWriterInPlaceWrites) {
+TEST(GpxWriter, WorkerThreadsWriteWhatTheWriterInPlaceWrites) {
   const std::string in_place = written_document(false);
   EXPECT_EQ(written_document(true), in_place);
   EXPECT_NE(in_place.find("<trkseg>\r\n      <trkpt lat=\"35.00122877\""), std::string::npos);
