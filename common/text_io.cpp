@@ -45,12 +45,12 @@ bool write_all(int fd, const char* data, std::size_t length) {
 
 }  // namespace
 
-void TextOutput::attach_fd(int fd, bool flush_each_put, bool report_write_failure) {
+void TextOutput::attach_fd(int fd, bool flush_each_put, TextOutput* failure_report) {
   fd_ = fd;
   sink_ = nullptr;
   write_first_ = nullptr;
   flush_each_put_ = flush_each_put;
-  report_write_failure_ = report_write_failure;
+  failure_report_ = failure_report;
   length_ = 0;
   failed_ = false;
   reported_ = false;
@@ -66,7 +66,7 @@ void TextOutput::attach_sink(Sink write, void* context) {
   sink_context_ = context;
   write_first_ = nullptr;
   flush_each_put_ = false;
-  report_write_failure_ = false;
+  failure_report_ = nullptr;
   length_ = 0;
   failed_ = false;
   reported_ = false;
@@ -86,9 +86,9 @@ void TextOutput::put_raw(std::string_view bytes) {
 void TextOutput::after_put() {
   if ((flush_each_put_ || length_ > flush_threshold) && !failed_) flush();
   if (failed_) length_ = 0;
-  if (failed_ && report_write_failure_ && !reported_) {
+  if (failed_ && failure_report_ != nullptr && !reported_) {
     reported_ = true;
-    fail(standard_error(), write_failure_message);
+    fail(*failure_report_, write_failure_message);
   }
 }
 
@@ -184,8 +184,9 @@ bool TextOutput::flush() {
   return !failed_;
 }
 
-void LineInput::attach_fd(int fd) {
+void LineInput::attach_fd(int fd, TextOutput& failure_messages) {
   fd_ = fd;
+  failure_messages_ = &failure_messages;
   before_failure_ = nullptr;
   data_ = block_.data();
   begin_ = end_ = end_of_text_ = 0;
@@ -193,8 +194,8 @@ void LineInput::attach_fd(int fd) {
   cut_ = max_line_length;
 }
 
-void LineInput::attach_fd_after(int fd, std::string_view first_bytes) {
-  attach_fd(fd);
+void LineInput::attach_fd_after(int fd, std::string_view first_bytes, TextOutput& failure_messages) {
+  attach_fd(fd, failure_messages);
   end_ = std::min(first_bytes.size(), block_.size());
   if (end_ > 0) std::memcpy(block_.data(), first_bytes.data(), end_);
   find_end_of_text();
@@ -202,6 +203,7 @@ void LineInput::attach_fd_after(int fd, std::string_view first_bytes) {
 
 void LineInput::attach_memory(std::string_view bytes) {
   fd_ = -1;
+  failure_messages_ = nullptr;
   before_failure_ = nullptr;
   cut_ = max_line_length;
   data_ = bytes.data();
@@ -230,7 +232,8 @@ bool LineInput::refill() {
         before_failure_ = nullptr;
         step(before_failure_context_);
       }
-      fail(standard_error(), read_failure_message);
+      // Only a descriptor is read, and attach_fd names where its failures go.
+      fail(*failure_messages_, read_failure_message);
     }
     begin_ = 0;
     end_ = static_cast<std::size_t>(got);
@@ -282,33 +285,19 @@ std::optional<std::string_view> LineInput::next_line_across() {
   }
 }
 
-TextOutput& standard_output() {
-  static TextOutput stream;
-  return stream;
-}
+std::unique_ptr<Streams> make_streams() { return std::make_unique<Streams>(); }
 
-TextOutput& standard_error() {
-  static TextOutput stream;
-  return stream;
-}
-
-LineInput& standard_input() {
-  static LineInput stream;
-  return stream;
-}
-
-void attach_standard_streams() {
-  standard_input().attach_fd(STDIN_FILENO);
-  standard_output().attach_fd(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1, true);
+void attach_standard_streams(Streams& streams) {
+  streams.in.attach_fd(STDIN_FILENO, streams.err);
+  streams.out.attach_fd(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1, &streams.err);
   // A terminal shows each message at once. Elsewhere messages wait in the
   // buffer, a write per line being most of the time of a file of many
   // blocks, and go out before any output written after them.
-  standard_error().attach_fd(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1, false);
-  standard_output().write_first(standard_error());
+  streams.err.attach_fd(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1, nullptr);
+  streams.out.write_first(streams.err);
 }
 
-std::string_view skip_to_prefix_or_fail(std::string_view prefix, TextOutput& messages) {
-  LineInput& input = standard_input();
+std::string_view skip_to_prefix_or_fail(LineInput& input, std::string_view prefix, TextOutput& messages) {
   std::string_view line;
   do {
     if (!input.next_line(line)) fail(messages, unexpected_eof_message);
@@ -321,33 +310,40 @@ void fail(TextOutput& stream, std::string_view message, int status) {
   throw RunEnd{status};
 }
 
-int finish_output(int status) {
-  TextOutput& out = standard_output();
+int finish_output(Streams& streams, int status) {
+  TextOutput& out = streams.out;
   if (!out.flush() && !out.reported_) {
     out.reported_ = true;
-    standard_error().put_text(write_failure_message);
+    streams.err.put_text(write_failure_message);
   }
   if (out.failed()) status = 1;
-  standard_error().flush();
+  streams.err.flush();
   return status;
 }
 
-int run_program(ProgramCore core, int argc, char** argv) {
+int run_program(ProgramCore core, Streams& streams, int argc, char** argv) {
   int status = 0;
   try {
-    status = core(argc, argv);
+    status = core(streams, argc, argv);
   } catch (const RunEnd& end) {
     status = end.status;
   }
-  return finish_output(status);
+  return finish_output(streams, status);
+}
+
+int run_on_standard_streams(ProgramCore core, int argc, char** argv) {
+  const std::unique_ptr<Streams> streams = make_streams();
+  attach_standard_streams(*streams);
+  return run_program(core, *streams, argc, argv);
 }
 
 CapturedRun run_captured(ProgramCore core, int argc, char** argv, std::string_view input) {
   CapturedRun run{0, {}, {}};
-  standard_input().attach_memory(input);
-  standard_output().attach_capture(&run.out);
-  standard_error().attach_capture(&run.err);
-  run.status = run_program(core, argc, argv);
+  const std::unique_ptr<Streams> streams = make_streams();
+  streams->in.attach_memory(input);
+  streams->out.attach_capture(&run.out);
+  streams->err.attach_capture(&run.err);
+  run.status = run_program(core, *streams, argc, argv);
   return run;
 }
 

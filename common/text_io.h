@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@ struct RunEnd {
   int status;
 };
 
+struct Streams;
+
 // More than any program's line_space asks for: a line of two coordinates
 // of any size and their helpers' spill room.
 inline constexpr std::size_t longest_line_reservation = 1024;
@@ -28,7 +31,9 @@ inline constexpr std::size_t longest_line_reservation = 1024;
 class TextOutput {
  public:
   // flush_each_put: a terminal or standard error sees every line at once.
-  void attach_fd(int fd, bool flush_each_put, bool report_write_failure);
+  // A lost write is reported on failure_report, which ends the run there;
+  // nullptr: only failed() and flush() tell.
+  void attach_fd(int fd, bool flush_each_put, TextOutput* failure_report);
   void attach_capture(std::string* sink);
   // Every write goes to write(context, bytes) instead, as the page hands its
   // output on piece by piece.
@@ -76,20 +81,21 @@ class TextOutput {
   Sink sink_ = nullptr;
   void* sink_context_ = nullptr;
   TextOutput* write_first_ = nullptr;
+  TextOutput* failure_report_ = nullptr;
   bool flush_each_put_ = false;
-  bool report_write_failure_ = false;
   bool failed_ = false;
 
-  friend int finish_output(int status);
+  friend int finish_output(Streams& streams, int status);
   bool reported_ = false;
 };
 
 class LineInput {
  public:
-  void attach_fd(int fd);
+  // A read that fails writes its message to failure_messages and ends the run.
+  void attach_fd(int fd, TextOutput& failure_messages);
   // The same, for a descriptor whose first bytes were already read to look
   // at them: they come first. At most block_size of them.
-  void attach_fd_after(int fd, std::string_view first_bytes);
+  void attach_fd_after(int fd, std::string_view first_bytes, TextOutput& failure_messages);
   void attach_memory(std::string_view bytes);
 
   static constexpr std::size_t block_size = 1 << 17;
@@ -152,6 +158,7 @@ class LineInput {
   std::size_t end_ = 0;
   std::size_t end_of_text_ = 0;  // the first Ctrl-Z in the block, or end_
   int fd_ = -1;
+  TextOutput* failure_messages_ = nullptr;
   bool ended_ = false;
   void (*before_failure_)(void* context) = nullptr;
   void* before_failure_context_ = nullptr;
@@ -159,28 +166,38 @@ class LineInput {
   void find_end_of_text();
 };
 
-TextOutput& standard_output();
-TextOutput& standard_error();
-LineInput& standard_input();
+// The three standard streams of one program run. Whoever runs a program
+// (main, the page's entry, a test) makes them and passes them down; about
+// 256 KiB of buffers, so they are made on the heap.
+struct Streams {
+  LineInput in;
+  TextOutput out;
+  TextOutput err;
+};
 
-// Binds the three standard streams to file descriptors 0, 1 and 2.
-void attach_standard_streams();
+std::unique_ptr<Streams> make_streams();
 
-// The next line of standard input that starts with the prefix; the input
-// ending first writes "*Error - Unexpected EOF." to `messages` and ends the run.
-std::string_view skip_to_prefix_or_fail(std::string_view prefix, TextOutput& messages);
+// Binds the three streams to file descriptors 0, 1 and 2.
+void attach_standard_streams(Streams& streams);
+
+// The next line of the input that starts with the prefix; the input ending
+// first writes "*Error - Unexpected EOF." to `messages` and ends the run.
+std::string_view skip_to_prefix_or_fail(LineInput& input, std::string_view prefix, TextOutput& messages);
 
 // Writes the fixed message to the stream and ends the run with the status.
 [[noreturn]] void fail(TextOutput& stream, std::string_view message, int status = 1);
 
 // Flushes both output streams; a lost write turns the status into 1 with
 // "*Error - can't write output." on standard error.
-int finish_output(int status);
+int finish_output(Streams& streams, int status);
 
-using ProgramCore = int (*)(int argc, char** argv);
+using ProgramCore = int (*)(Streams& streams, int argc, char** argv);
 
 // Runs a program's core to its end, whichever way it ends, and finishes the output.
-int run_program(ProgramCore core, int argc, char** argv);
+int run_program(ProgramCore core, Streams& streams, int argc, char** argv);
+
+// A program's whole run on file descriptors 0, 1 and 2, as its main runs it.
+int run_on_standard_streams(ProgramCore core, int argc, char** argv);
 
 struct CapturedRun {
   int status;

@@ -50,11 +50,11 @@ std::int64_t integer_at(std::string_view line, std::size_t mode_d_column, int mo
   };
 }
 
-[[noreturn]] void fail_mode_check(int mode_index) {
+[[noreturn]] void fail_mode_check(int mode_index, TextOutput& messages) {
   // "*Error - illegal format(%s expected).\n" of the mode's display name
-  standard_output().put_text("*Error - illegal format(");
-  standard_output().put_text(coordinate_modes[static_cast<std::size_t>(mode_index)].display_name);
-  fail(standard_output(), " expected).\n");
+  messages.put_text("*Error - illegal format(");
+  messages.put_text(coordinate_modes[static_cast<std::size_t>(mode_index)].display_name);
+  fail(messages, " expected).\n");
 }
 
 }  // namespace
@@ -68,31 +68,34 @@ int mode_of_line(std::string_view line) {
   return no_mode;
 }
 
-int detect_coordinate_mode(std::string_view line) {
+int detect_coordinate_mode(std::string_view line, TextOutput& messages) {
   const int mode_index = mode_of_line(line);
-  if (mode_index == no_mode) fail(standard_output(), unknown_mode_message);
+  if (mode_index == no_mode) fail(messages, unknown_mode_message);
   return mode_index;
 }
 
-TrackPoint read_track_point(std::string_view line, int mode_index) {
-  if (!mode_matches(line, mode_index)) fail_mode_check(mode_index);
+TrackPoint read_track_point(std::string_view line, int mode_index, TextOutput& messages) {
+  if (!mode_matches(line, mode_index)) fail_mode_check(mode_index, messages);
   return point_columns(line, mode_index);
 }
 
 TrackPoint read_point_columns(std::string_view line, int mode_index) { return point_columns(line, mode_index); }
 
-ReadEnd read_track_text(const TrackSteps& steps) {
-  const std::string_view datum_line = skip_to_prefix_or_fail(datum_prefix, standard_output());
-  steps.datum_step(from_column(datum_line, datum_name_column));
+ReadEnd read_track_text(Streams& streams, const TrackSteps& steps) {
+  LineInput& input = streams.in;
+  TextOutput& messages = streams.out;
+  const std::string_view datum_line = skip_to_prefix_or_fail(input, datum_prefix, messages);
+  steps.datum_step(steps.context, from_column(datum_line, datum_name_column));
 
-  std::string_view text = skip_to_prefix_or_fail(point_prefix, standard_output());
-  const int mode_index = detect_coordinate_mode(text);
-  steps.mode_step(mode_index);
+  std::string_view text = skip_to_prefix_or_fail(input, point_prefix, messages);
+  const int mode_index = detect_coordinate_mode(text, messages);
+  steps.mode_step(steps.context, mode_index);
 
-  LineInput& input = standard_input();
   do {
-    if (!steps.line_test()) return ReadEnd::stopped;
-    if (text.starts_with(point_prefix)) steps.point_step(read_track_point(text, mode_index), mode_index);
+    if (!steps.line_test(steps.context)) return ReadEnd::stopped;
+    if (text.starts_with(point_prefix)) {
+      steps.point_step(steps.context, read_track_point(text, mode_index, messages), mode_index);
+    }
   } while (input.next_line(text));
   return ReadEnd::end_of_input;
 }

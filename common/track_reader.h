@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "decimal_reading.h"
+#include "text_io.h"
 
 namespace track {
 
@@ -29,22 +30,24 @@ struct TrackPoint {
   double longitude() const { return read_decimal(longitude_text); }
 };
 
-inline void no_mode_output(int) {}
-inline bool always_go_on() { return true; }
+inline void no_mode_output(void*, int) {}
+inline bool always_go_on(void*) { return true; }
 
-// The program's four steps, in the order they are called.
+// The program's four steps, in the order they are called, each given the
+// context: the program's run record.
 struct TrackSteps {
-  void (*datum_step)(std::string_view datum_name);
-  void (*mode_step)(int mode_index) = no_mode_output;
-  bool (*line_test)() = always_go_on;
-  void (*point_step)(const TrackPoint& point, int mode_index);
+  void* context;
+  void (*datum_step)(void* context, std::string_view datum_name);
+  void (*mode_step)(void* context, int mode_index) = no_mode_output;
+  bool (*line_test)(void* context) = always_go_on;
+  void (*point_step)(void* context, const TrackPoint& point, int mode_index);
 };
 
 enum class ReadEnd { end_of_input, stopped };
 
-// Reads standard input to its end or until line_test stops it. Reading
-// errors write their message to standard output and end the run.
-ReadEnd read_track_text(const TrackSteps& steps);
+// Reads the run's input to its end or until line_test stops it. Reading
+// errors write their message to the run's standard output and end the run.
+ReadEnd read_track_text(Streams& streams, const TrackSteps& steps);
 
 // Whether the line's mode field starts with the mode's letters.
 bool mode_field_matches(std::string_view line, int mode_index);
@@ -53,11 +56,13 @@ bool mode_field_matches(std::string_view line, int mode_index);
 inline constexpr int no_mode = -1;
 int mode_of_line(std::string_view line);
 
-// The mode index of the first track point line; an unknown mode ends the run.
-int detect_coordinate_mode(std::string_view line);
+// The mode index of the first track point line; an unknown mode ends the
+// run with its message on `messages`.
+int detect_coordinate_mode(std::string_view line, TextOutput& messages);
 
-// The mode check and the columns of one track point line.
-TrackPoint read_track_point(std::string_view line, int mode_index);
+// The mode check and the columns of one track point line; a line in another
+// mode ends the run with its message on `messages`.
+TrackPoint read_track_point(std::string_view line, int mode_index, TextOutput& messages);
 
 // The columns alone, for a reader that checks the mode itself.
 TrackPoint read_point_columns(std::string_view line, int mode_index);

@@ -58,6 +58,13 @@ constexpr std::string_view from_column(std::string_view line, std::size_t column
   return column < line.size() ? line.substr(column) : std::string_view{};
 }
 
+// A field without the blanks that pad it at its ends.
+constexpr std::string_view without_blanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
 // The one Datum line that logtrack writes: Tokyo mean on the Bessel 1841
 // ellipsoid with the shifts that pcxtrack's Tokyo datum record carries.
 inline constexpr std::string_view logtrack_datum_line = "Datum,Tokyo mean,Bessel 1841,739.845,0.10037483,-128,481,664";

@@ -23,7 +23,6 @@ namespace dmslist {
 namespace {
 
 using track::fail;
-using track::standard_error;
 
 constexpr std::string_view illegal_datum_message = "*Error - illegal Datum('Tokyo mean' expected).\n";
 constexpr std::string_view illegal_modes_message = "*Error - illegal modes('DMS' expected).\n";
@@ -36,14 +35,15 @@ constexpr std::size_t seconds_decimals = 5;  // "%6.5f": the fifth decimal is th
 // delimiter of its own.
 class FieldReader {
  public:
-  explicit FieldReader(std::string_view line) : rest_(line) {}
+  // A line without the field asked for ends the run with its message on `messages`.
+  FieldReader(std::string_view line, track::TextOutput& messages) : rest_(line), messages_(messages) {}
 
   // The next field; a line without one ends the run.
   std::string_view next_field(char delimiter) {
     const char* start = rest_.data();
     const char* const end = start + rest_.size();
     while (start < end && *start == delimiter) ++start;
-    if (start == end) fail(standard_error(), illegal_line_message);
+    if (start == end) fail(messages_, illegal_line_message);
     const char* const field_end = track::find_byte(start, end, delimiter);
     const std::string_view field(start, static_cast<std::size_t>(field_end - start));
     const char* const rest_start = field_end + (field_end < end ? 1 : 0);
@@ -63,26 +63,30 @@ class FieldReader {
 
  private:
   std::string_view rest_;
+  track::TextOutput& messages_;
 };
 
-void check_preamble() {
-  const std::string_view line = track::skip_to_prefix_or_fail(track::datum_prefix, standard_error());
+// One run: its streams and the text of the last date and hour written.
+struct DmsRun {
+  track::Streams& streams;
+  track::HourText hour_text{};
+};
+
+void check_preamble(track::Streams& streams) {
+  const std::string_view line = track::skip_to_prefix_or_fail(streams.in, track::datum_prefix, streams.err);
   if (line.substr(std::min(line.size(), track::datum_name_column), tokyo_mean.size()) != tokyo_mean) {
-    fail(standard_error(), illegal_datum_message);
+    fail(streams.err, illegal_datum_message);
   }
 }
 
 // The first track point line, which the listing starts with.
-std::string_view first_track_point() {
-  const std::string_view line = track::skip_to_prefix_or_fail(track::point_prefix, standard_error());
+std::string_view first_track_point(track::Streams& streams) {
+  const std::string_view line = track::skip_to_prefix_or_fail(streams.in, track::point_prefix, streams.err);
   if (line.substr(std::min(line.size(), track::mode_name_column), dms_name.size()) != dms_name) {
-    fail(standard_error(), illegal_modes_message);
+    fail(streams.err, illegal_modes_message);
   }
   return line;
 }
-
-// The text of the last date and hour written.
-track::HourText hour_text;
 
 // "%y/%m/%d %H" of a shifted time.
 char* put_up_to_hour(char* out, const track::CivilTime& t) {
@@ -105,10 +109,10 @@ constexpr std::size_t listing_line_capacity = time_stamp_length + track::HourTex
                                               dms_text_capacity + longitude_start.size() + dms_text_capacity;
 static_assert(listing_line_capacity <= track::longest_line_reservation);
 
-void list_line(std::string_view line) {
-  FieldReader fields(line);
+void list_line(DmsRun& run, std::string_view line) {
+  FieldReader fields(line, run.streams.err);
   if (!fields.next_field(',').starts_with(track::point_prefix)) return;
-  if (!fields.next_field(',').starts_with(dms_name)) fail(standard_error(), illegal_modes_message);
+  if (!fields.next_field(',').starts_with(dms_name)) fail(run.streams.err, illegal_modes_message);
   const std::string_view latitude = fields.next_field(',');
   const std::string_view longitude = fields.next_field(',');
   const std::string_view latitude_number = fields.line_from(latitude);
@@ -132,14 +136,14 @@ void list_line(std::string_view line) {
     second = track::read_integer(fields.next_field(','));
   }
 
-  char* const text = track::standard_output().line_space(listing_line_capacity);
-  char* out = track::put_jst_stamp(hour_text, text, track::StampTime{year, month - 1, day, hour, minute, second},
+  char* const text = run.streams.out.line_space(listing_line_capacity);
+  char* out = track::put_jst_stamp(run.hour_text, text, track::StampTime{year, month - 1, day, hour, minute, second},
                                    put_up_to_hour);
   out = track::put_text(out, latitude_start);
   out = dms_text(out, latitude_number);
   out = track::put_text(out, longitude_start);
   out = dms_text(out, longitude_number);
-  track::standard_output().end_line(out);
+  run.streams.out.end_line(out);
 }
 
 // Adds one degree away from zero to the degrees text [start, end), an
@@ -202,12 +206,12 @@ char* dms_text(char* out, std::string_view number) {
   return std::copy_n(":00.0", 5, degrees_end + 3);
 }
 
-int run(int, char**) {
-  check_preamble();
-  track::LineInput& input = track::standard_input();
-  std::string_view line = first_track_point();
-  do list_line(line);
-  while (input.next_line(line));
+int run(track::Streams& streams, int, char**) {
+  DmsRun run{streams};
+  check_preamble(streams);
+  std::string_view line = first_track_point(streams);
+  do list_line(run, line);
+  while (streams.in.next_line(line));
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "scaled_decimal.h"
+#include "text_io.h"
 
 namespace dmslist {
 
@@ -18,7 +19,7 @@ inline constexpr std::size_t dms_text_capacity = track::scaled_text_capacity + d
 // number at the start of the text, in DMS notation; returns the end.
 char* dms_text(char* out, std::string_view number);
 
-// The whole run on standard input; returns the exit status or ends through track::fail.
-int run(int argc, char** argv);
+// The whole run on the streams' input; returns the exit status or ends through track::fail.
+int run(track::Streams& streams, int argc, char** argv);
 
 }  // namespace dmslist

@@ -12,7 +12,6 @@ namespace drive_log {
 namespace {
 
 using track::fail;
-using track::standard_error;
 
 // These two lack the asterisk of the other fatal messages; part of the output format.
 constexpr std::string_view read_failure_message = "\nError - can't read.\n\n";
@@ -42,15 +41,15 @@ struct Walk {
   InputFile& file;
   std::string_view name;
   const Sink& sink;
-  track::TextOutput& messages;
+  const WalkStreams& streams;
   BlockText first_text{};
   BlockText second_text{};
 };
 
 // Every fatal condition of the walk ends here, after the program has closed what it writes.
 [[noreturn]] void fail_walk(const Walk& walk, std::string_view message) {
-  walk.sink.before_failure();
-  fail(standard_error(), message);
+  walk.sink.before_failure(walk.sink.context);
+  fail(walk.streams.report, message);
 }
 
 void read_or_fail(Walk& walk, unsigned char* buffer, std::size_t size) {
@@ -88,15 +87,15 @@ void put_upper_case(track::TextOutput& stream, std::string_view name) {
   }
 }
 
-void write_warning(std::string_view text, std::uint64_t record_index) {
+void write_warning(const Walk& walk, std::string_view text, std::uint64_t record_index) {
   std::array<char, warning_capacity> line{};
   char* out = track::put_text(line.data(), text);
   out = track::put_unsigned(out, record_index);
   *out++ = ')';
-  standard_error().put_line({line.data(), static_cast<std::size_t>(out - line.data())});
+  walk.streams.report.put_line({line.data(), static_cast<std::size_t>(out - line.data())});
 }
 
-void write_summary(const BlockHeader& header) {
+void write_summary(const Walk& walk, const BlockHeader& header) {
   std::array<char, summary_capacity> line{};
   char* out = track::put_text(line.data(), header.first_text);
   *out++ = '(';
@@ -104,7 +103,7 @@ void write_summary(const BlockHeader& header) {
   out = track::put_text(out, summary_middle);
   out = track::put_text(out, header.second_text);
   *out++ = '\n';
-  standard_error().put_text({line.data(), static_cast<std::size_t>(out - line.data())});
+  walk.streams.report.put_text({line.data(), static_cast<std::size_t>(out - line.data())});
 }
 
 void convert_block(Walk& walk, std::int64_t block_offset) {
@@ -118,8 +117,8 @@ void convert_block(Walk& walk, std::int64_t block_offset) {
   std::array<unsigned char, block_count_size> count{};
   read_or_fail(walk, count.data(), count.size());
   const BlockHeader header{text_view(walk.first_text), text_view(walk.second_text), be32(count.data())};
-  write_summary(header);
-  walk.sink.block_start(header);
+  write_summary(walk, header);
+  walk.sink.block_start(walk.sink.context, header);
 
   BlockState block;
   std::array<unsigned char, record_size> bytes{};
@@ -130,20 +129,20 @@ void convert_block(Walk& walk, std::int64_t block_offset) {
     const Judgement judgement = judge_record(block, record);
     switch (judgement.verdict) {
       case Verdict::accepted:
-        walk.sink.point(record, judgement);
+        walk.sink.point(walk.sink.context, record, judgement);
         break;
       case Verdict::bad_time:
-        write_warning(time_warning, index);
+        write_warning(walk, time_warning, index);
         break;
       case Verdict::bad_latitude:
-        write_warning(latitude_warning, index);
+        write_warning(walk, latitude_warning, index);
         break;
       case Verdict::bad_longitude:
-        write_warning(longitude_warning, index);
+        write_warning(walk, longitude_warning, index);
         break;
     }
   }
-  walk.sink.block_end();
+  walk.sink.block_end(walk.sink.context);
 }
 
 void convert_nyp_file(Walk& walk) {
@@ -155,11 +154,11 @@ void convert_nyp_file(Walk& walk) {
   const std::string_view signature(reinterpret_cast<const char*>(trailer.data()) + trailer_signature_offset,
                                    nyp_signature.size());
   if (signature != nyp_signature) {
-    walk.messages.put_text(unknown_format_start);
-    put_upper_case(walk.messages, walk.name);
-    fail(walk.messages, file_message_end);
+    walk.streams.messages.put_text(unknown_format_start);
+    put_upper_case(walk.streams.messages, walk.name);
+    fail(walk.streams.messages, file_message_end);
   }
-  walk.sink.data_start();
+  walk.sink.data_start(walk.sink.context);
 
   std::int64_t resume = format_offset(be32(trailer.data() + trailer_directory_offset));
   std::array<unsigned char, entry_size> entry{};
@@ -199,12 +198,12 @@ bool names_nyp_file(std::string_view name) {
   return false;
 }
 
-void convert_file(InputFile& file, std::string_view name, const Sink& sink, track::TextOutput& messages) {
-  Walk walk{file, name, sink, messages};
+void convert_file(InputFile& file, std::string_view name, const Sink& sink, const WalkStreams& streams) {
+  Walk walk{file, name, sink, streams};
   if (names_nyp_file(name)) {
     convert_nyp_file(walk);
   } else {
-    sink.data_start();
+    sink.data_start(sink.context);
     convert_block(walk, 0);
   }
   file.close();

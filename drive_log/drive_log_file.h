@@ -19,16 +19,25 @@ struct BlockHeader {
   std::uint32_t record_count;
 };
 
-inline void no_event() {}
-inline void no_block(const BlockHeader&) {}
+inline void no_event(void*) {}
+inline void no_block(void*, const BlockHeader&) {}
 
-// What a program does at each step of the walk, in the order of the walk.
+// What a program does at each step of the walk, in the order of the walk,
+// each step given the context: the program's run record.
 struct Sink {
-  void (*data_start)() = no_event;  // the file is open and, for an NYP file, its signature confirmed
-  void (*block_start)(const BlockHeader& header) = no_block;
-  void (*point)(const DriveRecord& record, const Judgement& judgement);
-  void (*block_end)() = no_event;
-  void (*before_failure)() = no_event;  // a fatal message follows
+  void* context;
+  void (*data_start)(void* context) = no_event;  // the file is open and, for an NYP file, its signature confirmed
+  void (*block_start)(void* context, const BlockHeader& header) = no_block;
+  void (*point)(void* context, const DriveRecord& record, const Judgement& judgement);
+  void (*block_end)(void* context) = no_event;
+  void (*before_failure)(void* context) = no_event;  // a fatal message follows
+};
+
+// Where the walk writes: the not-an-NYP-file message to `messages`; the
+// block summaries, the warnings and the read and seek failures to `report`.
+struct WalkStreams {
+  track::TextOutput& messages;
+  track::TextOutput& report;
 };
 
 // Opens the file for reading only; a missing or unreadable file or a
@@ -40,8 +49,7 @@ void open_or_fail(InputFile& file, const char* path, track::TextOutput& messages
 bool names_nyp_file(std::string_view name);
 
 // Converts the opened file: the shape from its name, then every block.
-// Summaries, warnings and read and seek failures go to standard error, the
-// not-an-NYP-file message, with the name upper-cased, to `messages`.
-void convert_file(InputFile& file, std::string_view name, const Sink& sink, track::TextOutput& messages);
+// The not-an-NYP-file message shows the name upper-cased.
+void convert_file(InputFile& file, std::string_view name, const Sink& sink, const WalkStreams& streams);
 
 }  // namespace drive_log

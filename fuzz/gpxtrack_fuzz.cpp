@@ -45,11 +45,21 @@ std::size_t count_of(std::string_view text, std::string_view word) {
   return count;
 }
 
+// PROJ's operations take long to build: the target keeps one set of roads for all its inputs.
+datum::DatumRoads& kept_roads() {
+  static datum::DatumRoads roads;
+  return roads;
+}
+
+int run_with_kept_roads(track::Streams& streams, int argc, char** argv) {
+  return gpxtrack::run_with_roads(streams, kept_roads(), argc, argv);
+}
+
 void run_as(const std::string& name, const std::uint8_t* data, std::size_t size) {
   std::string path = fuzz::input_file(name, data, size);
   char program[] = "gpxtrack";
   char* argv[] = {program, path.data(), nullptr};
-  const track::CapturedRun run = track::run_captured(gpxtrack::run, 2, argv, {});
+  const track::CapturedRun run = track::run_captured(run_with_kept_roads, 2, argv, {});
   fuzz::check_status(run.status, {0, 1});
   fuzz::check_crlf_lines(run.out, "standard output");
   fuzz::check_crlf_lines(run.err, "standard error");

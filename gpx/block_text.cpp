@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view replacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
 // Room for a whole block text converted, with one more four-byte sequence to spare.
-constexpr std::size_t utf8_capacity = drive_log::text_capacity * utf8_per_cp932_byte + 4;
+constexpr std::size_t utf8_capacity = longest_track_text * utf8_per_cp932_byte + 4;
 using Utf8Text = std::array<char, utf8_capacity>;
 
 char* put_escaped_ascii(char* out, char c) {
@@ -96,11 +96,11 @@ char* put_xml_name(char* out, std::string_view bytes) {
   while (valid < bytes.size()) {
     const std::size_t n = utf8_sequence(bytes.substr(valid));
     if (n == 0) break;
-    if (valid + n > drive_log::text_capacity) break;
+    if (valid + n > longest_track_text) break;
     valid += n;
   }
-  if (valid < bytes.size() && valid < drive_log::text_capacity - 3) {
-    return put_xml_text(out, bytes.substr(0, std::min(bytes.size(), drive_log::text_capacity)));
+  if (valid < bytes.size() && valid < longest_track_text - 3) {
+    return put_xml_text(out, bytes.substr(0, std::min(bytes.size(), longest_track_text)));
   }
   return put_utf8_as_xml(out, bytes.substr(0, valid));
 }
@@ -108,7 +108,7 @@ char* put_xml_name(char* out, std::string_view bytes) {
 char* put_xml_text(char* out, std::string_view bytes) {
   Utf8Text utf8{};
   std::size_t length = 0;
-  if (bytes.size() <= drive_log::text_capacity && cp932_to_utf8(bytes, utf8, length)) {
+  if (bytes.size() <= longest_track_text && cp932_to_utf8(bytes, utf8, length)) {
     return put_utf8_as_xml(out, {utf8.data(), length});
   }
   for (const char c : bytes) {

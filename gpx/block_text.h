@@ -5,15 +5,17 @@
 #include <cstddef>
 #include <string_view>
 
-#include "drive_log.h"
-
 namespace gpx {
+
+// The longest name or description a track is given: a drive log's block
+// texts keep 127 bytes, and a file's name is cut to as many.
+inline constexpr std::size_t longest_track_text = 127;
 
 // A CP932 byte gives at most three bytes of UTF-8 (a half-width katakana
 // byte does), and escaping an ASCII byte at most six: "&quot;".
 inline constexpr std::size_t utf8_per_cp932_byte = 3;
 inline constexpr std::size_t longest_escape = 6;
-inline constexpr std::size_t xml_text_capacity = drive_log::text_capacity * longest_escape + 1;
+inline constexpr std::size_t xml_text_capacity = longest_track_text * longest_escape + 1;
 
 // Writes the text as UTF-8 with the XML metacharacters escaped: converted
 // from CP932 where the whole text is valid CP932, otherwise its printable
@@ -22,7 +24,7 @@ inline constexpr std::size_t xml_text_capacity = drive_log::text_capacity * long
 char* put_xml_text(char* out, std::string_view bytes);
 
 // A file's name as GPX text: kept where it is valid UTF-8 (as file names
-// mostly are now), read as a block text otherwise; at most text_capacity
+// mostly are now), read as a block text otherwise; at most longest_track_text
 // bytes of it, cut at a character's start.
 char* put_xml_name(char* out, std::string_view bytes);
 

@@ -1,6 +1,6 @@
-// CP932 (Shift_JIS as the navigation software wrote it) to UTF-8, from
-// whichever converter the build has: iconv for the programs, the browser's
-// own decoder in the page.
+// CP932 (Shift_JIS as the navigation software wrote it) to UTF-8, by one
+// table that the programs and the page share, generated from the system's
+// converter (scripts/make-cp932-table.py) and held to it by a test.
 #pragma once
 
 #include <cstddef>

@@ -64,7 +64,7 @@ char* put_utc_time(char* out, track::DateMemo& dates, std::int64_t seconds_since
 
 // "%.8f" of a coordinate, from its units where the datum shift knew them.
 char* put_coordinate(char* out, double degrees, std::int64_t units) {
-  if (units == no_units) return track::put_fixed(out, degrees, 0, 8, false);
+  if (units == datum::no_units) return track::put_fixed(out, degrees, 0, 8, false);
   return track::put_scaled(out, false, static_cast<std::uint64_t>(units), 8);
 }
 
@@ -78,10 +78,10 @@ void read_batch(GpxWriter& writer, Batch& batch) {
 // where each dropped point would have been; touches the writer's shift and
 // document, not its output.
 void format_batch(GpxWriter& writer, Batch& batch) {
-  writer.shift.transform(writer.shift.backend, ShiftBatch{std::span(batch.latitudes).first(batch.size),
-                                                          std::span(batch.longitudes).first(batch.size),
-                                                          std::span(batch.latitude_units).first(batch.size),
-                                                          std::span(batch.longitude_units).first(batch.size)});
+  writer.shift.transform(writer.shift.backend, datum::ShiftBatch{std::span(batch.latitudes).first(batch.size),
+                                                                 std::span(batch.longitudes).first(batch.size),
+                                                                 std::span(batch.latitude_units).first(batch.size),
+                                                                 std::span(batch.longitude_units).first(batch.size)});
   BatchLines lines{batch};
   batch.drops = 0;
   for (std::size_t i = 0; i < batch.size; ++i) {

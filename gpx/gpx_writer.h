@@ -121,7 +121,7 @@ struct Batches {
 
 struct GpxWriter {
   track::TextOutput* out;
-  DatumShift shift;
+  datum::DatumShift shift;
   Document document{};
   PointLines point_lines{};
   std::unique_ptr<Batches> batches{new Batches};

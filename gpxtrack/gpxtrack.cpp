@@ -6,9 +6,9 @@
 
 #include <array>
 #include <cerrno>
+#include <memory>
 #include <string_view>
 
-#include "datum_choice.h"
 #include "datum_roads.h"
 #include "drive_log.h"
 #include "drive_log_file.h"
@@ -22,9 +22,6 @@
 namespace gpxtrack {
 
 namespace {
-
-using track::standard_error;
-using track::standard_output;
 
 constexpr std::string_view banner =
     "GPXTRACK - Navin'You NYP/DriveLog file to GPX 1.1 on WGS 84\n"
@@ -50,29 +47,26 @@ constexpr std::string_view zone_with_drive_log_message =
 constexpr std::string_view read_failure_message = "*Error - can't read input.\n";
 constexpr std::string_view standard_input_name = "-";
 
-// Enough of a file to see its first line and tell its format.
-constexpr std::size_t first_bytes_size = 4096;
+static_assert(drive_log::text_capacity == gpx::longest_track_text, "a block text names a track whole");
 
-// The document of the current run, which the walk's steps reach.
-gpx::GpxWriter* writer = nullptr;
+// The walk's steps, given the run's document writer.
+gpx::GpxWriter& writer_of(void* context) { return *static_cast<gpx::GpxWriter*>(context); }
 
-void print_usage() { standard_error().put_text(usage_message); }
+void start_document(void* context) { gpx::start_document(writer_of(context)); }
 
-void start_document() { gpx::start_document(*writer); }
-
-void start_block(const drive_log::BlockHeader& header) {
-  gpx::name_track(*writer, header.first_text, header.second_text);
+void start_block(void* context, const drive_log::BlockHeader& header) {
+  gpx::name_track(writer_of(context), header.first_text, header.second_text);
 }
 
-void add_point(const drive_log::DriveRecord& record, const drive_log::Judgement& judgement) {
-  gpx::add_point(*writer, static_cast<double>(record.latitude) / drive_log::units_per_degree,
+void add_point(void* context, const drive_log::DriveRecord& record, const drive_log::Judgement& judgement) {
+  gpx::add_point(writer_of(context), static_cast<double>(record.latitude) / drive_log::units_per_degree,
                  static_cast<double>(record.longitude) / drive_log::units_per_degree, record.time,
                  judgement.segment_start);
 }
 
-void end_block() { gpx::end_track(*writer); }
+void end_block(void* context) { gpx::end_track(writer_of(context)); }
 
-void end_document() { gpx::end_document(*writer); }
+void end_document(void* context) { gpx::end_document(writer_of(context)); }
 
 // The input's first bytes, read to tell its format; the descriptor reads on behind them.
 struct FirstBytes {
@@ -91,11 +85,11 @@ struct FirstBytes {
   std::string_view view() const { return {bytes.data(), length}; }
 };
 
-void read_first_bytes_or_fail(FirstBytes& input) {
+void read_first_bytes_or_fail(FirstBytes& input, track::TextOutput& messages) {
   while (input.length < input.bytes.size()) {
     const ssize_t got = ::read(input.fd, input.bytes.data() + input.length, input.bytes.size() - input.length);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) track::fail(standard_error(), read_failure_message);
+    if (got < 0) track::fail(messages, read_failure_message);
     if (got == 0) break;
     input.length += static_cast<std::size_t>(got);
     if (input.view().find('\n') != std::string_view::npos) break;
@@ -104,7 +98,7 @@ void read_first_bytes_or_fail(FirstBytes& input) {
 
 // A named file opened as the drive-log walk opens it: a FIFO without a writer
 // cannot hang the open, and a directory gets the can't-open message.
-void open_named_or_fail(FirstBytes& input, const char* path) {
+void open_named_or_fail(FirstBytes& input, const char* path, track::TextOutput& messages) {
   input.fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat status {};
   if (input.fd >= 0 && (::fstat(input.fd, &status) != 0 || S_ISDIR(status.st_mode))) {
@@ -113,9 +107,9 @@ void open_named_or_fail(FirstBytes& input, const char* path) {
   }
   if (input.fd < 0) {
     // The walk's own open gives its message.
-    drive_log::InputFile file;
-    drive_log::open_or_fail(file, path, standard_error());
-    track::fail(standard_error(), read_failure_message);
+    const std::unique_ptr<drive_log::InputFile> file(new drive_log::InputFile);
+    drive_log::open_or_fail(*file, path, messages);
+    track::fail(messages, read_failure_message);
   }
   input.owned = true;
   const int flags = ::fcntl(input.fd, F_GETFL);
@@ -129,15 +123,20 @@ std::string_view base_name(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-void convert_drive_log(const Options& options) {
-  if (options.zone_given) track::fail(standard_error(), zone_with_drive_log_message);
-  gpx::DatumShift tokyo_shift{};
-  if (!gpx::tokyo_datum_shift(tokyo_shift)) track::fail(standard_error(), no_transformation_message);
-  gpx::GpxWriter document{&standard_output(), tokyo_shift};
-  writer = &document;
-  drive_log::InputFile file;
-  drive_log::open_or_fail(file, options.path, standard_error());
+// A drive log's run: its document and its file, whose two windows are 128 KiB.
+struct DriveLogRun {
+  gpx::GpxWriter writer;
+  drive_log::InputFile file{};
+};
+
+void convert_drive_log(track::Streams& streams, datum::DatumRoads& roads, const Options& options) {
+  if (options.zone_given) track::fail(streams.err, zone_with_drive_log_message);
+  datum::DatumShift tokyo_shift{};
+  if (!roads.tokyo(tokyo_shift)) track::fail(streams.err, no_transformation_message);
+  const std::unique_ptr<DriveLogRun> run(new DriveLogRun{gpx::GpxWriter{&streams.out, tokyo_shift}});
+  drive_log::open_or_fail(run->file, options.path, streams.err);
   const drive_log::Sink sink{
+      .context = &run->writer,
       .data_start = start_document,
       .block_start = start_block,
       .point = add_point,
@@ -145,35 +144,48 @@ void convert_drive_log(const Options& options) {
       // What was converted stays a readable document.
       .before_failure = end_document,
   };
-  drive_log::convert_file(file, options.path, sink, standard_error());
-  end_document();
+  drive_log::convert_file(run->file, options.path, sink, drive_log::WalkStreams{streams.err, streams.err});
+  gpx::end_document(run->writer);
 }
 
-void convert_text(const Options& options, FirstBytes& input, bool from_standard_input, Format format) {
-  track::LineInput& lines = track::standard_input();
-  lines.attach_fd_after(input.fd, input.view());
+void convert_text(track::Streams& streams, datum::DatumRoads& roads, const Options& options, FirstBytes& input,
+                  bool from_standard_input, Format format) {
+  track::LineInput& lines = streams.in;
+  lines.attach_fd_after(input.fd, input.view(), streams.err);
   // A PCX5 datum record is 99 characters long; track text is read at its fixed 95.
   if (format == Format::pcx5) lines.set_line_cut(track::LineInput::longest_cut);
   std::string_view first_line;
   lines.next_line(first_line);
-  gpx::GpxWriter document{&standard_output(), gpx::unchanged_positions()};
+  gpx::GpxWriter document{&streams.out, datum::unchanged_positions()};
   gpx::format_in_background(document);
   // A read failure mid-file leaves a readable document, as every other failure does.
   lines.before_failure([](void* open_document) { gpx::end_document(*static_cast<gpx::GpxWriter*>(open_document)); },
                        &document);
   const std::int64_t zone_seconds =
       options.zone_given || format == Format::track_text ? options.zone_seconds : pcx5_default_zone_seconds;
-  const gpx::TextConversion conversion{document, from_standard_input ? standard_input_name : base_name(options.path),
-                                       zone_seconds, gpx::datum_shift_for};
+  const TextConversion conversion{streams, document, roads,
+                                  from_standard_input ? standard_input_name : base_name(options.path), zone_seconds};
   if (format == Format::track_text) {
-    gpx::convert_track_text(conversion, first_line);
+    convert_track_text(conversion, first_line);
   } else {
-    gpx::convert_pcx5(conversion, first_line);
+    convert_pcx5(conversion, first_line);
   }
   lines.before_failure(nullptr, nullptr);
 }
 
 }  // namespace
+
+std::string_view format_name(Format format) {
+  switch (format) {
+    case Format::drive_log:
+      return "drive log";
+    case Format::track_text:
+      return "track text";
+    case Format::pcx5:
+      return "PCX5";
+  }
+  return "drive log";
+}
 
 Format format_of(std::string_view first_bytes) {
   if (first_bytes.starts_with(track::datum_prefix)) return Format::track_text;
@@ -182,21 +194,26 @@ Format format_of(std::string_view first_bytes) {
     first_bytes.remove_prefix(std::min(first_bytes.size(), line.size() + 1));
     line = first_bytes.substr(0, first_bytes.find('\n'));
   }
-  return gpx::is_pcx5_record(line) ? Format::pcx5 : Format::drive_log;
+  return is_pcx5_record(line) ? Format::pcx5 : Format::drive_log;
 }
 
-int run(int argc, char** argv) {
-  standard_error().put_text(banner);
+int run(track::Streams& streams, int argc, char** argv) {
+  datum::DatumRoads roads;
+  return run_with_roads(streams, roads, argc, argv);
+}
+
+int run_with_roads(track::Streams& streams, datum::DatumRoads& roads, int argc, char** argv) {
+  streams.err.put_text(banner);
   Options options;
-  switch (read_options_or_fail(argc, argv, options)) {
+  switch (read_options_or_fail(argc, argv, options, streams.err)) {
     case Request::help:
-      standard_output().put_text(help_text);
+      streams.out.put_text(help_text);
       return 0;
     case Request::version:
-      standard_output().put_text(version_text);
+      streams.out.put_text(version_text);
       return 0;
     case Request::usage:
-      print_usage();
+      streams.err.put_text(usage_message);
       return 1;
     case Request::convert:
       break;
@@ -206,17 +223,17 @@ int run(int argc, char** argv) {
   if (from_standard_input) {
     input.fd = STDIN_FILENO;
   } else {
-    open_named_or_fail(input, options.path);
+    open_named_or_fail(input, options.path, streams.err);
   }
-  read_first_bytes_or_fail(input);
+  read_first_bytes_or_fail(input, streams.err);
   const Format format = format_of(input.view());
   if (format != Format::drive_log) {
-    convert_text(options, input, from_standard_input, format);
+    convert_text(streams, roads, options, input, from_standard_input, format);
   } else if (from_standard_input) {
-    track::fail(standard_error(), drive_log_on_input_message);
+    track::fail(streams.err, drive_log_on_input_message);
   } else {
     input.close();
-    convert_drive_log(options);
+    convert_drive_log(streams, roads, options);
   }
   return 0;
 }

@@ -10,15 +10,16 @@ namespace {
 constexpr std::string_view zone_option = "--time-zone";
 constexpr std::int64_t largest_zone_hours = 24;  // logtrack | pcxtrack stamps lie 18 hours east of UTC
 
-[[noreturn]] void fail_with(std::string_view start, std::string_view argument, std::string_view end) {
-  track::standard_error().put_text(start);
-  track::standard_error().put_text(argument);
-  track::fail(track::standard_error(), end);
+[[noreturn]] void fail_with(track::TextOutput& messages, std::string_view start, std::string_view argument,
+                            std::string_view end) {
+  messages.put_text(start);
+  messages.put_text(argument);
+  track::fail(messages, end);
 }
 
-void set_zone_or_fail(std::string_view text, Options& options) {
+void set_zone_or_fail(std::string_view text, Options& options, track::TextOutput& messages) {
   if (!read_zone(text, options.zone_seconds)) {
-    fail_with("\n*Error - bad time zone '", text, "' (give +HH:MM or -HH:MM, at most 24:00).\n");
+    fail_with(messages, "\n*Error - bad time zone '", text, "' (give +HH:MM or -HH:MM, at most 24:00).\n");
   }
   options.zone_given = true;
 }
@@ -38,23 +39,31 @@ bool read_zone(std::string_view text, std::int64_t& seconds) {
   return true;
 }
 
-Request read_options_or_fail(int argc, char** argv, Options& options) {
+Request read_options_or_fail(int argc, char** argv, Options& options, track::TextOutput& messages) {
   options = Options{};
+  bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
+    if (options_end || argument.empty() || argument[0] != '-' || argument == "-") {
+      // After "--", as for POSIX tools, every argument is a file, however it starts.
+      if (options.path != nullptr)
+        fail_with(messages, "\n*Error - one file at a time: '", argument, "' is a second one.\n");
+      options.path = argv[i];
+      continue;
+    }
+    if (argument == "--") {
+      options_end = true;
+      continue;
+    }
     if (argument == "--help" || argument == "-h") return Request::help;
     if (argument == "--version") return Request::version;
     if (argument == zone_option) {
-      if (i + 1 == argc) fail_with("\n*Error - ", argument, " needs a zone, such as +09:00.\n");
-      set_zone_or_fail(argv[++i], options);
+      if (i + 1 == argc) fail_with(messages, "\n*Error - ", argument, " needs a zone, such as +09:00.\n");
+      set_zone_or_fail(argv[++i], options, messages);
     } else if (argument.starts_with(zone_option) && argument[zone_option.size()] == '=') {
-      set_zone_or_fail(argument.substr(zone_option.size() + 1), options);
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      fail_with("\n*Error - unknown option '", argument, "' (see gpxtrack --help).\n");
-    } else if (options.path != nullptr) {
-      fail_with("\n*Error - one file at a time: '", argument, "' is a second one.\n");
+      set_zone_or_fail(argument.substr(zone_option.size() + 1), options, messages);
     } else {
-      options.path = argv[i];
+      fail_with(messages, "\n*Error - unknown option '", argument, "' (see gpxtrack --help).\n");
     }
   }
   return options.path == nullptr ? Request::usage : Request::convert;

@@ -1,9 +1,11 @@
 // logtrack: a drive log (an NYP file or a single DriveLog block) to track text.
 #pragma once
 
+#include "text_io.h"
+
 namespace logtrack {
 
 // The whole run on the path in argv[1]; returns the exit status or ends through track::fail.
-int run(int argc, char** argv);
+int run(track::Streams& streams, int argc, char** argv);
 
 }  // namespace logtrack

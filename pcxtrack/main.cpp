@@ -1,7 +1,4 @@
 #include "pcxtrack.h"
 #include "text_io.h"
 
-int main(int argc, char** argv) {
-  track::attach_standard_streams();
-  return track::run_program(pcxtrack::run, argc, argv);
-}
+int main(int argc, char** argv) { return track::run_on_standard_streams(pcxtrack::run, argc, argv); }

@@ -17,8 +17,6 @@ namespace pcxtrack {
 
 namespace {
 
-using track::standard_output;
-
 // Header lines 1 to 5, before the datum is judged.
 constexpr std::array<std::string_view, 5> header_before_datum = {
     "",
@@ -62,30 +60,37 @@ constexpr std::array<ModeOutput, 3> mode_outputs = {{
     {4, 7, 3},
 }};
 
-void put_lines(std::span<const std::string_view> lines) {
-  for (std::string_view line : lines) standard_output().put_line(line);
+// One run: its streams and the text of the last date and hour written.
+struct PcxRun {
+  track::Streams& streams;
+  track::HourText hour_text{};
+};
+
+PcxRun& run_of(void* context) { return *static_cast<PcxRun*>(context); }
+
+void put_lines(track::TextOutput& out, std::span<const std::string_view> lines) {
+  for (std::string_view line : lines) out.put_line(line);
 }
 
-void write_datum_header(std::string_view datum_name) {
-  put_lines(header_before_datum);
+void write_datum_header(void* context, std::string_view datum_name) {
+  track::TextOutput& out = run_of(context).streams.out;
+  put_lines(out, header_before_datum);
   const auto row = std::find_if(datum_table.begin(), datum_table.end(),
                                 [&](const DatumRow& r) { return datum_name.starts_with(r.key); });
-  if (row == datum_table.end()) track::fail(standard_output(), illegal_datum_message);
-  standard_output().put_line(row->record);
-  put_lines(header_after_datum);
+  if (row == datum_table.end()) track::fail(out, illegal_datum_message);
+  out.put_line(row->record);
+  put_lines(out, header_after_datum);
 }
 
-void write_mode_header(int mode_index) {
+void write_mode_header(void* context, int mode_index) {
+  track::TextOutput& out = run_of(context).streams.out;
   std::array<char, 16> line{};
   const std::string_view name = track::coordinate_modes[static_cast<std::size_t>(mode_index)].display_name;
-  char* out = std::copy(coordinate_system_prefix.begin(), coordinate_system_prefix.end(), line.data());
-  out = std::copy(name.begin(), name.end(), out);
-  standard_output().put_line({line.data(), static_cast<std::size_t>(out - line.data())});
-  put_lines(header_after_mode);
+  char* end = std::copy(coordinate_system_prefix.begin(), coordinate_system_prefix.end(), line.data());
+  end = std::copy(name.begin(), name.end(), end);
+  out.put_line({line.data(), static_cast<std::size_t>(end - line.data())});
+  put_lines(out, header_after_mode);
 }
-
-// The text of the last date and hour written.
-track::HourText hour_text;
 
 // "%d-%b-%y %H" of a shifted time.
 char* put_up_to_hour(char* out, const track::CivilTime& t) {
@@ -103,7 +108,7 @@ char* put_up_to_hour(char* out, const track::CivilTime& t) {
 // "%d-%b-%y %H:%M:%S" of the time moved to Japan Standard Time: always 18 characters.
 constexpr std::size_t time_stamp_length = 18;
 
-char* put_time_stamp(char* out, const track::TrackPoint& point) {
+char* put_time_stamp(track::HourText& hour_text, char* out, const track::TrackPoint& point) {
   const track::StampTime time{point.year + 1900, point.month, point.day, point.hour, point.minute, point.second};
   return track::put_jst_stamp(hour_text, out, time, put_up_to_hour);
 }
@@ -118,28 +123,31 @@ constexpr std::size_t t_record_capacity = t_record_start.size() + track::scaled_
                                           track::HourText::capacity + t_record_end.size();
 static_assert(t_record_capacity <= track::longest_line_reservation);
 
-void write_t_record(const track::TrackPoint& point, int mode_index) {
+void write_t_record(void* context, const track::TrackPoint& point, int mode_index) {
+  PcxRun& run = run_of(context);
   const ModeOutput& mode = mode_outputs[static_cast<std::size_t>(mode_index)];
-  char* const line = standard_output().line_space(t_record_capacity);
+  char* const line = run.streams.out.line_space(t_record_capacity);
   char* out = track::put_text(line, t_record_start);
   out = track::put_scaled_decimal(out, point.latitude_text, mode.power, mode.width, mode.precision, true);
   out = track::put_text(out, longitude_start);
   out = track::put_scaled_decimal(out, point.longitude_text, mode.power, mode.width, mode.precision, true);
   *out++ = ' ';
-  out = put_time_stamp(out, point);
+  out = put_time_stamp(run.hour_text, out, point);
   out = track::put_text(out, t_record_end);
-  standard_output().end_line(out);
+  run.streams.out.end_line(out);
 }
 
 }  // namespace
 
-int run(int, char**) {
+int run(track::Streams& streams, int, char**) {
+  PcxRun run{streams};
   const track::TrackSteps steps{
+      .context = &run,
       .datum_step = write_datum_header,
       .mode_step = write_mode_header,
       .point_step = write_t_record,
   };
-  track::read_track_text(steps);
+  track::read_track_text(streams, steps);
   return 0;
 }
 

@@ -1,9 +1,11 @@
 // pcxtrack: track text to a PCX5 track file, with times moved to Japan Standard Time.
 #pragma once
 
+#include "text_io.h"
+
 namespace pcxtrack {
 
-// The whole run on standard input; returns the exit status or ends through track::fail.
-int run(int argc, char** argv);
+// The whole run on the streams' input; returns the exit status or ends through track::fail.
+int run(track::Streams& streams, int argc, char** argv);
 
 }  // namespace pcxtrack

@@ -1,7 +1,4 @@
 #include "text_io.h"
 #include "unitlist.h"
 
-int main(int argc, char** argv) {
-  track::attach_standard_streams();
-  return track::run_program(unitlist::run, argc, argv);
-}
+int main(int argc, char** argv) { return track::run_on_standard_streams(unitlist::run, argc, argv); }

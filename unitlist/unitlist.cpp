@@ -14,8 +14,6 @@ namespace unitlist {
 
 namespace {
 
-using track::standard_output;
-
 constexpr int point_limit = 750;                    // what the receiving unit holds
 constexpr long double units_per_degree = 921600.0;  // 3600 arc-seconds x 256
 // The doubles nearest 100/60, 1/60 and 100/3600, as the conversion has always used them.
@@ -34,16 +32,24 @@ constexpr std::string_view limit_message = "over 750 points, data is trancated.\
 // A run that the point limit ends says so in its status.
 constexpr int limit_status = 2;
 
-int points_written = 0;
+// One run: its streams and the points it has written.
+struct UnitRun {
+  track::Streams& streams;
+  int points_written = 0;
+};
 
-void accept_tokyo_datum(std::string_view datum_name) {
-  if (!datum_name.starts_with(tokyo_key)) track::fail(standard_output(), illegal_datum_message);
-  standard_output().put_line(first_line);
+UnitRun& run_of(void* context) { return *static_cast<UnitRun*>(context); }
+
+void accept_tokyo_datum(void* context, std::string_view datum_name) {
+  track::TextOutput& out = run_of(context).streams.out;
+  if (!datum_name.starts_with(tokyo_key)) track::fail(out, illegal_datum_message);
+  out.put_line(first_line);
 }
 
-bool below_point_limit() {
-  if (points_written < point_limit) return true;
-  track::standard_error().put_text(limit_message);
+bool below_point_limit(void* context) {
+  UnitRun& run = run_of(context);
+  if (run.points_written < point_limit) return true;
+  run.streams.err.put_text(limit_message);
   return false;
 }
 
@@ -51,13 +57,14 @@ bool below_point_limit() {
 constexpr std::size_t point_line_capacity = track::fixed_text_capacity + 1 + track::fixed_text_capacity;
 static_assert(point_line_capacity <= track::longest_line_reservation);
 
-void write_point(const track::TrackPoint& point, int mode_index) {
-  char* const line = standard_output().line_space(point_line_capacity);
+void write_point(void* context, const track::TrackPoint& point, int mode_index) {
+  UnitRun& run = run_of(context);
+  char* const line = run.streams.out.line_space(point_line_capacity);
   char* out = track::put_fixed(line, to_units(point.latitude(), mode_index), 8, 0, false);
   *out++ = ',';
   out = track::put_fixed(out, to_units(point.longitude(), mode_index), 9, 0, false);
-  standard_output().end_line(out);
-  ++points_written;
+  run.streams.out.end_line(out);
+  ++run.points_written;
 }
 
 }  // namespace
@@ -77,14 +84,15 @@ double to_units(double value, int mode_index) {
   return static_cast<double>(degrees * units_per_degree);
 }
 
-int run(int, char**) {
-  points_written = 0;
+int run(track::Streams& streams, int, char**) {
+  UnitRun run{streams};
   const track::TrackSteps steps{
+      .context = &run,
       .datum_step = accept_tokyo_datum,
       .line_test = below_point_limit,
       .point_step = write_point,
   };
-  return track::read_track_text(steps) == track::ReadEnd::stopped ? limit_status : 0;
+  return track::read_track_text(streams, steps) == track::ReadEnd::stopped ? limit_status : 0;
 }
 
 }  // namespace unitlist

@@ -99,6 +99,8 @@ const std::vector<Row> rows = {
     {"gpxtrack", "zone_with_drive_log", {"--time-zone=+09:00", "example.log"}, 1},
     {"gpxtrack", "unknown_option", {"--fast", "example.log"}, 1},
     {"gpxtrack", "second_file", {"example.log", "gaps.log"}, 1},
+    {"gpxtrack", "file_named_like_an_option", {"--", "-h.log"}, 0},
+    {"gpxtrack", "second_file_after_double_dash", {"--", "example.log", "--version"}, 1},
     {"gpxtrack", "pcx5_tokyo_dms_at_nine_hours", {GOLDEN_DIR "/gpxtrack/kyoto.pcx"}, 0},
     {"gpxtrack", "pcx5_from_logtrack_at_eighteen_hours", {"--time-zone=+18:00", GOLDEN_DIR "/gpxtrack/kyoto.pcx"}, 0},
     {"gpxtrack", "pcx5_wgs84_two_tracks", {"-"}, 0},

@@ -34,7 +34,7 @@ struct JoinedStreams {
 std::string written_document(bool in_background) {
   JoinedStreams streams;
   track::TextOutput& messages = streams.messages;
-  gpx::GpxWriter writer{&streams.out, gpx::unchanged_positions()};
+  gpx::GpxWriter writer{&streams.out, datum::unchanged_positions()};
   if (in_background) gpx::format_in_background(writer);
   constexpr int points_per_track = 3 * static_cast<int>(gpx::batch_size) + 123;
   gpx::start_document(writer);
@@ -92,7 +92,7 @@ std::string written_lines_document(bool in_background, int& dropped) {
   JoinedStreams streams;
   track::TextOutput& messages = streams.messages;
   LineReading reading{&messages};
-  gpx::GpxWriter writer{&streams.out, gpx::unchanged_positions()};
+  gpx::GpxWriter writer{&streams.out, datum::unchanged_positions()};
   writer.point_lines = gpx::PointLines{read_lines, report_drop, &reading};
   if (in_background) gpx::format_in_background(writer);
   gpx::start_document(writer);

@@ -34,8 +34,8 @@ const NotationCase notation_cases[] = {
 
 TEST(TextFormats, NotationsBecomeDegrees) {
   for (const NotationCase& c : notation_cases) {
-    EXPECT_NEAR(gpx::degrees_from_notation(c.value, c.mode_index), c.track_text_degrees, 1e-12) << c.value;
-    EXPECT_NEAR(gpx::degrees_from_pcx5(c.pcx5_value, c.mode_index), c.track_text_degrees, 1e-12) << c.pcx5_value;
+    EXPECT_NEAR(gpxtrack::degrees_from_notation(c.value, c.mode_index), c.track_text_degrees, 1e-12) << c.value;
+    EXPECT_NEAR(gpxtrack::degrees_from_pcx5(c.pcx5_value, c.mode_index), c.track_text_degrees, 1e-12) << c.pcx5_value;
   }
 }
 
@@ -75,7 +75,7 @@ TEST(TextFormats, NotationTextsBecomeDegreesFromTheirDigits) {
       const bool negative = random() % 2 == 0;
       const std::string text = (negative ? " -" : " ") + std::to_string(whole) + "." + decimals;
       const double exact = exact_degrees(whole, decimals, mode_index, negative);
-      const double got = gpx::degrees_from_text(random() % 2 == 0 ? text : with_line_behind(text), mode_index);
+      const double got = gpxtrack::degrees_from_text(random() % 2 == 0 ? text : with_line_behind(text), mode_index);
       ASSERT_LE(std::fabs(got - exact), std::fabs(std::nextafter(exact, 0.0) - exact))
           << text << " mode " << mode_index;
     }
@@ -83,23 +83,23 @@ TEST(TextFormats, NotationTextsBecomeDegreesFromTheirDigits) {
   for (const NotationCase& c : notation_cases) {
     std::array<char, 32> text{};
     std::snprintf(text.data(), text.size(), " %.7f", c.value);
-    EXPECT_NEAR(gpx::degrees_from_text(with_line_behind(text.data()), c.mode_index), c.track_text_degrees, 1e-12)
+    EXPECT_NEAR(gpxtrack::degrees_from_text(with_line_behind(text.data()), c.mode_index), c.track_text_degrees, 1e-12)
         << text.data();
   }
   // Too few decimals for the minutes and whole seconds, an exponent, too many digits.
   for (const char* text : {" 35.4", " 35.405", " 3.54052e1", " 35.40524401234567"}) {
-    EXPECT_EQ(gpx::degrees_from_text(text, track::mode_dms),
-              gpx::degrees_from_notation(track::read_decimal(text), track::mode_dms))
+    EXPECT_EQ(gpxtrack::degrees_from_text(text, track::mode_dms),
+              gpxtrack::degrees_from_notation(track::read_decimal(text), track::mode_dms))
         << text;
   }
 }
 
 TEST(TextFormats, TwoDigitYearsTurnAt80) {
-  EXPECT_EQ(gpx::full_year(80), 1980);
-  EXPECT_EQ(gpx::full_year(99), 1999);
-  EXPECT_EQ(gpx::full_year(0), 2000);
-  EXPECT_EQ(gpx::full_year(5), 2005);
-  EXPECT_EQ(gpx::full_year(79), 2079);
+  EXPECT_EQ(gpxtrack::full_year(80), 1980);
+  EXPECT_EQ(gpxtrack::full_year(99), 1999);
+  EXPECT_EQ(gpxtrack::full_year(0), 2000);
+  EXPECT_EQ(gpxtrack::full_year(5), 2005);
+  EXPECT_EQ(gpxtrack::full_year(79), 2079);
 }
 
 TEST(TextFormats, ZonesUpTo24Hours) {
@@ -123,10 +123,10 @@ TEST(TextFormats, ZonesUpTo24Hours) {
 
 TEST(TextFormats, Pcx5RecordsByLetterAndTwoBlanks) {
   for (std::string_view line : {"H  LATITUDE", "I  PCX5 2.08", "M  G Tokyo", "U  LAT LON DMS", "T  N35.1"}) {
-    EXPECT_TRUE(gpx::is_pcx5_record(line)) << line;
+    EXPECT_TRUE(gpxtrack::is_pcx5_record(line)) << line;
   }
   for (std::string_view line : {"", "T ", "T N35", "X  other", "Datum,WGS 84", "h  lower case"}) {
-    EXPECT_FALSE(gpx::is_pcx5_record(line)) << line;
+    EXPECT_FALSE(gpxtrack::is_pcx5_record(line)) << line;
   }
 }
 
@@ -134,18 +134,18 @@ TEST(TextFormats, DatumsTakeTheirRoads) {
   const std::string_view numbers[] = {"-251", "-0.14192702", "-87", "-98", "-121"};
   const std::string_view absurd[] = {"-251", "-0.14192702", "-87", "-98", "-12100"};
   const std::string_view broken[] = {"-251", "-0.14192702", "x", "-98", "-121"};
-  gpx::DatumChoice choice;
-  ASSERT_TRUE(gpx::choose_datum("Tokyo mean", {}, 1e4, choice));
-  EXPECT_EQ(choice.road, gpx::DatumRoad::tokyo);
-  ASSERT_TRUE(gpx::choose_datum("WGS84", {}, 1e4, choice));
-  EXPECT_EQ(choice.road, gpx::DatumRoad::wgs84);
-  ASSERT_TRUE(gpx::choose_datum("European 1950", numbers, 1e4, choice));
-  EXPECT_EQ(choice.road, gpx::DatumRoad::own_parameters);
+  datum::DatumChoice choice;
+  ASSERT_TRUE(datum::choose_datum("Tokyo mean", {}, 1e4, choice));
+  EXPECT_EQ(choice.road, datum::DatumRoad::tokyo);
+  ASSERT_TRUE(datum::choose_datum("WGS84", {}, 1e4, choice));
+  EXPECT_EQ(choice.road, datum::DatumRoad::wgs84);
+  ASSERT_TRUE(datum::choose_datum("European 1950", numbers, 1e4, choice));
+  EXPECT_EQ(choice.road, datum::DatumRoad::own_parameters);
   EXPECT_DOUBLE_EQ(choice.df, -0.14192702e-4);
   EXPECT_DOUBLE_EQ(choice.dz, -121);
-  EXPECT_FALSE(gpx::choose_datum("European 1950", absurd, 1e4, choice));
-  EXPECT_FALSE(gpx::choose_datum("European 1950", broken, 1e4, choice));
-  EXPECT_FALSE(gpx::choose_datum("European 1950", std::span(numbers).first(4), 1e4, choice));
+  EXPECT_FALSE(datum::choose_datum("European 1950", absurd, 1e4, choice));
+  EXPECT_FALSE(datum::choose_datum("European 1950", broken, 1e4, choice));
+  EXPECT_FALSE(datum::choose_datum("European 1950", std::span(numbers).first(4), 1e4, choice));
 }
 
 }  // namespace

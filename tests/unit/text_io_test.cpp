@@ -26,10 +26,11 @@ std::vector<std::string> lines_from_memory(const std::string& bytes) {
 
 std::vector<std::string> lines_from_file(const std::string& bytes) {
   static track::LineInput input;
+  static track::TextOutput failures;
   std::FILE* file = std::tmpfile();
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::rewind(file);
-  input.attach_fd(fileno(file));
+  input.attach_fd(fileno(file), failures);
   std::vector<std::string> lines = lines_of(input);
   std::fclose(file);
   return lines;
@@ -159,16 +160,22 @@ TEST(LineInput, FailedReadTakesTheStepBeforeTheRunEnds) {
   const int folder = ::open(".", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(folder, 0);
   track::LineInput input;
-  input.attach_fd(folder);
+  std::string messages;
+  track::TextOutput failures;
+  failures.attach_capture(&messages);
+  input.attach_fd(folder, failures);
   int steps = 0;
   input.before_failure([](void* count) { ++*static_cast<int*>(count); }, &steps);
   std::string_view line;
   EXPECT_THROW(input.next_line(line), track::RunEnd);
   EXPECT_EQ(steps, 1);
-  input.attach_fd(folder);  // a new attach forgets the step
+  input.attach_fd(folder, failures);  // a new attach forgets the step
   EXPECT_THROW(input.next_line(line), track::RunEnd);
   EXPECT_EQ(steps, 1);
   ::close(folder);
+  failures.flush();
+  // The message goes to the stream the input was attached with.
+  EXPECT_EQ(messages, "*Error - can't read input.\r\n*Error - can't read input.\r\n");
 }
 
 // A pipe whose one end is non-blocking, as a parent may hand it over.
@@ -201,7 +208,8 @@ TEST(LineInput, NonBlockingInputWaitsForData) {
     pipe.write_end = -1;
   });
   track::LineInput input;
-  input.attach_fd(pipe.read_end);
+  track::TextOutput failures;
+  input.attach_fd(pipe.read_end, failures);
   std::vector<std::string> lines;
   try {
     lines = lines_of(input);
@@ -228,7 +236,7 @@ TEST(TextOutput, NonBlockingOutputWaitsForRoom) {
       received.append(chunk, static_cast<std::size_t>(got));
   });
   track::TextOutput out;
-  out.attach_fd(pipe.write_end, false, false);
+  out.attach_fd(pipe.write_end, false, nullptr);
   for (int i = 0; i < line_count; ++i) out.put_line(line);
   EXPECT_TRUE(out.flush());
   ::close(pipe.write_end);

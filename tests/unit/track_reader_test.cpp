@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,8 +31,14 @@ const PointCase point_cases[] = {
     {"TP,D, 35.5", 0, "35.5", "", -1, 0, -1900, 0, 0, 0},
 };
 
+// A stream for the calls that must not fail; nothing in it is looked at.
+track::TextOutput& unused_messages() {
+  static track::TextOutput stream;
+  return stream;
+}
+
 // A coordinate's column holds its printf width: blanks, then the number.
-std::string_view without_blanks(std::string_view text) {
+std::string_view without_leading_blanks(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   return first == std::string_view::npos ? std::string_view{} : text.substr(first);
 }
@@ -39,9 +46,9 @@ std::string_view without_blanks(std::string_view text) {
 TEST(TrackReader, ReadsEveryModesColumns) {
   for (const PointCase& c : point_cases) {
     SCOPED_TRACE(c.line);
-    const track::TrackPoint point = track::read_track_point(c.line, c.mode_index);
-    EXPECT_TRUE(without_blanks(point.latitude_text).starts_with(c.latitude)) << point.latitude_text;
-    EXPECT_TRUE(without_blanks(point.longitude_text).starts_with(c.longitude)) << point.longitude_text;
+    const track::TrackPoint point = track::read_track_point(c.line, c.mode_index, unused_messages());
+    EXPECT_TRUE(without_leading_blanks(point.latitude_text).starts_with(c.latitude)) << point.latitude_text;
+    EXPECT_TRUE(without_leading_blanks(point.longitude_text).starts_with(c.longitude)) << point.longitude_text;
     EXPECT_EQ(point.month, c.month);
     EXPECT_EQ(point.day, c.day);
     EXPECT_EQ(point.year, c.year);
@@ -51,33 +58,41 @@ TEST(TrackReader, ReadsEveryModesColumns) {
   }
 }
 
-// The ends of a run, caught as the in-process driver catches them.
-std::string failure_of(void (*step)()) {
-  static std::string out;  // the stream keeps pointing at it
-  out.clear();
-  track::standard_output().attach_capture(&out);
+// The ends of a run, caught as the in-process driver catches them, with the
+// message the step wrote to the stream it was given.
+std::string failure_of(void (*step)(track::TextOutput& messages)) {
+  std::string out;
+  const std::unique_ptr<track::TextOutput> messages(new track::TextOutput);
+  messages->attach_capture(&out);
   try {
-    step();
+    step(*messages);
   } catch (const track::RunEnd& end) {
     EXPECT_EQ(end.status, 1);
-    track::standard_output().flush();
+    messages->flush();
     return out;
   }
   return "no failure";
 }
 
 TEST(TrackReader, ModesAreDetectedAndHeldTo) {
-  EXPECT_EQ(track::detect_coordinate_mode("TP,DMS, 35.4"), track::mode_dms);
-  EXPECT_EQ(track::detect_coordinate_mode("TP,DM, 35.4"), track::mode_dm);
-  EXPECT_EQ(track::detect_coordinate_mode("TP,DEG, 35.4"), track::mode_d);
-  EXPECT_EQ(failure_of([] { track::detect_coordinate_mode("TP,X, 35.4"); }),
+  EXPECT_EQ(track::detect_coordinate_mode("TP,DMS, 35.4", unused_messages()), track::mode_dms);
+  EXPECT_EQ(track::detect_coordinate_mode("TP,DM, 35.4", unused_messages()), track::mode_dm);
+  EXPECT_EQ(track::detect_coordinate_mode("TP,DEG, 35.4", unused_messages()), track::mode_d);
+  EXPECT_EQ(failure_of([](track::TextOutput& messages) { track::detect_coordinate_mode("TP,X, 35.4", messages); }),
             "*Error - illegal format(D or DM or DMS expected).\r\n");
-  EXPECT_EQ(failure_of([] { track::read_track_point("TP,D, 35.0112345", track::mode_dms); }),
+  EXPECT_EQ(failure_of([](track::TextOutput& messages) {
+              track::read_track_point("TP,D, 35.0112345", track::mode_dms, messages);
+            }),
             "*Error - illegal format(DMS expected).\r\n");
-  EXPECT_EQ(failure_of([] { track::read_track_point("TP,D, 35.0112345", track::mode_dm); }),
+  EXPECT_EQ(failure_of([](track::TextOutput& messages) {
+              track::read_track_point("TP,D, 35.0112345", track::mode_dm, messages);
+            }),
             "*Error - illegal format(DM expected).\r\n");
   // Only the mode's own letters are compared: a DMS line passes in mode DM.
-  EXPECT_EQ(failure_of([] { track::read_track_point("TP,DMS, 35.0112345", track::mode_dm); }), "no failure");
+  EXPECT_EQ(failure_of([](track::TextOutput& messages) {
+              track::read_track_point("TP,DMS, 35.0112345", track::mode_dm, messages);
+            }),
+            "no failure");
 }
 
 }  // namespace

@@ -2,13 +2,15 @@
 // error go to the page's script piece by piece, as the programs write them,
 // so that an output of any size never sits whole in the module's memory;
 // its input is a file of the worker's file system, read as it goes.
+// Programs, streams and formats cross to the script by name.
 #include <emscripten.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "dmslist.h"
@@ -19,56 +21,79 @@
 #include "unitlist.h"
 
 // clang-format off
-EM_JS(void, page_write, (int stream, const char* bytes, std::size_t length), {
-  self.trackCore.write(stream, HEAPU8.subarray(bytes, bytes + length));
+EM_JS(void, page_write, (const char* stream, const char* bytes, std::size_t length), {
+  self.trackCore.write(UTF8ToString(stream), HEAPU8.subarray(bytes, bytes + length));
 });
 // clang-format on
 
 namespace {
 
-// In the order of the page's program numbers.
-constexpr std::array<track::ProgramCore, 5> program_cores = {logtrack::run, pcxtrack::run, dmslist::run, unitlist::run,
-                                                             gpxtrack::run};
-constexpr int standard_output_number = 1;
-constexpr int standard_error_number = 2;
+struct NamedProgram {
+  std::string_view name;
+  track::ProgramCore core;
+};
 
-// The most arguments the page gives a program: its name, an option, a file.
+constexpr std::array<NamedProgram, 5> programs = {{
+    {"logtrack", logtrack::run},
+    {"pcxtrack", pcxtrack::run},
+    {"dmslist", dmslist::run},
+    {"unitlist", unitlist::run},
+    {"gpxtrack", gpxtrack::run},
+}};
+
+// The names the page's script gives the two output streams.
+constexpr const char* standard_output_name = "out";
+constexpr const char* standard_error_name = "err";
+
+// A status no program gives: the page asked for a program the core lacks.
+constexpr int unknown_program_status = 127;
+
+// The most arguments the page gives a program: its name, an option, "--", a file.
 constexpr std::size_t max_arguments = 4;
 
-void write_to_page(void* stream_number, std::string_view bytes) {
-  page_write(static_cast<int>(reinterpret_cast<std::intptr_t>(stream_number)), bytes.data(), bytes.size());
+void write_to_page(void* stream_name, std::string_view bytes) {
+  page_write(static_cast<const char*>(stream_name), bytes.data(), bytes.size());
 }
 
 }  // namespace
 
 extern "C" {
 
-// Runs a program with the arguments, one per line (the program's name
-// first), on the input file (empty: none); returns its exit status.
-EMSCRIPTEN_KEEPALIVE int web_run(int program, char* arguments, const char* input_path) {
-  if (program < 0 || static_cast<std::size_t>(program) >= program_cores.size()) return 2;
-  std::array<char*, max_arguments + 1> argv{};
-  int argc = 0;
-  for (char* p = arguments; *p != '\0' && static_cast<std::size_t>(argc) < max_arguments;) {
-    argv[static_cast<std::size_t>(argc++)] = p;
-    while (*p != '\0' && *p != '\n') ++p;
-    if (*p == '\n') *p++ = '\0';
+// Runs the named program with `count` arguments (the program's name first),
+// each ended by a zero byte in `arguments`, so that no argument can be split
+// or joined; on the input file (empty: none). Returns its exit status.
+EMSCRIPTEN_KEEPALIVE int web_run(const char* program, int count, char* arguments, const char* input_path) {
+  const auto named = std::find_if(programs.begin(), programs.end(),
+                                  [&](const NamedProgram& p) { return p.name == std::string_view(program); });
+  if (named == programs.end() || count < 1 || static_cast<std::size_t>(count) > max_arguments) {
+    return unknown_program_status;
   }
-  track::standard_output().attach_sink(write_to_page, reinterpret_cast<void*>(std::intptr_t{standard_output_number}));
-  track::standard_error().attach_sink(write_to_page, reinterpret_cast<void*>(std::intptr_t{standard_error_number}));
+  std::array<char*, max_arguments + 1> argv{};
+  char* p = arguments;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+    argv[i] = p;
+    p += std::string_view(p).size() + 1;
+  }
+  // The streams' buffers are 256 KiB, far more than the module's stack.
+  const std::unique_ptr<track::Streams> streams = track::make_streams();
+  streams->out.attach_sink(write_to_page, const_cast<char*>(standard_output_name));
+  streams->err.attach_sink(write_to_page, const_cast<char*>(standard_error_name));
   const int input = *input_path == '\0' ? -1 : ::open(input_path, O_RDONLY);
   if (input >= 0) {
-    track::standard_input().attach_fd(input);
+    streams->in.attach_fd(input, streams->err);
   } else {
-    track::standard_input().attach_memory({});
+    streams->in.attach_memory({});
   }
-  const int status = track::run_program(program_cores[static_cast<std::size_t>(program)], argc, argv.data());
+  const int status = track::run_program(named->core, *streams, count, argv.data());
   if (input >= 0) ::close(input);
   return status;
 }
 
-// What gpxtrack takes the file for by its first bytes: 0 drive log, 1 track text, 2 PCX5.
-EMSCRIPTEN_KEEPALIVE int web_format_of(const char* bytes, std::size_t length) {
-  return static_cast<int>(gpxtrack::format_of({bytes, length}));
+// How many first bytes web_format_of needs to tell a file's format.
+EMSCRIPTEN_KEEPALIVE std::size_t web_first_bytes_size() { return gpxtrack::first_bytes_size; }
+
+// What gpxtrack takes the file for by its first bytes, by name.
+EMSCRIPTEN_KEEPALIVE const char* web_format_of(const char* bytes, std::size_t length) {
+  return gpxtrack::format_name(gpxtrack::format_of({bytes, length})).data();
 }
 }

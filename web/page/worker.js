@@ -6,9 +6,6 @@
 /* global proj4, createTrackCore, FileReaderSync */
 'use strict';
 
-const PROGRAMS = { logtrack: 0, pcxtrack: 1, dmslist: 2, unitlist: 3, gpxtrack: 4 };
-const FORMATS = ['drive log', 'track text', 'PCX5'];
-const FIRST_BYTES = 4096;          // what gpxtrack reads to tell a file's format
 const FOLD_BYTES = 32 << 20;       // output pieces are folded into a Blob at this size
 const PROGRESS_INTERVAL_MS = 200;
 const MAP_POINT_LIMIT = 200000;    // the map draws at most about this many points of a file
@@ -18,20 +15,20 @@ const MAP_POINT_LIMIT = 200000;    // the map draws at most about this many poin
 const WGS84_A = 6378137;
 const WGS84_F = 1 / 298.257223563;
 self.trackDatums = {
-  converters: [null, null],
+  converters: new Map(),  // road name → its proj4 converter
   setUp(road, da, df, dx, dy, dz) {
-    const source = road === 0
+    const source = road === 'tokyo'
       ? '+proj=longlat +ellps=bessel +towgs84=-146.414,507.337,680.507 +no_defs'
       : `+proj=longlat +a=${WGS84_A - da} +rf=${1 / (WGS84_F - df)} +towgs84=${dx},${dy},${dz} +no_defs`;
     try {
-      this.converters[road] = proj4(source, 'EPSG:4326');
+      this.converters.set(road, proj4(source, 'EPSG:4326'));
       return true;
     } catch (error) {
       return false;
     }
   },
   shift(road, heap, latitudes, longitudes, count) {
-    const converter = this.converters[road];
+    const converter = this.converters.get(road);
     for (let i = 0; i < count; i++) {
       const moved = converter.forward([heap[longitudes + i], heap[latitudes + i]]);
       heap[longitudes + i] = moved[0];
@@ -141,7 +138,7 @@ let lastProgress = 0;
 self.trackCore = {
   write(stream, view) {
     if (current === null) return;
-    if (stream === 1) {
+    if (stream === 'out') {
       current.out.add(view);
       if (current.map !== null) current.map.add(view);
       const now = Date.now();
@@ -178,14 +175,23 @@ function run(id, step, program, args, input, asStandardInput, mapped) {
     err: new Collected('text/plain'),
     map: mapped ? new MapTracks() : null,
   };
-  const argumentText = [program, ...args, ...(asStandardInput ? [] : [path])].join('\n');
-  const size = core.lengthBytesUTF8(argumentText) + 1;
+  // gpxtrack takes "--" before the file, so that no file name reads as an
+  // option; logtrack takes its one argument as the file whatever it is.
+  const fileArguments = asStandardInput ? [] : program === 'gpxtrack' ? ['--', path] : [path];
+  const argv = [program, ...args, ...fileArguments];
+  const encoded = argv.map((argument) => new TextEncoder().encode(argument));
+  const size = encoded.reduce((total, bytes) => total + bytes.length + 1, 0);
   const argumentsPointer = core._malloc(size);
-  core.stringToUTF8(argumentText, argumentsPointer, size);
+  let at = argumentsPointer;
+  for (const bytes of encoded) {
+    core.HEAPU8.set(bytes, at);
+    core.HEAPU8[at + bytes.length] = 0;
+    at += bytes.length + 1;
+  }
   let status;
   try {
-    status = core.ccall('web_run', 'number', ['number', 'number', 'string'],
-      [PROGRAMS[program], argumentsPointer, asStandardInput ? path : '']);
+    status = core.ccall('web_run', 'number', ['string', 'number', 'number', 'string'],
+      [program, argv.length, argumentsPointer, asStandardInput ? path : '']);
   } finally {
     core._free(argumentsPointer);
     core.FS.chdir('/');
@@ -196,11 +202,13 @@ function run(id, step, program, args, input, asStandardInput, mapped) {
   return result;
 }
 
+// The file's format by name, as gpxtrack tells it from the first bytes it reads.
 function formatOf(file) {
-  const bytes = new Uint8Array(new FileReaderSync().readAsArrayBuffer(file.slice(0, FIRST_BYTES)));
+  const firstBytes = core._web_first_bytes_size();
+  const bytes = new Uint8Array(new FileReaderSync().readAsArrayBuffer(file.slice(0, firstBytes)));
   const pointer = core._malloc(Math.max(bytes.length, 1));
   core.HEAPU8.set(bytes, pointer);
-  const format = core.ccall('web_format_of', 'number', ['number', 'number'], [pointer, bytes.length]);
+  const format = core.UTF8ToString(core._web_format_of(pointer, bytes.length));
   core._free(pointer);
   return format;
 }
@@ -225,14 +233,14 @@ const trackTexts = new Map();  // logtrack's output for a drive log, kept for th
 function open(message) {
   const file = message.file;
   const format = formatOf(file);
-  const zone = format !== 0 && message.zone ? [`--time-zone=${message.zone}`] : [];
+  const zone = format !== 'drive log' && message.zone ? [`--time-zone=${message.zone}`] : [];
   const started = performance.now();
   const gpx = run(message.id, 'GPX', 'gpxtrack', zone, { name: file.name, blob: file }, false, true);
   const seconds = (performance.now() - started) / 1000;
   return {
     type: 'opened',
     id: message.id,
-    format: FORMATS[format],
+    format,
     status: gpx.status,
     summary: messageText(gpx.err),
     summaryBytes: messageBytes(gpx.err),
@@ -255,7 +263,7 @@ function download(message) {
       err: messageText(log.err) };
   }
   let text = input;
-  if (format === 0) {
+  if (format === 'drive log') {
     if (!trackTexts.has(message.id)) {
       trackTexts.set(message.id, run(message.id, 'track text', 'logtrack', [], input, false, false).out);
     }

@@ -13,11 +13,12 @@
 #include "track_reader.h"
 #include "track_text.h"
 
-namespace gpx {
+namespace gpxtrack {
 
 namespace {
 
-using track::standard_error;
+using gpx::Batch;
+using gpx::GpxWriter;
 
 constexpr std::size_t datum_field_count = 8;  // Datum, name, ellipsoid, DA, DF x 10^4, DX, DY, DZ
 constexpr std::size_t first_parameter_field = 3;
@@ -27,7 +28,7 @@ constexpr double track_text_df_scale = 1e4;  // the Datum line gives DF times 10
 constexpr double whole_minute_guard = 1e-9;
 
 [[noreturn]] void fail_closed(const TextConversion& conversion, const TextMessage& message) {
-  fail_closed(conversion.writer, message);
+  fail_closed(conversion.writer, conversion.streams.err, message);
 }
 
 // The comma-separated fields of the Datum line, as many as it has up to the count.
@@ -48,16 +49,16 @@ void choose_shift_or_fail(const TextConversion& conversion, std::string_view dat
   const std::string_view name = count > 1 ? fields[1] : std::string_view{};
   const std::span<const std::string_view> numbers(fields.data() + first_parameter_field,
                                                   count > first_parameter_field ? count - first_parameter_field : 0);
-  DatumChoice datum;
-  if (!choose_datum(name, numbers, track_text_df_scale, datum)) {
+  datum::DatumChoice datum;
+  if (!datum::choose_datum(name, numbers, track_text_df_scale, datum)) {
     TextMessage message;
     message << "*Error - datum '" << name << "' has missing or absurd parameters (line 1).\n";
-    track::fail(standard_error(), message.view());
+    track::fail(conversion.streams.err, message.view());
   }
-  if (!conversion.set_up_shift(datum, conversion.writer.shift)) {
+  if (!conversion.roads.shift_for(datum, conversion.writer.shift)) {
     TextMessage message;
     message << "\n*Error - can't set up the datum transformation (" << name << " to WGS 84).\n";
-    track::fail(standard_error(), message.view());
+    track::fail(conversion.streams.err, message.view());
   }
 }
 
@@ -118,6 +119,7 @@ namespace {
 // which the writer's reader thread reads, and the counts, which the loop
 // and, for each dropped point, the writer's own thread change.
 struct PointLineReading {
+  track::TextOutput& messages;
   int mode_index = track::no_mode;
   std::uint64_t points = 0;
   std::uint64_t skipped = 0;
@@ -151,7 +153,7 @@ struct ReadingInUse {
 
 void drop_point(void* context, std::uint64_t line_number) {
   PointLineReading& reading = *static_cast<PointLineReading*>(context);
-  put_skip_warning(line_number, "its position lies off the globe");
+  put_skip_warning(reading.messages, line_number, "its position lies off the globe");
   --reading.points;
   ++reading.skipped;
 }
@@ -161,19 +163,19 @@ void drop_point(void* context, std::uint64_t line_number) {
 void convert_track_text(const TextConversion& conversion, std::string_view datum_line) {
   choose_shift_or_fail(conversion, datum_line);
   GpxWriter& writer = conversion.writer;
-  PointLineReading reading;
-  writer.point_lines = PointLines{read_positions, drop_point, &reading};
+  PointLineReading reading{conversion.streams.err};
+  writer.point_lines = gpx::PointLines{read_positions, drop_point, &reading};
   const ReadingInUse in_use{writer};
   start_document(writer);
   name_track(writer, conversion.track_name);
-  track::LineInput& input = track::standard_input();
+  track::LineInput& input = conversion.streams.in;
   std::uint64_t line_number = 1;
   track::MonthMemo months;
   std::string_view line;
   while (input.next_line(line)) {
     ++line_number;
     if (!line.starts_with(track::point_prefix)) {
-      warn_skipped_line(writer, line_number, "not a track point line");
+      warn_skipped_line(writer, conversion.streams.err, line_number, "not a track point line");
       ++reading.skipped;
       continue;
     }
@@ -196,7 +198,7 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
         months.seconds_from_fields(point.year + 1900, point.month, point.day, point.hour, point.minute, point.second) -
         conversion.zone_seconds;
     if (seconds < earliest_second || seconds > latest_second) {
-      warn_skipped_line(writer, line_number, "its time lies outside the years 1 to 9999");
+      warn_skipped_line(writer, conversion.streams.err, line_number, "its time lies outside the years 1 to 9999");
       ++reading.skipped;
       continue;
     }
@@ -212,7 +214,7 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
   TextMessage summary;
   summary << conversion.track_name << ": " << reading.points << " track points";
   if (reading.skipped > 0) summary << ", " << reading.skipped << " lines skipped";
-  standard_error().put_text((summary << "\n").view());
+  conversion.streams.err.put_text((summary << "\n").view());
 }
 
-}  // namespace gpx
+}  // namespace gpxtrack

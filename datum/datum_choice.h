@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-namespace gpx {
+namespace datum {
 
 enum class DatumRoad { tokyo, wgs84, own_parameters };
 
@@ -30,4 +30,4 @@ bool choose_datum(std::string_view name, std::span<const std::string_view> numbe
 // A text that is a decimal number and nothing else, blanks aside.
 bool read_whole_number(std::string_view text, double& value);
 
-}  // namespace gpx
+}  // namespace datum

@@ -13,7 +13,7 @@
 #include "text_io.h"
 #include "track_text.h"
 
-namespace gpx {
+namespace gpxtrack {
 
 // The fixed words of the longest message, and a name as long as the longest line.
 inline constexpr std::size_t message_capacity = 160 + track::LineInput::longest_cut;
@@ -47,30 +47,24 @@ class TextMessage {
   bool full_ = false;
 };
 
-// "Warning - line N skipped: WHY." on standard error, as it is.
-inline void put_skip_warning(std::uint64_t line_number, std::string_view why) {
+// "Warning - line N skipped: WHY." on the stream, as it is.
+inline void put_skip_warning(track::TextOutput& messages, std::uint64_t line_number, std::string_view why) {
   TextMessage message;
   message << "Warning - line " << line_number << " skipped: " << why << ".\n";
-  track::standard_error().put_text(message.view());
+  messages.put_text(message.view());
 }
 
 // The same behind the points before it.
-inline void warn_skipped_line(GpxWriter& writer, std::uint64_t line_number, std::string_view why) {
+inline void warn_skipped_line(gpx::GpxWriter& writer, track::TextOutput& messages, std::uint64_t line_number,
+                              std::string_view why) {
   write_waiting_points(writer);
-  put_skip_warning(line_number, why);
+  put_skip_warning(messages, line_number, why);
 }
 
 // A fatal message of a text reader, after the document is closed so that it stays readable.
-[[noreturn]] inline void fail_closed(GpxWriter& writer, const TextMessage& message) {
+[[noreturn]] inline void fail_closed(gpx::GpxWriter& writer, track::TextOutput& messages, const TextMessage& message) {
   end_document(writer);
-  track::fail(track::standard_error(), message.view());
+  track::fail(messages, message.view());
 }
 
-// The text without the blanks at its ends.
-inline std::string_view without_blanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
-}  // namespace gpx
+}  // namespace gpxtrack

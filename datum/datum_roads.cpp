@@ -1,18 +1,18 @@
 #include "datum_roads.h"
 
-namespace gpx {
+namespace datum {
 
-bool datum_shift_for(const DatumChoice& datum, DatumShift& shift) {
+bool DatumRoads::shift_for(const DatumChoice& datum, DatumShift& shift) {
   switch (datum.road) {
     case DatumRoad::tokyo:
-      return tokyo_datum_shift(shift);
+      return tokyo(shift);
     case DatumRoad::wgs84:
       shift = unchanged_positions();
       return true;
     case DatumRoad::own_parameters:
-      return own_parameters_datum_shift(datum, shift);
+      return own_parameters(datum, shift);
   }
   return false;
 }
 
-}  // namespace gpx
+}  // namespace datum

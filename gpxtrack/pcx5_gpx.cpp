@@ -11,11 +11,9 @@
 #include "track_reader.h"
 #include "track_text.h"
 
-namespace gpx {
+namespace gpxtrack {
 
 namespace {
-
-using track::standard_error;
 
 constexpr std::string_view track_header = "H  LATITUDE";
 constexpr std::size_t record_prefix_length = 3;  // the letter and two blanks
@@ -39,11 +37,11 @@ struct Reading {
 };
 
 [[noreturn]] void fail_closed(const Reading& reading, const TextMessage& message) {
-  fail_closed(reading.conversion.writer, message);
+  fail_closed(reading.conversion.writer, reading.conversion.streams.err, message);
 }
 
 void warn_skipped(Reading& reading, std::string_view why) {
-  warn_skipped_line(reading.conversion.writer, reading.line_number, why);
+  warn_skipped_line(reading.conversion.writer, reading.conversion.streams.err, reading.line_number, why);
   ++reading.skipped;
 }
 
@@ -64,22 +62,22 @@ std::size_t split_words(std::string_view text, std::array<std::string_view, coun
 }
 
 void read_datum_record(Reading& reading, std::string_view line) {
-  const std::string_view name =
-      without_blanks(line.substr(std::min(line.size(), datum_name_start),
-                                 datum_name_end - std::min(datum_name_end, std::min(line.size(), datum_name_start))));
+  const std::string_view name = track::without_blanks(
+      line.substr(std::min(line.size(), datum_name_start),
+                  datum_name_end - std::min(datum_name_end, std::min(line.size(), datum_name_start))));
   std::array<std::string_view, datum_numbers> words{};
   const std::size_t count = split_words(line.substr(std::min(line.size(), datum_name_end)), words);
   const std::span<const std::string_view> parameters(words.data() + 1, count > 1 ? count - 1 : 0);
-  DatumChoice datum;
-  if (!choose_datum(name, parameters, 1, datum)) {
+  datum::DatumChoice datum;
+  if (!datum::choose_datum(name, parameters, 1, datum)) {
     TextMessage message;
     message << "*Error - datum '" << name << "' has missing or absurd parameters (line " << reading.line_number
             << ").\n";
     fail_closed(reading, message);
   }
   // The points before the record stay on the datum they were read on.
-  write_waiting_points(reading.conversion.writer);
-  if (!reading.conversion.set_up_shift(datum, reading.conversion.writer.shift)) {
+  gpx::write_waiting_points(reading.conversion.writer);
+  if (!reading.conversion.roads.shift_for(datum, reading.conversion.writer.shift)) {
     TextMessage message;
     message << "\n*Error - can't set up the datum transformation (" << name << " to WGS 84).\n";
     fail_closed(reading, message);
@@ -98,7 +96,7 @@ void read_coordinate_system(Reading& reading, std::string_view line) {
     }
   }
   TextMessage message;
-  message << "*Error - coordinate system '" << without_blanks(line.substr(record_prefix_length))
+  message << "*Error - coordinate system '" << track::without_blanks(line.substr(record_prefix_length))
           << "' is not read: only LAT LON DEG, DM or DMS (line " << reading.line_number << ").\n";
   fail_closed(reading, message);
 }
@@ -106,7 +104,7 @@ void read_coordinate_system(Reading& reading, std::string_view line) {
 // "N35.6812345", "S3540.87407", "E-0.5": the letter's sign times the number's.
 bool read_hemisphere_value(std::string_view word, char positive, char negative, double& value) {
   if (word.empty() || (word[0] != positive && word[0] != negative)) return false;
-  if (!read_whole_number(word.substr(1), value)) return false;
+  if (!datum::read_whole_number(word.substr(1), value)) return false;
   if (word[0] == negative) value = -value;
   return true;
 }
@@ -139,7 +137,7 @@ bool read_stamp(std::string_view date, std::string_view time, std::int64_t& seco
   return true;
 }
 
-// The altitude word as a height and its decimals, or no_elevation for -9999.
+// The altitude word as a height and its decimals, or gpx::no_elevation for -9999.
 bool read_altitude(std::string_view word, double& metres, int& decimals) {
   std::size_t i = word.empty() || (word[0] != '-' && word[0] != '+') ? 0 : 1;
   std::size_t whole = 0;
@@ -148,23 +146,23 @@ bool read_altitude(std::string_view word, double& metres, int& decimals) {
   if (i < word.size() && word[i] == '.') {
     for (++i; i < word.size() && track::is_decimal_digit(word[i]); ++i) ++fraction;
   }
-  if (i != word.size() || whole == 0 || whole > max_elevation_digits || fraction > max_elevation_decimals) {
+  if (i != word.size() || whole == 0 || whole > gpx::max_elevation_digits || fraction > gpx::max_elevation_decimals) {
     return false;
   }
   metres = track::read_decimal(word);
-  decimals = metres == no_altitude ? no_elevation : fraction;
+  decimals = metres == no_altitude ? gpx::no_elevation : fraction;
   return true;
 }
 
 void start_track(Reading& reading) {
   ++reading.tracks;
-  std::array<char, drive_log::text_capacity> name{};
+  std::array<char, gpx::longest_track_text> name{};
   const std::string_view base = reading.conversion.track_name;
   std::size_t length = std::min(base.size(), name.size() - 24);
   char* end = track::put_text(name.data(), base.substr(0, length));
   if (reading.tracks > 1) end = track::put_unsigned(track::put_text(end, " #"), reading.tracks);
-  end_track(reading.conversion.writer);
-  name_track(reading.conversion.writer, {name.data(), static_cast<std::size_t>(end - name.data())});
+  gpx::end_track(reading.conversion.writer);
+  gpx::name_track(reading.conversion.writer, {name.data(), static_cast<std::size_t>(end - name.data())});
   reading.track_named = true;
   reading.segment_pending = true;
 }
@@ -185,7 +183,7 @@ void read_t_record(Reading& reading, std::string_view line) {
   double longitude = 0;
   std::int64_t seconds = 0;
   double metres = 0;
-  int decimals = no_elevation;
+  int decimals = gpx::no_elevation;
   if (split_words(line.substr(record_prefix_length), words) < t_record_fields ||
       !read_hemisphere_value(words[0], 'N', 'S', latitude) || !read_hemisphere_value(words[1], 'E', 'W', longitude) ||
       !read_stamp(words[2], words[3], seconds) || !read_altitude(words[4], metres, decimals)) {
@@ -204,7 +202,7 @@ void read_t_record(Reading& reading, std::string_view line) {
     return;
   }
   if (!reading.track_named) start_track(reading);
-  add_point(reading.conversion.writer, latitude, longitude, seconds, reading.segment_pending, metres, decimals);
+  gpx::add_point(reading.conversion.writer, latitude, longitude, seconds, reading.segment_pending, metres, decimals);
   reading.segment_pending = false;
   ++reading.points;
 }
@@ -262,20 +260,20 @@ double degrees_from_pcx5(double value, int mode_index) {
 
 void convert_pcx5(const TextConversion& conversion, std::string_view first_line) {
   Reading reading{conversion};
-  start_document(conversion.writer);
+  gpx::start_document(conversion.writer);
   reading.line_number = 1;
   read_line(reading, first_line);
-  track::LineInput& input = track::standard_input();
+  track::LineInput& input = conversion.streams.in;
   std::string_view line;
   while (input.next_line(line)) {
     ++reading.line_number;
     read_line(reading, line);
   }
-  end_document(conversion.writer);
+  gpx::end_document(conversion.writer);
   TextMessage summary;
   summary << conversion.track_name << ": " << reading.points << " track points in " << reading.tracks << " tracks";
   if (reading.skipped > 0) summary << ", " << reading.skipped << " lines skipped";
-  standard_error().put_text((summary << "\n").view());
+  conversion.streams.err.put_text((summary << "\n").view());
 }
 
-}  // namespace gpx
+}  // namespace gpxtrack

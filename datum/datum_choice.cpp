@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "decimal_reading.h"
-#include "text_message.h"
+#include "track_text.h"
 
-namespace gpx {
+namespace datum {
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr std::size_t parameter_count = 5;
 }  // namespace
 
 bool read_whole_number(std::string_view text, double& value) {
-  text = without_blanks(text);
+  text = track::without_blanks(text);
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   std::size_t digits = 0;
@@ -63,4 +63,4 @@ bool choose_datum(std::string_view name, std::span<const std::string_view> numbe
          std::fabs(choice.dz) < largest_shift;
 }
 
-}  // namespace gpx
+}  // namespace datum

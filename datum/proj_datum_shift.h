@@ -11,7 +11,7 @@
 
 #include "datum_shift.h"
 
-namespace gpx {
+namespace datum {
 
 // The shift between the two datums changes by well under a nanodegree over a
 // few kilometres, so most points take it from a biquadratic through nine of
@@ -81,4 +81,4 @@ class ProjDatumShift {
   std::size_t pending_ = 0;
 };
 
-}  // namespace gpx
+}  // namespace datum

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-namespace gpx {
+namespace datum {
 
 // Where a coordinate's eight-decimal text is not known without the exact formatter.
 inline constexpr std::int64_t no_units = -1;
@@ -40,4 +40,4 @@ void give_eight_decimal_units(const ShiftBatch& batch);
 // Positions already on WGS 84: left as they are, with their units.
 DatumShift unchanged_positions();
 
-}  // namespace gpx
+}  // namespace datum

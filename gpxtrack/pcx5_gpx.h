@@ -7,14 +7,13 @@
 
 #include "track_text_gpx.h"
 
-namespace gpx {
+namespace gpxtrack {
 
 // The record letter and two blanks of a PCX5 line, as its first characters.
 bool is_pcx5_record(std::string_view line);
 
-// Reads standard input to its end, the first line already read. Messages,
-// warnings and the summary go to standard error; a fatal one closes the
-// document first.
+// Reads the input to its end, the first line already read; a fatal message
+// closes the document first.
 void convert_pcx5(const TextConversion& conversion, std::string_view first_line);
 
 // A PCX5 coordinate in the system's notation as degrees: DEG as it is, DM as
@@ -26,4 +25,4 @@ double degrees_from_pcx5(double value, int mode_index);
 // are 2000 to 2079.
 int full_year(int two_digit_year);
 
-}  // namespace gpx
+}  // namespace gpxtrack

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace gpx {
+namespace datum {
 
 namespace {
 
@@ -219,4 +219,4 @@ void ProjDatumShift::transform(const ShiftBatch& batch) {
   flush_pending();
 }
 
-}  // namespace gpx
+}  // namespace datum

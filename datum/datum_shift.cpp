@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace gpx {
+namespace datum {
 
 std::int64_t eight_decimal_units(double value) {
   constexpr double scale = 1e8;  // eight decimals
@@ -25,4 +25,4 @@ DatumShift unchanged_positions() {
   return DatumShift{nullptr, [](void*, const ShiftBatch& batch) { give_eight_decimal_units(batch); }};
 }
 
-}  // namespace gpx
+}  // namespace datum

@@ -5,26 +5,29 @@
 #include <cstdint>
 #include <string_view>
 
-#include "datum_choice.h"
+#include "datum_roads.h"
 #include "gpx_writer.h"
+#include "text_io.h"
 
-namespace gpx {
+namespace gpxtrack {
 
 // The times that GPX's four-digit years can hold, in seconds since 1970.
 inline constexpr std::int64_t earliest_second = -62135596800;  // 0001-01-01 00:00:00 UTC
 inline constexpr std::int64_t latest_second = 253402300799;    // 9999-12-31 23:59:59 UTC
 
+// What a text file's conversion is given by the run: the lines come from
+// the streams' input, messages, warnings and the summary go to their error
+// stream, and the datum's shift comes from the run's roads.
 struct TextConversion {
-  GpxWriter& writer;
+  track::Streams& streams;
+  gpx::GpxWriter& writer;
+  datum::DatumRoads& roads;
   std::string_view track_name;  // the file's base name, as bytes
   std::int64_t zone_seconds;    // how far the file's stamps lie east of UTC
-  // Puts the shift for the datum into the writer; false when it can't be had.
-  bool (*set_up_shift)(const DatumChoice& datum, DatumShift& shift);
 };
 
-// Reads standard input behind the Datum line, which is line 1, to its end.
-// Messages, warnings and the summary go to standard error; a fatal one
-// closes the document first.
+// Reads the input behind the Datum line, which is line 1, to its end; a
+// fatal message closes the document first.
 void convert_track_text(const TextConversion& conversion, std::string_view datum_line);
 
 // A coordinate in the mode's notation as degrees: D as it is, DM as degrees
@@ -37,4 +40,4 @@ double degrees_from_notation(double value, int mode_index);
 // and then as the notation.
 double degrees_from_text(std::string_view text, int mode_index);
 
-}  // namespace gpx
+}  // namespace gpxtrack

@@ -1,0 +1,35 @@
+// The datum shifts of one run, from whichever geodesy the build links: PROJ
+// for the programs, proj4 in the page. The road for a datum is chosen here,
+// the backend builds the two shifts that need it and keeps them for the run.
+#pragma once
+
+#include <memory>
+
+#include "datum_choice.h"
+#include "datum_shift.h"
+
+namespace datum {
+
+class DatumRoads {
+ public:
+  DatumRoads();
+  DatumRoads(const DatumRoads&) = delete;
+  DatumRoads& operator=(const DatumRoads&) = delete;
+  ~DatumRoads();
+
+  // Tokyo to WGS 84 by EPSG:15484, built once for the roads' life; false when it can't be had.
+  bool tokyo(DatumShift& shift);
+
+  // The shift for a text file's datum on its road; false when it can't be had.
+  bool shift_for(const DatumChoice& datum, DatumShift& shift);
+
+ private:
+  // A datum given by its own parameters, as datum_choice describes them.
+  bool own_parameters(const DatumChoice& datum, DatumShift& shift);
+
+  // The build's geodesy and what it keeps; defined beside it.
+  struct Backend;
+  std::unique_ptr<Backend> backend_;
+};
+
+}  // namespace datum
