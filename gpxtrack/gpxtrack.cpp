@@ -10,9 +10,10 @@
 #include <string_view>
 
 #include "datum_roads.h"
+#include "document_pipeline.h"
 #include "drive_log.h"
 #include "drive_log_file.h"
-#include "gpx_writer.h"
+#include "gpx_document.h"
 #include "options.h"
 #include "pcx5_gpx.h"
 #include "text_io.h"
@@ -49,24 +50,24 @@ constexpr std::string_view standard_input_name = "-";
 
 static_assert(drive_log::text_capacity == gpx::longest_track_text, "a block text names a track whole");
 
-// The walk's steps, given the run's document writer.
-gpx::GpxWriter& writer_of(void* context) { return *static_cast<gpx::GpxWriter*>(context); }
+// The walk's steps, given the run's document pipeline.
+gpx::DocumentPipeline& pipeline_of(void* context) { return *static_cast<gpx::DocumentPipeline*>(context); }
 
-void start_document(void* context) { gpx::start_document(writer_of(context)); }
+void start_document(void* context) { pipeline_of(context).start_document(); }
 
 void start_block(void* context, const drive_log::BlockHeader& header) {
-  gpx::name_track(writer_of(context), header.first_text, header.second_text);
+  pipeline_of(context).name_track(header.first_text, header.second_text);
 }
 
 void add_point(void* context, const drive_log::DriveRecord& record, const drive_log::Judgement& judgement) {
-  gpx::add_point(writer_of(context), static_cast<double>(record.latitude) / drive_log::units_per_degree,
-                 static_cast<double>(record.longitude) / drive_log::units_per_degree, record.time,
-                 judgement.segment_start);
+  pipeline_of(context).add_point(static_cast<double>(record.latitude) / drive_log::units_per_degree,
+                                 static_cast<double>(record.longitude) / drive_log::units_per_degree, record.time,
+                                 judgement.segment_start);
 }
 
-void end_block(void* context) { gpx::end_track(writer_of(context)); }
+void end_block(void* context) { pipeline_of(context).end_track(); }
 
-void end_document(void* context) { gpx::end_document(writer_of(context)); }
+void end_document(void* context) { pipeline_of(context).end_document(); }
 
 // The input's first bytes, read to tell its format; the descriptor reads on behind them.
 struct FirstBytes {
@@ -124,8 +125,10 @@ std::string_view base_name(std::string_view path) {
 }
 
 // A drive log's run: its document and its file, whose two windows are 128 KiB.
+// The points come in place, and the walk writes its summaries and warnings
+// beside the pipeline, straight to the error stream.
 struct DriveLogRun {
-  gpx::GpxWriter writer;
+  gpx::DocumentPipeline pipeline;
   drive_log::InputFile file{};
 };
 
@@ -133,10 +136,12 @@ void convert_drive_log(track::Streams& streams, datum::DatumRoads& roads, const 
   if (options.zone_given) track::fail(streams.err, zone_with_drive_log_message);
   datum::DatumShift tokyo_shift{};
   if (!roads.tokyo(tokyo_shift)) track::fail(streams.err, no_transformation_message);
-  const std::unique_ptr<DriveLogRun> run(new DriveLogRun{gpx::GpxWriter{&streams.out, tokyo_shift}});
+  const std::unique_ptr<DriveLogRun> run(
+      new DriveLogRun{{gpx::gpx_writer, streams.out, streams.err, tokyo_shift, gpx::PointLines{}, gpx::Workers::none,
+                       gpx::Messages::beside}});
   drive_log::open_or_fail(run->file, options.path, streams.err);
   const drive_log::Sink sink{
-      .context = &run->writer,
+      .context = &run->pipeline,
       .data_start = start_document,
       .block_start = start_block,
       .point = add_point,
@@ -145,7 +150,7 @@ void convert_drive_log(track::Streams& streams, datum::DatumRoads& roads, const 
       .before_failure = end_document,
   };
   drive_log::convert_file(run->file, options.path, sink, drive_log::WalkStreams{streams.err, streams.err});
-  gpx::end_document(run->writer);
+  run->pipeline.end_document();
 }
 
 void convert_text(track::Streams& streams, datum::DatumRoads& roads, const Options& options, FirstBytes& input,
@@ -156,21 +161,15 @@ void convert_text(track::Streams& streams, datum::DatumRoads& roads, const Optio
   if (format == Format::pcx5) lines.set_line_cut(track::LineInput::longest_cut);
   std::string_view first_line;
   lines.next_line(first_line);
-  gpx::GpxWriter document{&streams.out, datum::unchanged_positions()};
-  gpx::format_in_background(document);
-  // A read failure mid-file leaves a readable document, as every other failure does.
-  lines.before_failure([](void* open_document) { gpx::end_document(*static_cast<gpx::GpxWriter*>(open_document)); },
-                       &document);
   const std::int64_t zone_seconds =
       options.zone_given || format == Format::track_text ? options.zone_seconds : pcx5_default_zone_seconds;
-  const TextConversion conversion{streams, document, roads,
+  const TextConversion conversion{streams, gpx::gpx_writer, roads,
                                   from_standard_input ? standard_input_name : base_name(options.path), zone_seconds};
   if (format == Format::track_text) {
     convert_track_text(conversion, first_line);
   } else {
     convert_pcx5(conversion, first_line);
   }
-  lines.before_failure(nullptr, nullptr);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ constexpr int century_turn = 80;  // two-digit years below it are 20yy
 
 struct Reading {
   const TextConversion& conversion;
+  gpx::DocumentPipeline& pipeline;
   std::uint64_t line_number = 0;
   bool datum_set = false;
   int mode_index = track::no_mode;
@@ -37,11 +38,11 @@ struct Reading {
 };
 
 [[noreturn]] void fail_closed(const Reading& reading, const TextMessage& message) {
-  fail_closed(reading.conversion.writer, reading.conversion.streams.err, message);
+  fail_closed(reading.pipeline, reading.conversion.streams.err, message);
 }
 
 void warn_skipped(Reading& reading, std::string_view why) {
-  warn_skipped_line(reading.conversion.writer, reading.conversion.streams.err, reading.line_number, why);
+  warn_skipped_line(reading.pipeline, reading.line_number, why);
   ++reading.skipped;
 }
 
@@ -76,8 +77,7 @@ void read_datum_record(Reading& reading, std::string_view line) {
     fail_closed(reading, message);
   }
   // The points before the record stay on the datum they were read on.
-  gpx::write_waiting_points(reading.conversion.writer);
-  if (!reading.conversion.roads.shift_for(datum, reading.conversion.writer.shift)) {
+  if (!reading.conversion.roads.shift_for(datum, reading.pipeline.shift_after_waiting())) {
     TextMessage message;
     message << "\n*Error - can't set up the datum transformation (" << name << " to WGS 84).\n";
     fail_closed(reading, message);
@@ -161,8 +161,8 @@ void start_track(Reading& reading) {
   std::size_t length = std::min(base.size(), name.size() - 24);
   char* end = track::put_text(name.data(), base.substr(0, length));
   if (reading.tracks > 1) end = track::put_unsigned(track::put_text(end, " #"), reading.tracks);
-  gpx::end_track(reading.conversion.writer);
-  gpx::name_track(reading.conversion.writer, {name.data(), static_cast<std::size_t>(end - name.data())});
+  reading.pipeline.end_track();
+  reading.pipeline.name_track({name.data(), static_cast<std::size_t>(end - name.data())});
   reading.track_named = true;
   reading.segment_pending = true;
 }
@@ -202,7 +202,7 @@ void read_t_record(Reading& reading, std::string_view line) {
     return;
   }
   if (!reading.track_named) start_track(reading);
-  gpx::add_point(reading.conversion.writer, latitude, longitude, seconds, reading.segment_pending, metres, decimals);
+  reading.pipeline.add_point(latitude, longitude, seconds, reading.segment_pending, metres, decimals);
   reading.segment_pending = false;
   ++reading.points;
 }
@@ -259,8 +259,14 @@ double degrees_from_pcx5(double value, int mode_index) {
 }
 
 void convert_pcx5(const TextConversion& conversion, std::string_view first_line) {
-  Reading reading{conversion};
-  gpx::start_document(conversion.writer);
+  // Points are on WGS 84 until a datum record says otherwise; no point comes
+  // as a line, so the pipeline takes no reader thread.
+  gpx::DocumentPipeline pipeline{conversion.writer,      conversion.streams.out,
+                                 conversion.streams.err, datum::unchanged_positions(),
+                                 gpx::PointLines{},      gpx::Workers::wanted};
+  const ClosedOnReadFailure closing{conversion.streams.in, pipeline};
+  Reading reading{conversion, pipeline};
+  pipeline.start_document();
   reading.line_number = 1;
   read_line(reading, first_line);
   track::LineInput& input = conversion.streams.in;
@@ -269,7 +275,7 @@ void convert_pcx5(const TextConversion& conversion, std::string_view first_line)
     ++reading.line_number;
     read_line(reading, line);
   }
-  gpx::end_document(conversion.writer);
+  pipeline.end_document();
   TextMessage summary;
   summary << conversion.track_name << ": " << reading.points << " track points in " << reading.tracks << " tracks";
   if (reading.skipped > 0) summary << ", " << reading.skipped << " lines skipped";

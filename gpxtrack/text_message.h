@@ -8,15 +8,15 @@
 #include <limits>
 #include <string_view>
 
+#include "document_pipeline.h"
 #include "fixed_writing.h"
-#include "gpx_writer.h"
 #include "text_io.h"
 #include "track_text.h"
 
 namespace gpxtrack {
 
-// The fixed words of the longest message, and a name as long as the longest line.
-inline constexpr std::size_t message_capacity = 160 + track::LineInput::longest_cut;
+// The longest message, as the pipeline carries it.
+inline constexpr std::size_t message_capacity = gpx::largest_message;
 
 class TextMessage {
  public:
@@ -47,23 +47,37 @@ class TextMessage {
   bool full_ = false;
 };
 
-// "Warning - line N skipped: WHY." on the stream, as it is.
-inline void put_skip_warning(track::TextOutput& messages, std::uint64_t line_number, std::string_view why) {
+// "Warning - line N skipped: WHY."
+inline TextMessage skip_warning(std::uint64_t line_number, std::string_view why) {
   TextMessage message;
   message << "Warning - line " << line_number << " skipped: " << why << ".\n";
-  messages.put_text(message.view());
+  return message;
 }
 
-// The same behind the points before it.
-inline void warn_skipped_line(gpx::GpxWriter& writer, track::TextOutput& messages, std::uint64_t line_number,
-                              std::string_view why) {
-  write_waiting_points(writer);
-  put_skip_warning(messages, line_number, why);
+// The warning behind the points before it.
+inline void warn_skipped_line(gpx::DocumentPipeline& pipeline, std::uint64_t line_number, std::string_view why) {
+  pipeline.add_message(skip_warning(line_number, why).view());
 }
+
+// While it lives, a read that fails mid-file closes the document first, as
+// every other failure does: what was written so far stays readable.
+class ClosedOnReadFailure {
+ public:
+  ClosedOnReadFailure(track::LineInput& input, gpx::DocumentPipeline& pipeline) : input_(input) {
+    input_.before_failure([](void* open) { static_cast<gpx::DocumentPipeline*>(open)->end_document(); }, &pipeline);
+  }
+  ClosedOnReadFailure(const ClosedOnReadFailure&) = delete;
+  ClosedOnReadFailure& operator=(const ClosedOnReadFailure&) = delete;
+  ~ClosedOnReadFailure() { input_.before_failure(nullptr, nullptr); }
+
+ private:
+  track::LineInput& input_;
+};
 
 // A fatal message of a text reader, after the document is closed so that it stays readable.
-[[noreturn]] inline void fail_closed(gpx::GpxWriter& writer, track::TextOutput& messages, const TextMessage& message) {
-  end_document(writer);
+[[noreturn]] inline void fail_closed(gpx::DocumentPipeline& pipeline, track::TextOutput& messages,
+                                     const TextMessage& message) {
+  pipeline.end_document();
   track::fail(messages, message.view());
 }
 

@@ -18,7 +18,6 @@ namespace gpxtrack {
 namespace {
 
 using gpx::Batch;
-using gpx::GpxWriter;
 
 constexpr std::size_t datum_field_count = 8;  // Datum, name, ellipsoid, DA, DF x 10^4, DX, DY, DZ
 constexpr std::size_t first_parameter_field = 3;
@@ -26,10 +25,6 @@ constexpr double track_text_df_scale = 1e4;  // the Datum line gives DF times 10
 // A whole minute that the nearest double puts just below itself (35.3 is
 // 35.29999...) is read as that minute; far below any fraction of a second.
 constexpr double whole_minute_guard = 1e-9;
-
-[[noreturn]] void fail_closed(const TextConversion& conversion, const TextMessage& message) {
-  fail_closed(conversion.writer, conversion.streams.err, message);
-}
 
 // The comma-separated fields of the Datum line, as many as it has up to the count.
 std::size_t split_fields(std::string_view line, std::array<std::string_view, datum_field_count>& fields) {
@@ -43,7 +38,7 @@ std::size_t split_fields(std::string_view line, std::array<std::string_view, dat
   return count;
 }
 
-void choose_shift_or_fail(const TextConversion& conversion, std::string_view datum_line) {
+datum::DatumShift shift_or_fail(const TextConversion& conversion, std::string_view datum_line) {
   std::array<std::string_view, datum_field_count> fields{};
   const std::size_t count = split_fields(datum_line, fields);
   const std::string_view name = count > 1 ? fields[1] : std::string_view{};
@@ -55,11 +50,13 @@ void choose_shift_or_fail(const TextConversion& conversion, std::string_view dat
     message << "*Error - datum '" << name << "' has missing or absurd parameters (line 1).\n";
     track::fail(conversion.streams.err, message.view());
   }
-  if (!conversion.roads.shift_for(datum, conversion.writer.shift)) {
+  datum::DatumShift shift{};
+  if (!conversion.roads.shift_for(datum, shift)) {
     TextMessage message;
     message << "\n*Error - can't set up the datum transformation (" << name << " to WGS 84).\n";
     track::fail(conversion.streams.err, message.view());
   }
+  return shift;
 }
 
 // DM and DMS from the digits themselves: the minutes and seconds as one
@@ -116,8 +113,8 @@ double degrees_from_notation(double value, int mode_index) {
 namespace {
 
 // What the reading of the points' lines shares with the loop: the mode,
-// which the writer's reader thread reads, and the counts, which the loop
-// and, for each dropped point, the writer's own thread change.
+// which the pipeline's reading stage reads, and the counts, which the loop
+// and, for each dropped point, the writing of its batch change.
 struct PointLineReading {
   track::TextOutput& messages;
   int mode_index = track::no_mode;
@@ -142,18 +139,9 @@ void read_positions(void* context, Batch& batch) {
   }
 }
 
-// The writer's threads read the reading's mode until they are idle, as they are before it goes.
-struct ReadingInUse {
-  GpxWriter& writer;
-  explicit ReadingInUse(GpxWriter& used_writer) : writer(used_writer) {}
-  ReadingInUse(const ReadingInUse&) = delete;
-  ReadingInUse& operator=(const ReadingInUse&) = delete;
-  ~ReadingInUse() { let_go_of_point_lines(writer); }
-};
-
 void drop_point(void* context, std::uint64_t line_number) {
   PointLineReading& reading = *static_cast<PointLineReading*>(context);
-  put_skip_warning(reading.messages, line_number, "its position lies off the globe");
+  reading.messages.put_text(skip_warning(line_number, "its position lies off the globe").view());
   --reading.points;
   ++reading.skipped;
 }
@@ -161,13 +149,21 @@ void drop_point(void* context, std::uint64_t line_number) {
 }  // namespace
 
 void convert_track_text(const TextConversion& conversion, std::string_view datum_line) {
-  choose_shift_or_fail(conversion, datum_line);
-  GpxWriter& writer = conversion.writer;
+  const datum::DatumShift shift = shift_or_fail(conversion, datum_line);
+  // The reading outlives the pipeline, whose reading stage reads its mode.
   PointLineReading reading{conversion.streams.err};
-  writer.point_lines = gpx::PointLines{read_positions, drop_point, &reading};
-  const ReadingInUse in_use{writer};
-  start_document(writer);
-  name_track(writer, conversion.track_name);
+  gpx::DocumentPipeline pipeline{conversion.writer,
+                                 conversion.streams.out,
+                                 conversion.streams.err,
+                                 shift,
+                                 gpx::PointLines{read_positions, drop_point, &reading},
+                                 gpx::Workers::wanted};
+  const ClosedOnReadFailure closing{conversion.streams.in, pipeline};
+  const auto fail_closed = [&](const TextMessage& message) {
+    gpxtrack::fail_closed(pipeline, conversion.streams.err, message);
+  };
+  pipeline.start_document();
+  pipeline.name_track(conversion.track_name);
   track::LineInput& input = conversion.streams.in;
   std::uint64_t line_number = 1;
   track::MonthMemo months;
@@ -175,7 +171,7 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
   while (input.next_line(line)) {
     ++line_number;
     if (!line.starts_with(track::point_prefix)) {
-      warn_skipped_line(writer, conversion.streams.err, line_number, "not a track point line");
+      warn_skipped_line(pipeline, line_number, "not a track point line");
       ++reading.skipped;
       continue;
     }
@@ -184,33 +180,33 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
       if (mode_index == track::no_mode) {
         TextMessage message;
         message << "*Error - line " << line_number << ": no coordinate mode D, DM or DMS.\n";
-        fail_closed(conversion, message);
+        fail_closed(message);
       }
       reading.mode_index = mode_index;
     } else if (!track::mode_field_matches(line, reading.mode_index)) {
       TextMessage message;
       message << "*Error - line " << line_number << ": not in the first point's mode "
               << track::coordinate_modes[static_cast<std::size_t>(reading.mode_index)].line_name << ".\n";
-      fail_closed(conversion, message);
+      fail_closed(message);
     }
     const track::TrackPoint point = track::read_point_columns(line, reading.mode_index);
     const std::int64_t seconds =
         months.seconds_from_fields(point.year + 1900, point.month, point.day, point.hour, point.minute, point.second) -
         conversion.zone_seconds;
     if (seconds < earliest_second || seconds > latest_second) {
-      warn_skipped_line(writer, conversion.streams.err, line_number, "its time lies outside the years 1 to 9999");
+      warn_skipped_line(pipeline, line_number, "its time lies outside the years 1 to 9999");
       ++reading.skipped;
       continue;
     }
     const std::size_t flag = track::column_for_mode(track::flag_column, reading.mode_index);
     const bool segment_start = flag < line.size() && line[flag] == '1';
-    add_point_line(writer, line, line_number, seconds, segment_start);
+    pipeline.add_point_line(line, line_number, seconds, segment_start);
     ++reading.points;
   }
   // The points' positions are read behind the loop: their count is known once they are written.
-  write_waiting_points(writer);
-  if (reading.points == 0) fail_closed(conversion, TextMessage{} << std::string_view(track::unexpected_eof_message));
-  end_document(writer);
+  pipeline.write_waiting();
+  if (reading.points == 0) fail_closed(TextMessage{} << std::string_view(track::unexpected_eof_message));
+  pipeline.end_document();
   TextMessage summary;
   summary << conversion.track_name << ": " << reading.points << " track points";
   if (reading.skipped > 0) summary << ", " << reading.skipped << " lines skipped";

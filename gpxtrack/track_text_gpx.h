@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "datum_roads.h"
-#include "gpx_writer.h"
+#include "document_writer.h"
 #include "text_io.h"
 
 namespace gpxtrack {
@@ -16,11 +16,12 @@ inline constexpr std::int64_t earliest_second = -62135596800;  // 0001-01-01 00:
 inline constexpr std::int64_t latest_second = 253402300799;    // 9999-12-31 23:59:59 UTC
 
 // What a text file's conversion is given by the run: the lines come from
-// the streams' input, messages, warnings and the summary go to their error
-// stream, and the datum's shift comes from the run's roads.
+// the streams' input, the document goes to their output as the writer
+// writes it, messages, warnings and the summary go to their error stream,
+// and the datum's shift comes from the run's roads.
 struct TextConversion {
   track::Streams& streams;
-  gpx::GpxWriter& writer;
+  const gpx::DocumentWriter& writer;
   datum::DatumRoads& roads;
   std::string_view track_name;  // the file's base name, as bytes
   std::int64_t zone_seconds;    // how far the file's stamps lie east of UTC

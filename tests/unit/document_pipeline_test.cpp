@@ -1,5 +1,5 @@
-// The GPX writer with its worker threads against the same writer in place.
-#include "gpx_writer.h"
+// The document pipeline with its worker threads against the same pipeline in place.
+#include "document_pipeline.h"
 
 #include <gtest/gtest.h>
 
@@ -27,37 +27,39 @@ struct JoinedStreams {
   }
 };
 
+gpx::Workers workers(bool in_background) { return in_background ? gpx::Workers::wanted : gpx::Workers::none; }
+
 // Three tracks of points in segments, heights on the last one, and a
-// message now and then as a reader writes its warnings: behind the points
-// added before it. The messages come less often than a batch fills, so
-// that the threads start.
+// message now and then as a reader adds its warnings: behind the points
+// added before it. The third track has runs of many messages, more than a
+// batch holds events, between its points.
 std::string written_document(bool in_background) {
   JoinedStreams streams;
-  track::TextOutput& messages = streams.messages;
-  gpx::GpxWriter writer{&streams.out, datum::unchanged_positions()};
-  if (in_background) gpx::format_in_background(writer);
+  gpx::DocumentPipeline pipeline{gpx::gpx_writer,       streams.out, streams.messages, datum::unchanged_positions(), {},
+                                 workers(in_background)};
   constexpr int points_per_track = 3 * static_cast<int>(gpx::batch_size) + 123;
-  gpx::start_document(writer);
+  pipeline.start_document();
   for (int track = 0; track < 3; ++track) {
-    gpx::name_track(writer, "track " + std::to_string(track) + ".txt");
+    pipeline.name_track("track " + std::to_string(track) + ".txt");
     for (int i = 0; i < points_per_track; ++i) {
       const double elevation = track == 2 ? i * 0.5 : 0;
       const int decimals = track == 2 ? 1 : gpx::no_elevation;
-      gpx::add_point(writer, 35 + i * 1.23e-6, 139 - i * 4.56e-6, 1'000'000'000 + 7 * i, i % 1000 == 999, elevation,
-                     decimals);
+      pipeline.add_point(35 + i * 1.23e-6, 139 - i * 4.56e-6, 1'000'000'000 + 7 * i, i % 1000 == 999, elevation,
+                         decimals);
       if (i % 5003 == 0 || i == points_per_track - 1) {
-        gpx::write_waiting_points(writer);
-        messages.put_text("Warning - after point " + std::to_string(i) + ".\n");
+        pipeline.add_message("Warning - after point " + std::to_string(i) + ".\n");
+      }
+      if (track == 2 && i % 3001 == 0) {
+        for (int m = 0; m < 300; ++m) pipeline.add_message("Warning - line " + std::to_string(m) + " skipped.\n");
       }
     }
-    gpx::end_track(writer);
+    pipeline.end_track();
   }
-  gpx::end_document(writer);
-  EXPECT_EQ(writer.reader != nullptr, in_background);
+  pipeline.end_document();
   return streams.written();
 }
 
-TEST(GpxWriter, WorkerThreadsWriteWhatTheWriterInPlaceWrites) {
+TEST(DocumentPipeline, WorkerThreadsWriteWhatThePipelineInPlaceWrites) {
   const std::string in_place = written_document(false);
   EXPECT_EQ(written_document(true), in_place);
   EXPECT_NE(in_place.find("<trkseg>\r\n      <trkpt lat=\"35.00122877\""), std::string::npos);
@@ -92,30 +94,28 @@ std::string written_lines_document(bool in_background, int& dropped) {
   JoinedStreams streams;
   track::TextOutput& messages = streams.messages;
   LineReading reading{&messages};
-  gpx::GpxWriter writer{&streams.out, datum::unchanged_positions()};
-  writer.point_lines = gpx::PointLines{read_lines, report_drop, &reading};
-  if (in_background) gpx::format_in_background(writer);
-  gpx::start_document(writer);
-  gpx::name_track(writer, "lines.txt");
+  gpx::DocumentPipeline pipeline{gpx::gpx_writer,
+                                 streams.out,
+                                 messages,
+                                 datum::unchanged_positions(),
+                                 gpx::PointLines{read_lines, report_drop, &reading},
+                                 workers(in_background)};
+  pipeline.start_document();
+  pipeline.name_track("lines.txt");
   constexpr int lines = 5 * static_cast<int>(gpx::batch_size) + 77;
   for (int i = 0; i < lines; ++i) {
     // Every point of the first batch but its last is dropped: the track opens inside a batch.
     const bool drop = i < static_cast<int>(gpx::batch_size) - 1 || i % 997 == 0;
     const std::string line = std::to_string(drop ? 95.0 : 35 + i * 1e-6) + " " + std::to_string(135 + i * 1e-6);
-    gpx::add_point_line(writer, line, static_cast<std::uint64_t>(i + 2), 1'000'000'000 + i, i % 1500 == 0);
-    if (i % 5003 == 0) {
-      gpx::write_waiting_points(writer);
-      messages.put_text("Warning - after line " + std::to_string(i + 2) + ".\n");
-    }
+    pipeline.add_point_line(line, static_cast<std::uint64_t>(i + 2), 1'000'000'000 + i, i % 1500 == 0);
+    if (i % 5003 == 0) pipeline.add_message("Warning - after line " + std::to_string(i + 2) + ".\n");
   }
-  gpx::end_document(writer);
-  EXPECT_EQ(writer.reader != nullptr, in_background);
-  gpx::let_go_of_point_lines(writer);
+  pipeline.end_document();
   dropped = reading.dropped;
   return streams.written();
 }
 
-TEST(GpxWriter, DroppedPointLinesAreReportedInTheirPlaces) {
+TEST(DocumentPipeline, DroppedPointLinesAreReportedInTheirPlaces) {
   int dropped_in_place = 0;
   int dropped_in_background = 0;
   const std::string in_place = written_lines_document(false, dropped_in_place);

@@ -1,0 +1,290 @@
+#include "document_pipeline.h"
+
+#include <cstring>
+#include <span>
+#include <system_error>
+
+namespace gpx {
+
+DocumentPipeline::DocumentPipeline(const DocumentWriter& writer, track::TextOutput& out, track::TextOutput& messages,
+                                   datum::DatumShift shift, PointLines point_lines, Workers workers,
+                                   Messages messages_road)
+    : writer_(writer),
+      out_(out),
+      messages_(messages),
+      shift_(shift),
+      point_lines_(point_lines),
+      threads_wanted_(workers == Workers::wanted),
+      write_at_track_ends_(messages_road == Messages::beside) {}
+
+DocumentPipeline::~DocumentPipeline() {
+  // The workers finish the job in hand before the batches and the point lines' context go.
+  reader_.reset();
+  formatter_.reset();
+}
+
+Event& DocumentPipeline::add_event(EventKind kind, std::size_t payload_length) {
+  if (filling().event_count == batch_event_capacity ||
+      filling().payload_length + payload_length > event_payload_capacity) {
+    pass_on();
+  }
+  Batch& batch = filling();
+  Event& event = batch.events[batch.event_count++];
+  event = Event{kind, batch.size, batch.payload_length, 0, payload_length, false};
+  batch.payload_length += payload_length;
+  return event;
+}
+
+void DocumentPipeline::start_document() {
+  add_event(EventKind::start_document, 0);
+  if (write_at_track_ends_) write_waiting();
+}
+
+void DocumentPipeline::name_track(std::string_view name, std::string_view description) {
+  Event& event = add_event(EventKind::name_track, track_texts_size);
+  Batch& batch = filling();
+  char* const start = batch.payload.data() + event.payload_start;
+  char* const name_end = put_xml_text(start, name);
+  char* const end = put_xml_text(name_end, description);
+  event.name_length = static_cast<std::size_t>(name_end - start);
+  event.payload_length = static_cast<std::size_t>(end - start);
+  event.described = true;
+  batch.payload_length = event.payload_start + event.payload_length;
+}
+
+void DocumentPipeline::name_track(std::string_view file_name) {
+  Event& event = add_event(EventKind::name_track, track_texts_size);
+  Batch& batch = filling();
+  char* const start = batch.payload.data() + event.payload_start;
+  event.name_length = static_cast<std::size_t>(put_xml_name(start, file_name) - start);
+  event.payload_length = event.name_length;
+  batch.payload_length = event.payload_start + event.payload_length;
+}
+
+void DocumentPipeline::add_message(std::string_view message) {
+  message = message.substr(0, largest_message);
+  const Event& event = add_event(EventKind::message, message.size());
+  std::memcpy(filling().payload.data() + event.payload_start, message.data(), message.size());
+}
+
+void DocumentPipeline::end_track() {
+  add_event(EventKind::end_track, 0);
+  if (write_at_track_ends_) write_waiting();
+}
+
+void DocumentPipeline::end_document() {
+  add_event(EventKind::end_document, 0);
+  write_waiting();
+}
+
+datum::DatumShift& DocumentPipeline::shift_after_waiting() {
+  write_waiting();
+  return shift_;
+}
+
+void DocumentPipeline::add_point(double latitude, double longitude, std::int64_t seconds_since_1970, bool segment_start,
+                                 double elevation, int elevation_decimals) {
+  Batch& batch = filling();
+  batch.latitudes[batch.size] = latitude;
+  batch.longitudes[batch.size] = longitude;
+  batch.elevations[batch.size] = elevation;
+  add_to_batch(batch, seconds_since_1970, segment_start, elevation_decimals);
+}
+
+void DocumentPipeline::add_point_line(std::string_view line, std::uint64_t line_number, std::int64_t seconds_since_1970,
+                                      bool segment_start) {
+  Batch& batch = filling();
+  const std::size_t length = std::min(line.size(), point_line_slot);
+  std::memcpy(batch.lines[batch.size].data(), line.data(), length);
+  batch.line_lengths[batch.size] = static_cast<std::uint8_t>(length);
+  batch.line_numbers[batch.size] = line_number;
+  add_to_batch(batch, seconds_since_1970, segment_start, no_elevation);
+}
+
+// What every point has, and the batch passed on once it is full.
+void DocumentPipeline::add_to_batch(Batch& batch, std::int64_t seconds_since_1970, bool segment_start,
+                                    int elevation_decimals) {
+  batch.seconds_since_1970[batch.size] = seconds_since_1970;
+  batch.segment_starts[batch.size] = segment_start;
+  batch.elevation_decimals[batch.size] = elevation_decimals;
+  batch.dropped[batch.size] = false;
+  if (++batch.size == batch_size) pass_on();
+}
+
+// The reading stage: the points that came as lines get their positions; it
+// touches only the batch and the point lines' context.
+void DocumentPipeline::read(Batch& batch) {
+  if (point_lines_.read != nullptr) point_lines_.read(point_lines_.context, batch);
+  batch.stage = Stage::formatting;
+}
+
+// The formatting stage: the points shifted and, with the events in their
+// places, written as the writer's text; touches the shift and the document,
+// not the output.
+void DocumentPipeline::format(Batch& batch) {
+  if (batch.size > 0) {
+    shift_.transform(shift_.backend, datum::ShiftBatch{std::span(batch.latitudes).first(batch.size),
+                                                       std::span(batch.longitudes).first(batch.size),
+                                                       std::span(batch.latitude_units).first(batch.size),
+                                                       std::span(batch.longitude_units).first(batch.size)});
+  }
+  BatchText text{batch.text.data(), 0};
+  batch.outlet_count = 0;
+  std::size_t next_event = 0;
+  for (std::size_t i = 0; i <= batch.size; ++i) {
+    while (next_event < batch.event_count && batch.events[next_event].point_index == i) {
+      apply(batch, batch.events[next_event], text);
+      if (batch.events[next_event].kind == EventKind::message) {
+        batch.outlets[batch.outlet_count++] = Outlet{text.length, false, next_event};
+      }
+      ++next_event;
+    }
+    if (i == batch.size) break;
+    if (batch.dropped[i]) {
+      batch.outlets[batch.outlet_count++] = Outlet{text.length, true, i};
+      continue;
+    }
+    if (!document_.track_open) {
+      writer_.start_track(text, TrackTexts{{document_.track_name.data(), document_.track_name_length},
+                                           {document_.track_description.data(), document_.track_description_length},
+                                           document_.track_described});
+      document_.track_open = true;
+    } else if (batch.segment_starts[i]) {
+      writer_.break_segment(text);
+    }
+    writer_.put_point(
+        text,
+        DocumentPoint{batch.latitudes[i], batch.longitudes[i], batch.latitude_units[i], batch.longitude_units[i],
+                      batch.seconds_since_1970[i], batch.elevations[i], batch.elevation_decimals[i]},
+        document_.dates);
+  }
+  batch.text_length = text.length;
+  batch.stage = Stage::formatted;
+}
+
+void DocumentPipeline::apply(Batch& batch, const Event& event, BatchText& text) {
+  switch (event.kind) {
+    case EventKind::start_document:
+      writer_.start_document(text);
+      document_.open = true;
+      return;
+    case EventKind::name_track: {
+      const char* const payload = batch.payload.data() + event.payload_start;
+      std::memcpy(document_.track_name.data(), payload, event.name_length);
+      document_.track_name_length = event.name_length;
+      document_.track_description_length = event.payload_length - event.name_length;
+      std::memcpy(document_.track_description.data(), payload + event.name_length, document_.track_description_length);
+      document_.track_described = event.described;
+      document_.track_open = false;
+      return;
+    }
+    case EventKind::end_track:
+      if (document_.track_open) writer_.end_track(text);
+      document_.track_open = false;
+      return;
+    case EventKind::end_document:
+      if (!document_.open) return;
+      if (document_.track_open) writer_.end_track(text);
+      document_.track_open = false;
+      writer_.end_document(text);
+      document_.open = false;
+      return;
+    case EventKind::message:
+      return;  // it goes out when the batch is written
+  }
+}
+
+// The formatted batch to the output, its messages and dropped points' news
+// in their places; the batch is then empty and filled anew.
+void DocumentPipeline::write(Batch& batch) {
+  const std::string_view text(batch.text.data(), batch.text_length);
+  std::size_t written = 0;
+  for (std::size_t o = 0; o < batch.outlet_count; ++o) {
+    const Outlet& outlet = batch.outlets[o];
+    out_.put_ended_lines(text.substr(written, outlet.text_offset - written));
+    written = outlet.text_offset;
+    if (outlet.dropped_point) {
+      point_lines_.dropped(point_lines_.context, batch.line_numbers[outlet.index]);
+    } else {
+      const Event& event = batch.events[outlet.index];
+      messages_.put_text({batch.payload.data() + event.payload_start, event.payload_length});
+    }
+  }
+  out_.put_ended_lines(text.substr(written));
+  batch.stage = Stage::filling;
+  batch.size = 0;
+  batch.event_count = 0;
+  batch.payload_length = 0;
+  batch.text_length = 0;
+  batch.outlet_count = 0;
+}
+
+// The stages a batch has left, in place.
+void DocumentPipeline::take_to_end(Batch& batch) {
+  if (batch.stage == Stage::filling) batch.stage = Stage::reading;
+  if (batch.stage == Stage::reading) read(batch);
+  if (batch.stage == Stage::formatting) format(batch);
+  write(batch);
+}
+
+void DocumentPipeline::read_behind(void* pipeline) {
+  auto& self = *static_cast<DocumentPipeline*>(pipeline);
+  self.read(self.behind(1));
+}
+
+void DocumentPipeline::format_behind(void* pipeline) {
+  auto& self = *static_cast<DocumentPipeline*>(pipeline);
+  self.format(self.behind(2));
+}
+
+void DocumentPipeline::start_workers() {
+  threads_wanted_ = false;
+  try {
+    for (std::unique_ptr<Batch>& batch : ring_) {
+      if (batch == nullptr) batch.reset(new Batch);
+    }
+    if (point_lines_.read != nullptr) reader_ = std::make_unique<BatchWorker>();
+    formatter_ = std::make_unique<BatchWorker>();
+  } catch (const std::system_error&) {
+    // No threads to be had: the batches take their stages in place.
+    reader_.reset();
+    formatter_.reset();
+  }
+}
+
+// The filling batch is done with. In place it takes its stages at once;
+// with workers the ring turns: the formatted batch is written and filled
+// anew, the one read goes to be formatted, and the full one to be read
+// (where there is no reader it waits a turn, read by nothing).
+void DocumentPipeline::pass_on() {
+  // Only a batch full of points starts the threads: a small file takes none.
+  if (threads_wanted_ && filling().size == batch_size) start_workers();
+  if (formatter_ == nullptr) {
+    take_to_end(filling());
+    return;
+  }
+  if (reader_ != nullptr) reader_->wait();
+  formatter_->wait();
+  Batch& formatted = behind(2);
+  if (formatted.stage == Stage::formatted) write(formatted);
+  filling().stage = Stage::reading;
+  filling_ = (filling_ + 1) % ring_.size();
+  if (reader_ == nullptr && behind(1).stage == Stage::reading) read(behind(1));
+  if (behind(2).stage == Stage::formatting) formatter_->start(format_behind, this);
+  if (reader_ != nullptr) reader_->start(read_behind, this);
+}
+
+void DocumentPipeline::write_waiting() {
+  if (formatter_ != nullptr) {
+    if (reader_ != nullptr) reader_->wait();
+    formatter_->wait();
+    // Oldest first: the batch formatted, then the one read, then the one filling.
+    for (std::size_t steps = ring_.size() - 1; steps > 0; --steps) {
+      Batch& batch = behind(steps);
+      if (batch.stage != Stage::filling) take_to_end(batch);
+    }
+  }
+  take_to_end(filling());
+}
+
+}  // namespace gpx

@@ -1,0 +1,219 @@
+// The document pipeline: points, track names, track ends and messages go
+// into batches in the order a reader hands them over; each batch is read
+// (its points' positions from their lines, for points that came as lines),
+// then formatted (shifted to WGS 84 and written as the document writer's
+// text), then written out, its messages and dropped points in their places.
+// With workers the three batches of the ring take those stages at once.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "batch_worker.h"
+#include "block_text.h"
+#include "datum_shift.h"
+#include "document_writer.h"
+#include "gpx_document.h"
+#include "jst_shift.h"
+#include "text_io.h"
+#include "track_text.h"
+
+namespace gpx {
+
+// Points wait in a batch so that the datum shift takes many at a time.
+inline constexpr std::size_t batch_size = 4096;
+
+// What the next stage of a batch does; a batch is filled, read, formatted and written in turn.
+enum class Stage { filling, reading, formatting, formatted };
+
+// The ring: one batch filling, one being read, one being formatted.
+inline constexpr std::size_t stages_at_once = 3;
+
+// A batch passes on once it holds this many events (names, ends, messages),
+// whatever its points: a file of many bad lines still flows.
+inline constexpr std::size_t batch_event_capacity = 256;
+
+// The bytes the events carry (a message's text, a track's texts), and the
+// most that one event carries: the batch passes on before it cannot take it.
+inline constexpr std::size_t track_texts_size = 2 * xml_text_capacity;
+inline constexpr std::size_t largest_message = 160 + track::LineInput::longest_cut;
+inline constexpr std::size_t largest_event_payload = std::max(track_texts_size, largest_message);
+inline constexpr std::size_t event_payload_capacity = 64 * largest_event_payload;
+
+// The largest of every writer's rooms (GPX is the only writer yet).
+inline constexpr WriterRooms largest_rooms = gpx_rooms;
+// What an event may add to a batch's text: a track's end, the document's
+// start or end, and the start of the track it names, which its next point writes.
+inline constexpr std::size_t event_text_room =
+    largest_rooms.document_start + largest_rooms.track_end + largest_rooms.track_start + largest_rooms.document_end;
+inline constexpr std::size_t point_text_room = largest_rooms.segment_break + largest_rooms.point;
+// A batch's first point may open a track that a batch before it named.
+inline constexpr std::size_t batch_text_capacity =
+    largest_rooms.track_start + batch_size * point_text_room + batch_event_capacity * event_text_room;
+
+// A point that arrives as its line of track text keeps the line, to be read
+// for its position in the reading stage (see PointLines).
+inline constexpr std::size_t point_line_slot = track::max_line_length;
+
+enum class EventKind { start_document, name_track, end_track, end_document, message };
+
+// Something that happens before the batch's point at point_index (at its
+// end when that is the batch's size), with its bytes in the batch's payload.
+struct Event {
+  EventKind kind;
+  std::size_t point_index;
+  std::size_t payload_start;
+  std::size_t name_length;  // a name_track's name; its description follows it
+  std::size_t payload_length;
+  bool described;
+};
+
+// Where in a formatted batch's text a message or a dropped point's news goes out.
+struct Outlet {
+  std::size_t text_offset;
+  bool dropped_point;
+  std::size_t index;  // of the event, or of the dropped point
+};
+
+struct Batch {
+  Stage stage = Stage::filling;
+  std::array<double, batch_size> latitudes{};
+  std::array<double, batch_size> longitudes{};
+  std::array<std::int64_t, batch_size> latitude_units{};
+  std::array<std::int64_t, batch_size> longitude_units{};
+  std::array<std::int64_t, batch_size> seconds_since_1970{};  // UTC
+  std::array<bool, batch_size> segment_starts{};
+  std::array<double, batch_size> elevations{};       // metres
+  std::array<int, batch_size> elevation_decimals{};  // no_elevation where there is none
+  std::size_t size = 0;
+  // The lines of points that came as lines, and which of them their reading dropped.
+  std::array<std::array<char, point_line_slot>, batch_size> lines;
+  std::array<std::uint8_t, batch_size> line_lengths{};
+  std::array<std::uint64_t, batch_size> line_numbers{};
+  std::array<bool, batch_size> dropped{};
+  std::array<Event, batch_event_capacity> events;
+  std::size_t event_count = 0;
+  std::array<char, event_payload_capacity> payload;
+  std::size_t payload_length = 0;
+  // The batch's text once formatted, CR LF ends and all, and where its
+  // messages and dropped points go out. Written before they are read, so
+  // left unset: a run that writes a few points does not clear megabytes.
+  std::array<char, batch_text_capacity> text;
+  std::size_t text_length = 0;
+  std::array<Outlet, batch_size + batch_event_capacity> outlets;
+  std::size_t outlet_count = 0;
+};
+
+// Points that come as lines of track text: `read` gives each point of a
+// batch its latitude and longitude from its line, or drops it, in the
+// reading stage (on a thread of its own with workers); `dropped` hears of
+// each dropped point in its place among the written points, on the thread
+// that writes the document.
+struct PointLines {
+  void (*read)(void* context, Batch& batch) = nullptr;
+  void (*dropped)(void* context, std::uint64_t line_number) = nullptr;
+  void* context = nullptr;
+};
+
+// Whether full batches are read and formatted on threads of their own. A
+// reader thread starts only where points come as lines.
+enum class Workers { none, wanted };
+
+// Where the reader's messages go: into the pipeline (add_message), or
+// beside it, straight to the stream, as the drive-log walk writes its
+// summaries and warnings. Beside it, the document's start and each track's
+// end are written out at once, so that the messages about the next track
+// follow them.
+enum class Messages { in_pipeline, beside };
+
+class DocumentPipeline {
+ public:
+  // The document goes to `out`, the messages to `messages`. The point lines'
+  // context must outlive the pipeline.
+  DocumentPipeline(const DocumentWriter& writer, track::TextOutput& out, track::TextOutput& messages,
+                   datum::DatumShift shift, PointLines point_lines = {}, Workers workers = Workers::none,
+                   Messages messages_road = Messages::in_pipeline);
+  DocumentPipeline(const DocumentPipeline&) = delete;
+  DocumentPipeline& operator=(const DocumentPipeline&) = delete;
+  // Waits for the workers, on any road out (a failure mid-file among them).
+  ~DocumentPipeline();
+
+  void start_document();
+  // The name and description of the next track, as block texts; a track is
+  // written only once a point arrives in it.
+  void name_track(std::string_view name, std::string_view description);
+  // The name of the next track, a file's name, without a description.
+  void name_track(std::string_view file_name);
+  // A point on the datum of the current shift, in degrees, and its time,
+  // which lies in the years 1 to 9999.
+  void add_point(double latitude, double longitude, std::int64_t seconds_since_1970, bool segment_start,
+                 double elevation = 0, int elevation_decimals = no_elevation);
+  // A point as its line of track text, read by the point lines.
+  void add_point_line(std::string_view line, std::uint64_t line_number, std::int64_t seconds_since_1970,
+                      bool segment_start);
+  // A message for the messages stream, behind the points added before it.
+  void add_message(std::string_view message);
+  // Closes the track if one is open.
+  void end_track();
+  // Closes whatever is open and writes everything out, so that the document
+  // is whole; once only, and nothing before start_document.
+  void end_document();
+
+  // Writes out everything added so far, whose points keep their datum, and
+  // gives the shift for the points added from here on: the datum roads may
+  // build the new shift in the place of the old one.
+  datum::DatumShift& shift_after_waiting();
+
+  // Writes out everything added so far, so that the counts of the dropped
+  // points are known.
+  void write_waiting();
+
+ private:
+  // What the document has opened so far and the track the next point opens,
+  // touched only in the formatting stage.
+  struct Document {
+    bool open = false;
+    bool track_open = false;
+    std::array<char, xml_text_capacity> track_name{};
+    std::size_t track_name_length = 0;
+    std::array<char, xml_text_capacity> track_description{};
+    std::size_t track_description_length = 0;
+    bool track_described = true;
+    track::DateMemo dates;  // points of a drive mostly share their day
+  };
+
+  Batch& filling() { return *ring_[filling_]; }
+  Batch& behind(std::size_t steps) { return *ring_[(filling_ + ring_.size() - steps) % ring_.size()]; }
+  Event& add_event(EventKind kind, std::size_t payload_length);
+  void add_to_batch(Batch& batch, std::int64_t seconds_since_1970, bool segment_start, int elevation_decimals);
+  void pass_on();
+  void start_workers();
+  void read(Batch& batch);
+  void format(Batch& batch);
+  void apply(Batch& batch, const Event& event, BatchText& text);
+  void write(Batch& batch);
+  void take_to_end(Batch& batch);
+  static void read_behind(void* pipeline);
+  static void format_behind(void* pipeline);
+
+  const DocumentWriter& writer_;
+  track::TextOutput& out_;
+  track::TextOutput& messages_;
+  datum::DatumShift shift_;
+  PointLines point_lines_;
+  bool threads_wanted_;
+  bool write_at_track_ends_;
+  Document document_{};
+  // The first batch at once, the others when workers start: a file of a few
+  // points takes a batch's memory and no thread.
+  std::array<std::unique_ptr<Batch>, stages_at_once> ring_{std::unique_ptr<Batch>{new Batch}};
+  std::size_t filling_ = 0;
+  std::unique_ptr<BatchWorker> reader_{};
+  std::unique_ptr<BatchWorker> formatter_{};
+};
+
+}  // namespace gpx

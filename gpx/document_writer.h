@@ -1,0 +1,77 @@
+// A document writer: the text that one output format makes of what the
+// pipeline hands it, in order (the document's start, each track's start
+// with its name, its segments and points, its end, the document's end).
+// GPX is the first; KML, GeoJSON and CSV plug in beside it as writers of
+// their own, each a DocumentWriter with its functions and a WriterRooms
+// with its bounds, which document_pipeline.h adds to its largest_rooms.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fixed_writing.h"
+#include "jst_shift.h"
+
+namespace gpx {
+
+inline constexpr std::string_view line_end = "\r\n";
+
+// Lines into a batch's text, which its capacity holds by construction: the
+// pipeline sizes it from the bounds of the writers it may be given.
+struct BatchText {
+  char* data;
+  std::size_t length;
+
+  char* line_space() { return data + length; }
+  void end_line(char* end) { length = static_cast<std::size_t>(track::put_text(end, line_end) - data); }
+  void put_line(std::string_view line) { end_line(track::put_text(line_space(), line)); }
+  void put_element_line(std::string_view open, std::string_view text, std::string_view close) {
+    end_line(track::put_text(track::put_text(track::put_text(line_space(), open), text), close));
+  }
+};
+
+// A point's height is written with as many decimals as its text had, or not at all.
+inline constexpr int no_elevation = -1;
+
+// A point as a writer gets it: on WGS 84, with each coordinate's value in
+// 1e-8 degree where the datum shift knew it (datum::no_units otherwise).
+struct DocumentPoint {
+  double latitude;
+  double longitude;
+  std::int64_t latitude_units;
+  std::int64_t longitude_units;
+  std::int64_t seconds_since_1970;  // UTC
+  double elevation;                 // metres
+  int elevation_decimals;           // no_elevation where there is none
+};
+
+// A track's name and description as XML text (escaped UTF-8).
+struct TrackTexts {
+  std::string_view name;
+  std::string_view description;
+  bool described;  // a drive log's block has a description, a file's name none
+};
+
+struct DocumentWriter {
+  void (*start_document)(BatchText& text);
+  void (*start_track)(BatchText& text, const TrackTexts& texts);
+  // Between two segments of a track.
+  void (*break_segment)(BatchText& text);
+  void (*put_point)(BatchText& text, const DocumentPoint& point, track::DateMemo& dates);
+  void (*end_track)(BatchText& text);
+  void (*end_document)(BatchText& text);
+};
+
+// The most text each step of a writer writes, CR LF ends included; the
+// pipeline's batches hold the largest of every writer's.
+struct WriterRooms {
+  std::size_t document_start;
+  std::size_t track_start;
+  std::size_t segment_break;
+  std::size_t point;
+  std::size_t track_end;
+  std::size_t document_end;
+};
+
+}  // namespace gpx

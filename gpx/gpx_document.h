@@ -1,0 +1,59 @@
+// The GPX 1.1 document writer: one track per block of points, a segment
+// wherever a point starts one, positions with eight decimals, UTC times.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "block_text.h"
+#include "document_writer.h"
+#include "fixed_writing.h"
+
+namespace gpx {
+
+// Heights have at most max_elevation_digits whole digits and max_elevation_decimals decimals.
+inline constexpr int max_elevation_digits = 9;
+inline constexpr int max_elevation_decimals = 3;
+inline constexpr std::size_t elevation_text_capacity = 1 + max_elevation_digits + 1 + max_elevation_decimals;
+
+inline constexpr std::string_view trkseg_close = "    </trkseg>";
+inline constexpr std::string_view trkseg_open = "    <trkseg>";
+inline constexpr std::string_view point_start = R"(      <trkpt lat=")";
+inline constexpr std::string_view point_between = R"(" lon=")";
+inline constexpr std::string_view time_start = R"("><time>)";
+inline constexpr std::string_view elevation_start = R"("><ele>)";
+inline constexpr std::string_view elevation_end = "</ele><time>";
+inline constexpr std::string_view point_end = "</time></trkpt>";
+inline constexpr std::size_t utc_time_length = sizeof "YYYY-MM-DDTHH:MM:SSZ" - 1;
+inline constexpr std::size_t point_line_capacity =
+    point_start.size() + track::fixed_text_capacity + point_between.size() + track::fixed_text_capacity +
+    elevation_start.size() + elevation_text_capacity + elevation_end.size() + utc_time_length + point_end.size();
+
+inline constexpr std::array<std::string_view, 2> gpx_document_start = {
+    R"(<?xml version="1.0" encoding="UTF-8"?>)",
+    R"(<gpx version="1.1" creator="drivelog-tracks gpxtrack )" DRIVELOG_TRACKS_VERSION
+    R"(" xmlns="http://www.topografix.com/GPX/1/1" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance")"
+    R"( xsi:schemaLocation="http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd">)",
+};
+inline constexpr std::string_view gpx_close = "</gpx>";
+inline constexpr std::string_view trk_open = "  <trk>";
+inline constexpr std::string_view trk_close = "  </trk>";
+inline constexpr std::string_view name_open = "    <name>";
+inline constexpr std::string_view name_close = "</name>";
+inline constexpr std::string_view desc_open = "    <desc>";
+inline constexpr std::string_view desc_close = "</desc>";
+
+inline constexpr WriterRooms gpx_rooms{
+    .document_start = gpx_document_start[0].size() + gpx_document_start[1].size() + 2 * line_end.size(),
+    .track_start = trk_open.size() + name_open.size() + xml_text_capacity + name_close.size() + desc_open.size() +
+                   xml_text_capacity + desc_close.size() + trkseg_open.size() + 4 * line_end.size(),
+    .segment_break = trkseg_close.size() + trkseg_open.size() + 2 * line_end.size(),
+    .point = point_line_capacity + line_end.size(),
+    .track_end = trkseg_close.size() + trk_close.size() + 2 * line_end.size(),
+    .document_end = gpx_close.size() + line_end.size(),
+};
+
+extern const DocumentWriter gpx_writer;
+
+}  // namespace gpx
