@@ -14,13 +14,13 @@ if [ ! -d web/node_modules ] || [ web/package-lock.json -nt web/node_modules/.pa
 fi
 site=build/web/site
 mkdir -p "$site"
-cp web/page/index.html web/page/style.css web/page/app.js "$site"/
+cp web/page/index.html web/page/style.css web/page/protocol.js web/page/app.js "$site"/
 cp web/node_modules/leaflet/dist/leaflet.js web/node_modules/leaflet/dist/leaflet.css "$site"/
 node -e '
   const fs = require("fs");
-  const [proj4, core, worker, out] = process.argv.slice(1);
-  const source = [proj4, core, worker].map((file) => fs.readFileSync(file, "utf8")).join("\n;\n");
-  fs.writeFileSync(out, "// The worker: proj4, the programs in WebAssembly, and the worker script, as one text.\n" +
+  const [proj4, core, protocol, worker, out] = process.argv.slice(1);
+  const source = [proj4, core, protocol, worker].map((file) => fs.readFileSync(file, "utf8")).join("\n;\n");
+  fs.writeFileSync(out, "// The worker: proj4, the programs in WebAssembly, the protocol and the worker script, as one text.\n" +
     "self.trackWorkerSource = " + JSON.stringify(source) + ";\n");
-' web/node_modules/proj4/dist/proj4.js build/web/web/track_core.js web/page/worker.js "$site/worker-source.js"
+' web/node_modules/proj4/dist/proj4.js build/web/web/track_core.js web/page/protocol.js web/page/worker.js "$site/worker-source.js"
 echo "the page is in $site/index.html"

@@ -80,6 +80,7 @@ const std::vector<Row> rows = {
     {"gpxtrack", "signature_missing_writes_no_document", {"signature.nyp"}, 1},
     {"gpxtrack", "fatal_error_closes_the_document", {"count_exceeds.log"}, 1},
     {"gpxtrack", "block_texts_as_utf8", {"block_texts.nyp"}, 0},
+    {"gpxtrack", "block_texts_at_the_edges_of_cp932", {"cp932_edges.nyp"}, 0},
     {"gpxtrack", "output_lost", {"example.log"}, 1, nullptr, "/dev/full"},
     {"gpxtrack", "streams_joined_keep_their_order", {"interleaved.nyp"}, 0, nullptr, nullptr, {}, nullptr, true},
     {"gpxtrack", "text_tokyo_dms_at_nine_hours", {"--time-zone=+09:00", GOLDEN_DIR "/gpxtrack/kyoto.txt"}, 0},

@@ -115,21 +115,29 @@ try {
   page.on('pageerror', (error) => check(false, `script error in the page: ${error.message}`));
   await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
 
-  async function openInPage(files, zone) {
+  // Opens files and waits until each card has come to its end, converted or failed.
+  async function openSettled(files, zone) {
     await page.$eval('#time-zone', (input, value) => { input.value = value; }, zone);
-    const before = await page.evaluate(() => document.querySelectorAll('pre.summary').length);
-    const input = await page.$('#file-input');
-    await input.uploadFile(...files);
-    await page.waitForFunction((count) => document.querySelectorAll('pre.summary').length >= count,
-      { timeout: 120000 }, before + files.length);
-    return Array.from(files, (file, i) => before + i + 1);
+    const first = await page.evaluate(() => window.trackPage.nextId());
+    const ids = Array.from(files, (file, i) => first + i);
+    await (await page.$('#file-input')).uploadFile(...files);
+    await page.waitForFunction((wanted) => wanted.every((id) => window.trackPage.settled(id)), { timeout: 120000 }, ids);
+    return ids;
+  }
+  // The same for files that convert: their messages are shown.
+  async function openInPage(files, zone) {
+    const ids = await openSettled(files, zone);
+    for (const id of ids) {
+      const shown = await page.evaluate((i) => window.trackPage.entry(i), id);
+      check(shown.summary !== '' || shown.status !== null, `file ${id}: no messages (${shown.statusText})`);
+    }
+    return ids;
   }
   const output = async (id, program) => {
     const result = await page.evaluate((i, p) => window.trackPage.output(i, p), id, program);
     return { status: result.status, err: result.err, out: Buffer.from(result.base64, 'base64') };
   };
   const entry = (id) => page.evaluate((i) => window.trackPage.entry(i), id);
-
   // The sample drive log and its track text at +09:00, then the PCX5 at +18:00.
   const [driveId] = await openInPage([sample], '+09:00');
   const map = await page.$('#map');
@@ -198,6 +206,86 @@ try {
   const shownNames = await page.$$eval('table.tracks tbody tr td:first-child', (cells) => cells.map((c) => c.textContent));
   for (const name of cliNames) check(shownNames.includes(name), `block texts: "${name}" not shown in a table`);
   check((await output(japaneseId, 'gpxtrack')).out.equals(japaneseCli.out), 'block texts: GPX differs from gpxtrack\'s');
+
+  // The edges of CP932 read as the programs read them, in the names and the messages alike.
+  const edges = path.join(outDir, 'cp932_edges.nyp');
+  fs.copyFileSync(path.join(buildDir, 'tests', 'fixtures', 'drive_logs', 'cp932_edges.nyp'), edges);
+  const [edgesId] = await openInPage([edges], '');
+  const edgesShown = await entry(edgesId);
+  check(JSON.stringify(edgesShown.tracks.map((t) => t.name)) === JSON.stringify(['\uFFFDA\uFFFD', 'ﾄｱ']),
+    `CP932 edges: track names ${JSON.stringify(edgesShown.tracks.map((t) => t.name))}`);
+  check(edgesShown.summary.includes('\uFFFDA\uFFFD(1 records) on x\r\n') &&
+    edgesShown.summary.includes('ﾄｱ(1 records) on y\r\n'), `CP932 edges: messages read otherwise:\n${edgesShown.summary}`);
+
+  // A drive log opened with a zone in the field says that the zone does not apply.
+  check((await entry(driveId)).cardText.includes('does not apply to drive logs'),
+    'a drive log opened with a zone says nothing of it');
+
+  // A download says how it went beside its button, and the card's line keeps what it said.
+  const [freshId] = await openInPage([trackText], '+09:00');
+  const saved = await page.evaluate((i) => window.trackPage.download(i, 'pcxtrack'), freshId);
+  check(saved.offered && saved.saved && saved.note.startsWith('Saved '), `PCX5 download: ${JSON.stringify(saved)}`);
+  check(!saved.status.includes('Converting'), `the card still says "${saved.status}" after a download`);
+
+  // Downloads that the file does not allow save nothing and say why; a file
+  // that is no track file offers none.
+  const wgs84 = path.join(outDir, 'wgs84.txt');
+  fs.copyFileSync(path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'golden', 'gpxtrack',
+    'text_wgs84_mode_d.in'), wgs84);
+  const [wgs84Id] = await openInPage([wgs84], '');
+  const refused = await page.evaluate((i) => window.trackPage.download(i, 'unitlist'), wgs84Id);
+  check(refused.offered && !refused.saved && refused.note.includes('illegal Datum(Tokyo expected)'),
+    `a unit list of a WGS 84 track: ${JSON.stringify(refused)}`);
+  check((await entry(badIds[2])).downloads.length === 0, 'a file that is no track file offers downloads');
+
+  // File names that look like options, or hold a line feed, are files.
+  const oddNames = ['-h', '--version', '-dash.txt', 'line\nfeed.txt'].map((name) => {
+    const odd = path.join(outDir, name);
+    fs.copyFileSync(trackText, odd);
+    return odd;
+  });
+  const oddIds = await openInPage(oddNames, '+09:00');
+  for (const [i, odd] of oddNames.entries()) {
+    const expected = cli('gpxtrack', ['--time-zone=+09:00', '--', path.basename(odd)]);
+    const shown = await entry(oddIds[i]);
+    check(shown.summary === expected.err, `file named ${JSON.stringify(path.basename(odd))}: messages differ:\n${shown.summary}`);
+    check((await output(oddIds[i], 'gpxtrack')).out.equals(expected.out),
+      `file named ${JSON.stringify(path.basename(odd))}: GPX differs from gpxtrack's`);
+  }
+
+  // A zone typed after opening converts the text files again.
+  const [laterId] = await openInPage([trackText], '');
+  await page.$eval('#time-zone', (input) => { input.value = '+09:00'; });
+  await page.evaluate(() => window.trackPage.zoneChanged());
+  check((await output(laterId, 'gpxtrack')).out.equals(cli('gpxtrack', ['--time-zone=+09:00', trackText]).out),
+    'a zone typed after opening: the GPX keeps the zone of the opening');
+
+  // The zone field's pattern compiles as browsers compile patterns, with the v flag.
+  check(await page.evaluate(() => window.trackPage.zonePatternCompiles()), 'the zone pattern does not compile with v');
+  // Times beyond the year 9999 in JST are written as years, not as ISO's expanded years.
+  const late = await page.evaluate(() => window.trackPage.timeText('9999-12-31T23:00:00Z'));
+  check(JSON.stringify(late) === JSON.stringify(['9999-12-31 23:00:00', '10000-01-01 08:00:00']),
+    `times of the year 10000: ${JSON.stringify(late)}`);
+
+  // A card that goes takes with it what the worker kept for it.
+  await output(driveId, 'logtrack');
+  const forgotten = await page.evaluate((i) => window.trackPage.remove(i), driveId);
+  check(forgotten.kept === 0, `the worker still keeps ${forgotten.kept} track texts after the card went`);
+
+  // A core that fails leaves a worker that takes the other files in flight.
+  await page.evaluate(() => window.trackPage.restartWorker('',
+    'self.trackDatums.shift = () => { throw new Error("a core made to fail"); };'));
+  const [brokenId, carriedId] = await openSettled([sample, trackText], '');
+  check((await entry(brokenId)).statusText.includes('a core made to fail'),
+    `a failed core: the card says "${(await entry(brokenId)).statusText}"`);
+  check((await entry(carriedId)).status === 0, `the file in flight beside a failed core: "${(await entry(carriedId)).statusText}"`);
+
+  // A module that cannot start still answers, with the reason.
+  await page.evaluate(() => window.trackPage.restartWorker('delete self.WebAssembly;', ''));
+  const [unstartedId] = await openSettled([trackText], '');
+  check((await entry(unstartedId)).statusText.includes('could not start'),
+    `a module that cannot start: the card says "${(await entry(unstartedId)).statusText}"`);
+  await page.evaluate(() => window.trackPage.restartWorker('', ''));
 
   const [againId] = await openInPage([sample], '');
   check((await entry(againId)).status === 0, 'the page converts again after the bad files');

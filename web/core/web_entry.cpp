@@ -13,6 +13,7 @@
 #include <memory>
 #include <string_view>
 
+#include "cp932.h"
 #include "dmslist.h"
 #include "gpxtrack.h"
 #include "logtrack.h"
@@ -87,6 +88,14 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* program, int count, char* arguments
   const int status = track::run_program(named->core, *streams, count, argv.data());
   if (input >= 0) ::close(input);
   return status;
+}
+
+// A block text's bytes as UTF-8 by the core's CP932 table, as the programs
+// read them; the UTF-8 length, or -1 where the bytes are not CP932 or do not fit.
+EMSCRIPTEN_KEEPALIVE int web_cp932_to_utf8(const char* bytes, std::size_t length, char* utf8, std::size_t capacity) {
+  std::size_t written = 0;
+  if (!gpx::cp932_to_utf8({bytes, length}, {utf8, capacity}, written)) return -1;
+  return static_cast<int>(written);
 }
 
 // How many first bytes web_format_of needs to tell a file's format.

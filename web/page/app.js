@@ -1,10 +1,11 @@
 // The page: takes the user's files, has the worker convert them with the
 // suite's programs, and shows each file's messages, tracks and downloads.
-/* global L */
+// It speaks to the worker only through trackProtocol (protocol.js).
 'use strict';
 
 const COLOURS = ['#0b5cad', '#c0392b', '#1e8449', '#8e44ad', '#b9770e', '#117a8b', '#a93226', '#2e4053'];
 const JST_OFFSET_MS = 9 * 3600 * 1000;
+const ZONE_PATTERN = /^[+-][0-9]{2}:[0-9]{2}$/;
 
 // The other programs' outputs a file of each format allows, and which time
 // their stamps carry (the suite's time conventions).
@@ -20,7 +21,7 @@ const DOWNLOADS = {
     { program: 'unitlist', label: 'Unit list', extension: '.units', time: 'No times: the first 750 points.' },
   ],
   'track text': [
-    { program: 'gpxtrack', label: 'GPX', extension: '.gpx', time: 'Times in UTC, from the time zone given above.' },
+    { program: 'gpxtrack', label: 'GPX', extension: '.gpx', time: 'Times in UTC, read in the zone named on this card.' },
     { program: 'pcxtrack', label: 'PCX5', extension: '.pcx',
       time: 'Times 9 hours after the track text\'s (UTC+9 for a receiver\'s UTC text).' },
     { program: 'dmslist', label: 'DMS listing', extension: '.lst',
@@ -28,18 +29,21 @@ const DOWNLOADS = {
     { program: 'unitlist', label: 'Unit list', extension: '.units', time: 'No times: the first 750 points.' },
   ],
   PCX5: [
-    { program: 'gpxtrack', label: 'GPX', extension: '.gpx', time: 'Times in UTC, from the time zone given above.' },
+    { program: 'gpxtrack', label: 'GPX', extension: '.gpx', time: 'Times in UTC, read in the zone named on this card.' },
   ],
 };
 
+// A program's exit status when it could not do its job; unitlist's 2 (cut at 750 points) still gives a file.
+const FAILED_STATUS = 1;
+
 const page = {
   worker: null,
-  entries: new Map(),  // id → the file, its card and what the worker said
-  waiting: new Map(),  // id:program → the promise's resolve and reject
+  entries: new Map(),   // id → the file, its card and what the worker said
+  inFlight: new Map(),  // replyKey → the request, and its promise's resolve and reject
   nextId: 1,
   map: null,
-  layers: null,
   colour: 0,
+  workerSource: { before: '', after: '' },  // the browser test's changes to the next worker, if any
 };
 
 function element(tag, attributes = {}, children = []) {
@@ -53,49 +57,67 @@ function element(tag, attributes = {}, children = []) {
 }
 
 function startWorker() {
-  const source = new Blob([self.trackWorkerSource], { type: 'text/javascript' });
-  page.worker = new Worker(URL.createObjectURL(source));
-  page.worker.onmessage = (event) => received(event.data);
+  const { before, after } = page.workerSource;
+  page.workerSource = { before: '', after: '' };
+  const source = new Blob([before, '\n;\n', self.trackWorkerSource, '\n;\n', after], { type: 'text/javascript' });
+  const worker = new Worker(URL.createObjectURL(source));
+  // A worker that was let go of says no more.
+  worker.onmessage = (event) => { if (worker === page.worker) received(event.data); };
+  page.worker = worker;
+}
+
+function send(request) {
+  return new Promise((resolve, reject) => {
+    page.inFlight.set(trackProtocol.replyKey(request), { request, resolve, reject });
+    page.worker.postMessage(request);
+  });
+}
+
+// Where a request's progress shows: the opening's on the file's card, a
+// download's beside its button, so that the card's line keeps what it says.
+function progressLine(message) {
+  const entry = page.entries.get(message.id);
+  if (!entry) return null;
+  if (message.program === trackProtocol.openProgram) return entry.status;
+  const line = entry.downloadLines.get(message.program);
+  return line ? line.note : null;
 }
 
 function received(message) {
-  const entry = page.entries.get(message.id);
-  if (message.type === 'progress') {
-    entry.status.textContent = `Converting (${message.step}): ${(message.written / 1e6).toFixed(1)} MB written so far…`;
+  const key = trackProtocol.replyKey(message);
+  if (message.kind === trackProtocol.replies.progress) {
+    const line = progressLine(message);
+    if (line) line.textContent = `Converting (${message.step}): ${(message.written / 1e6).toFixed(1)} MB written so far…`;
     return;
   }
-  const key = `${message.id}:${message.program || 'gpxtrack'}`;
-  const waiter = page.waiting.get(key);
-  page.waiting.delete(key);
-  if (message.type === 'failed') {
-    // The core could not go on: a new worker takes the next files.
-    page.worker.terminate();
-    startWorker();
-    entry.status.textContent = `The conversion failed in the browser: ${message.error}`;
-    entry.status.className = 'status-failed';
-    if (waiter) waiter.reject(new Error(message.error));
+  const waiter = page.inFlight.get(key);
+  page.inFlight.delete(key);
+  if (message.kind === trackProtocol.replies.failed) {
+    if (message.error.where === 'core') {
+      // The core could not go on: a new worker takes this file's next
+      // requests, and every other request in flight again.
+      page.worker.terminate();
+      startWorker();
+      for (const other of page.inFlight.values()) page.worker.postMessage(other.request);
+    }
+    if (waiter) waiter.reject(new Error(message.error.message));
     return;
   }
   if (waiter) waiter.resolve(message);
 }
 
-function ask(entry, program, message) {
-  return new Promise((resolve, reject) => {
-    page.waiting.set(`${entry.id}:${program}`, { resolve, reject });
-    page.worker.postMessage(message);
-  });
-}
-
-function utcText(stamp) { return stamp.replace('T', ' ').replace('Z', ' UTC'); }
-
-function jstText(stamp) {
-  const shifted = new Date(Date.parse(stamp) + JST_OFFSET_MS).toISOString();
-  return `${shifted.substring(0, 10)} ${shifted.substring(11, 19)} JST`;
+// "YYYY-MM-DD HH:MM:SS" of a UTC stamp moved by `offset` ms; years beyond 9999 as they are.
+function stampText(stamp, offset) {
+  const moved = new Date(Date.parse(stamp) + offset);
+  const two = (n) => String(n).padStart(2, '0');
+  return `${String(moved.getUTCFullYear()).padStart(4, '0')}-${two(moved.getUTCMonth() + 1)}-` +
+    `${two(moved.getUTCDate())} ${two(moved.getUTCHours())}:${two(moved.getUTCMinutes())}:` +
+    `${two(moved.getUTCSeconds())}`;
 }
 
 function timeCell(stamp) {
   if (!stamp) return element('td', { text: '—' });
-  return element('td', {}, [utcText(stamp), element('br'), jstText(stamp)]);
+  return element('td', {}, [`${stampText(stamp, 0)} UTC`, element('br'), `${stampText(stamp, JST_OFFSET_MS)} JST`]);
 }
 
 function drawTracks(entry, tracks) {
@@ -106,8 +128,8 @@ function drawTracks(entry, tracks) {
     for (const segment of track.segments) {
       if (segment.length === 0) continue;
       L.polyline(segment, { color: colour, weight: 3, className: 'track-line' }).bindTooltip(track.name)
-        .addTo(page.layers);
-      L.circleMarker(segment[0], { radius: 4, color: colour, className: 'segment-start' }).addTo(page.layers);
+        .addTo(entry.layers);
+      L.circleMarker(segment[0], { radius: 4, color: colour, className: 'segment-start' }).addTo(entry.layers);
       bounds.push(...segment);
     }
     rows.push(element('tr', {}, [
@@ -124,17 +146,16 @@ function drawTracks(entry, tracks) {
   if (rows.length === 0) return;
   const head = element('tr', {}, ['Track', 'Description', 'Points', 'Segments', 'First point', 'Last point']
     .map((title) => element('th', { scope: 'col', text: title })));
-  entry.card.append(element('div', { class: 'table-scroll' }, [
+  entry.body.append(element('div', { class: 'table-scroll' }, [
     element('table', { class: 'tracks' }, [element('caption', { text: 'Tracks on the map' }),
       element('thead', {}, [head]), element('tbody', {}, rows)]),
   ]));
 }
 
-// A program's output for the file, converted once and kept.
+// A program's output for the file, converted once and kept; GPX comes with the opening.
 async function outputOf(entry, program) {
   if (!entry.outputs.has(program)) {
-    const message = await ask(entry, program, { type: 'download', id: entry.id, program, file: entry.file });
-    entry.outputs.set(program, message);
+    entry.outputs.set(program, await send(trackProtocol.outputRequest(entry.id, program, entry.file, entry.zone)));
   }
   return entry.outputs.get(program);
 }
@@ -147,51 +168,137 @@ function save(blob, name) {
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 }
 
-function addDownloads(entry) {
+// The last line of a failed program's output: pcxtrack and unitlist write their errors there.
+function lastLine(text) {
+  const lines = text.split(/\r?\n/).filter((line) => line.trim() !== '');
+  return lines.length > 0 ? lines[lines.length - 1] : '';
+}
+
+// A download: the program's output is saved only where the program did its
+// job; otherwise its message shows beside the button, and nothing is saved.
+async function download(entry, item) {
+  const line = entry.downloadLines.get(item.program);
+  line.busy = true;
+  line.button.disabled = true;
+  try {
+    const output = await outputOf(entry, item.program);
+    if (output.status === FAILED_STATUS) {
+      const said = item.program === 'pcxtrack' || item.program === 'unitlist'
+        ? lastLine(await output.out.text()) : lastLine(output.err);
+      line.note.textContent = `Not available: ${item.program} stopped (exit status ${output.status}): ${said}`;
+      line.note.className = 'status-failed';
+      return { saved: false, note: line.note.textContent };
+    }
+    save(output.out, entry.base + item.extension);
+    // unitlist's status 2: the file holds the first 750 points, and its message says so.
+    const extra = output.status !== 0 ? ` ${item.program}: ${lastLine(output.err)}` : '';
+    line.note.textContent = `Saved ${entry.base}${item.extension}. ${item.time}${extra}`;
+    line.note.className = 'help';
+    return { saved: true, note: line.note.textContent };
+  } catch (error) {
+    line.note.textContent = `The conversion failed in the browser: ${error.message}`;
+    line.note.className = 'status-failed';
+    return { saved: false, note: line.note.textContent };
+  } finally {
+    line.busy = false;
+    line.button.disabled = false;
+  }
+}
+
+function addDownloads(entry, opened) {
+  entry.downloadLines = new Map();
+  const points = opened.tracks.reduce((total, track) => total + track.points, 0);
+  if (points === 0) {
+    // Nothing was read: no program's output would be more than its error.
+    entry.body.append(element('p', { class: 'help', text: 'No downloads: no track points were read from this file.' }));
+    return;
+  }
   const list = element('ul', { class: 'downloads' });
-  const base = entry.file.name.replace(/\.[^.]*$/, '');
-  for (const download of DOWNLOADS[entry.format]) {
-    const note = element('span', { class: 'help', text: download.time });
-    const button = element('button', { type: 'button', text: `Download ${download.label}` });
-    button.addEventListener('click', async () => {
-      button.disabled = true;
-      try {
-        const output = await outputOf(entry, download.program);
-        if (output.err && output.status !== 0) note.textContent = `${download.time} ${output.err.trim()}`;
-        save(output.out, base + download.extension);
-      } finally {
-        button.disabled = false;
-      }
-    });
+  for (const item of DOWNLOADS[entry.format]) {
+    const note = element('span', { class: 'help', text: item.time, role: 'status' });
+    const button = element('button', { type: 'button', text: `Download ${item.label}` });
+    entry.downloadLines.set(item.program, { button, note, busy: false });
+    button.addEventListener('click', () => download(entry, item));
     list.append(element('li', {}, [button, note]));
   }
-  entry.card.append(list);
+  entry.body.append(list);
+}
+
+function currentZone() {
+  const zone = document.getElementById('time-zone').value.trim();
+  return ZONE_PATTERN.test(zone) ? zone : '';
+}
+
+// Converts the file to GPX in the zone of the moment and shows what came of it.
+async function convert(entry) {
+  entry.zone = currentZone();
+  entry.outputs.clear();
+  entry.layers.clearLayers();
+  entry.body.replaceChildren();
+  entry.status.className = '';
+  entry.status.textContent = 'Waiting for the converter…';
+  let opened;
+  try {
+    opened = await send(trackProtocol.openRequest(entry.id, entry.file, entry.zone));
+  } catch (error) {
+    entry.status.textContent = `The conversion failed in the browser: ${error.message}`;
+    entry.status.className = 'status-failed';
+    return entry;
+  }
+  entry.opened = opened;
+  entry.format = opened.format;
+  entry.outputs.set('gpxtrack', { status: opened.status, out: opened.out, err: opened.summary });
+  const outcome = opened.status === 0 ? 'converted'
+    : 'stopped with an error (exit status 1); what was converted so far is kept';
+  entry.status.textContent = `${opened.format}, ${outcome} in ${opened.seconds.toFixed(1)} s.`;
+  if (opened.status !== 0) entry.status.className = 'status-failed';
+  const zoneNote = opened.format === 'drive log'
+    ? (entry.zone ? `The time zone ${entry.zone} does not apply to drive logs: their records carry UTC.` : '')
+    : `Times read in the zone ${opened.zone || (opened.format === 'PCX5' ? '+09:00 (PCX5 when none is given)' : 'UTC (track text when none is given)')}; changing the zone above converts the file again.`;
+  if (zoneNote) entry.body.append(element('p', { class: 'zone-note', text: zoneNote }));
+  entry.body.append(element('pre', { class: 'summary', 'aria-label': `Messages for ${entry.file.name}`,
+    text: opened.summary }));
+  drawTracks(entry, opened.tracks);
+  addDownloads(entry, opened);
+  return entry;
+}
+
+// The card goes, with its lines on the map and what the worker keeps for it.
+function removeEntry(entry) {
+  entry.layers.remove();
+  entry.card.remove();
+  page.entries.delete(entry.id);
+  return send(trackProtocol.forgetRequest(entry.id)).catch(() => null);
 }
 
 async function openFile(file) {
   const id = page.nextId++;
   const status = element('p', { text: 'Waiting for the converter…', role: 'status' });
+  const remove = element('button', { type: 'button', class: 'remove', text: 'Remove', 'aria-label': `Remove ${file.name}` });
+  const body = element('div');
   const card = element('article', { class: 'result', 'aria-labelledby': `file-${id}` },
-    [element('h3', { id: `file-${id}`, text: file.name }), status]);
+    [element('h3', { id: `file-${id}`, text: file.name }), status, body, remove]);
   document.getElementById('results').append(card);
-  const entry = { id, file, card, status, outputs: new Map(), format: null, opened: null };
+  const entry = { id, file, card, status, body, outputs: new Map(), format: null, opened: null, zone: '',
+    base: file.name.replace(/\.[^.]*$/, ''), layers: L.layerGroup().addTo(page.map), downloadLines: new Map() };
   page.entries.set(id, entry);
-  const zone = document.getElementById('time-zone').value.trim();
-  const opened = await ask(entry, 'gpxtrack', { type: 'open', id, file, zone });
-  entry.opened = opened;
-  entry.format = opened.format;
-  entry.outputs.set('gpxtrack', { status: opened.status, out: opened.gpx, err: opened.summary });
-  status.textContent = `${opened.format}, ${opened.status === 0 ? 'converted' : 'stopped with an error (exit status 1); what was converted so far is kept'} in ${opened.seconds.toFixed(1)} s.`;
-  if (opened.status !== 0) status.className = 'status-failed';
-  card.append(element('pre', { class: 'summary', 'aria-label': `Messages for ${file.name}`, text: opened.summary }));
-  drawTracks(entry, opened.tracks);
-  addDownloads(entry);
-  return entry;
+  remove.addEventListener('click', () => removeEntry(entry));
+  return convert(entry);
 }
 
 async function openFiles(files) {
   const entries = await Promise.all(Array.from(files, (file) => openFile(file)));
   return entries.map((entry) => entry.id);
+}
+
+// A zone typed after opening: the text files are converted again in it.
+function zoneChanged() {
+  const zone = currentZone();
+  const converting = [];
+  for (const entry of page.entries.values()) {
+    if (entry.opened && entry.format !== 'drive log' && entry.zone !== zone) converting.push(convert(entry));
+  }
+  return Promise.all(converting);
 }
 
 function setUp() {
@@ -200,10 +307,10 @@ function setUp() {
     maxZoom: 19,
     attribution: '&copy; <a href="https://www.openstreetmap.org/copyright">OpenStreetMap</a> contributors',
   }).addTo(page.map);
-  page.layers = L.layerGroup().addTo(page.map);
   startWorker();
   const input = document.getElementById('file-input');
   input.addEventListener('change', () => { openFiles(input.files); input.value = ''; });
+  document.getElementById('time-zone').addEventListener('change', zoneChanged);
   const zone = document.getElementById('drop-zone');
   zone.addEventListener('dragover', (event) => { event.preventDefault(); zone.classList.add('over'); });
   zone.addEventListener('dragleave', () => zone.classList.remove('over'));
@@ -214,25 +321,65 @@ function setUp() {
   });
 }
 
+async function base64Of(blob) {
+  return new Promise((resolve) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(reader.result.substring(reader.result.indexOf(',') + 1));
+    reader.readAsDataURL(blob);
+  });
+}
+
 // For the browser test: the same roads the buttons take.
 window.trackPage = {
   openFiles,
+  nextId: () => page.nextId,
+  // Whether the file's card has come to its end, converted or failed.
+  settled(id) {
+    const entry = page.entries.get(id);
+    return Boolean(entry) && !/^(Waiting|Converting)/.test(entry.status.textContent);
+  },
+  zoneChanged,
   async output(id, program) {
     const output = await outputOf(page.entries.get(id), program);
-    const base64 = await new Promise((resolve) => {
-      const reader = new FileReader();
-      reader.onload = () => resolve(reader.result.substring(reader.result.indexOf(',') + 1));
-      reader.readAsDataURL(output.out);
-    });
-    return { status: output.status, err: output.err, base64 };
+    return { status: output.status, err: output.err, base64: await base64Of(output.out) };
+  },
+  async download(id, program) {
+    const entry = page.entries.get(id);
+    const item = DOWNLOADS[entry.format].find((candidate) => candidate.program === program);
+    if (!entry.downloadLines.has(program)) return { offered: false };
+    return { offered: true, ...(await download(entry, item)), status: entry.status.textContent };
   },
   entry(id) {
     const entry = page.entries.get(id);
-    return { format: entry.format, status: entry.opened.status, summary: entry.opened.summary,
-      summaryBase64: btoa(Array.from(entry.opened.summaryBytes, (b) => String.fromCharCode(b)).join('')),
-      tracks: entry.opened.tracks.map((track) => ({ name: track.name, points: track.points,
-        segments: track.segments.length })) };
+    return { format: entry.format, status: entry.opened ? entry.opened.status : null,
+      statusText: entry.status.textContent, cardText: entry.card.textContent,
+      summary: entry.opened ? entry.opened.summary : '',
+      summaryBase64: entry.opened
+        ? btoa(Array.from(entry.opened.summaryBytes, (b) => String.fromCharCode(b)).join('')) : '',
+      tracks: entry.opened ? entry.opened.tracks.map((track) => ({ name: track.name, points: track.points,
+        segments: track.segments.length, first: track.first, last: track.last })) : [],
+      downloads: [...entry.downloadLines.keys()] };
   },
+  async remove(id) {
+    const reply = await removeEntry(page.entries.get(id));
+    return { kept: reply ? reply.kept : null };
+  },
+  zonePatternCompiles() {
+    try {
+      new RegExp(document.getElementById('time-zone').pattern, 'v');
+      return true;
+    } catch {
+      return false;
+    }
+  },
+  // The next worker starts with these texts before and after its own (the test breaks it so).
+  restartWorker(before, after) {
+    page.workerSource = { before, after };
+    page.worker.terminate();
+    startWorker();
+    for (const request of page.inFlight.values()) page.worker.postMessage(request.request);
+  },
+  timeText: (stamp) => [stampText(stamp, 0), stampText(stamp, JST_OFFSET_MS)],
   lineCount: () => document.querySelectorAll('path.track-line').length,
 };
 

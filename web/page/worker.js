@@ -3,7 +3,6 @@
 // back as a Blob. Outputs arrive piece by piece and are folded into Blobs as
 // they come, so that a file of hundreds of megabytes never sits whole in
 // memory; the page stays free while a long conversion runs.
-/* global proj4, createTrackCore, FileReaderSync */
 'use strict';
 
 const FOLD_BYTES = 32 << 20;       // output pieces are folded into a Blob at this size
@@ -23,7 +22,7 @@ self.trackDatums = {
     try {
       this.converters.set(road, proj4(source, 'EPSG:4326'));
       return true;
-    } catch (error) {
+    } catch {
       return false;
     }
   },
@@ -65,6 +64,26 @@ class Collected {
   }
 }
 
+// The pieces of gpxtrack's lines that the map reads, one element to a line.
+const GPX = Object.freeze({
+  trackOpen: '<trk>',
+  segmentOpen: '<trkseg>',
+  nameOpen: '<name>',
+  nameClose: '</name>',
+  descriptionOpen: '<desc>',
+  descriptionClose: '</desc>',
+  pointStart: '<trkpt lat="',
+  longitude: 'lon="',
+  timeOpen: '<time>',
+  timeClose: '</time>',
+});
+
+// The text of a line between the first `open` and the `close` behind it.
+function between(line, open, close) {
+  const start = line.indexOf(open) + open.length;
+  return line.substring(start, line.indexOf(close, start));
+}
+
 // The tracks, segments and times of a GPX document as it is written, for the
 // map: every point while there are few, every second one (then fourth …)
 // once the file has many.
@@ -89,26 +108,27 @@ class MapTracks {
   }
   line(line) {
     const trimmed = line.trim();
-    if (trimmed.startsWith('<trkpt ')) {
+    if (trimmed.startsWith(GPX.pointStart)) {
       const track = this.tracks[this.tracks.length - 1];
       const segment = track.segments[track.segments.length - 1];
-      const time = trimmed.substring(trimmed.indexOf('<time>') + 6, trimmed.indexOf('</time>'));
+      const time = between(trimmed, GPX.timeOpen, GPX.timeClose);
       if (track.first === null) track.first = time;
       track.last = time;
       track.points++;
       if (this.seen++ % this.stride !== 0 && segment.length > 0) return;
-      const lat = parseFloat(trimmed.substring(12));
-      const lon = parseFloat(trimmed.substring(trimmed.indexOf('lon="') + 5));
+      const lat = parseFloat(trimmed.substring(GPX.pointStart.length));
+      const lon = parseFloat(trimmed.substring(trimmed.indexOf(GPX.longitude) + GPX.longitude.length));
       segment.push([lat, lon]);
       if (++this.kept > MAP_POINT_LIMIT) this.thin();
-    } else if (trimmed === '<trk>') {
+    } else if (trimmed === GPX.trackOpen) {
       this.tracks.push({ name: '', description: '', segments: [], first: null, last: null, points: 0 });
-    } else if (trimmed === '<trkseg>') {
+    } else if (trimmed === GPX.segmentOpen) {
       this.tracks[this.tracks.length - 1].segments.push([]);
-    } else if (trimmed.startsWith('<name>')) {
-      this.tracks[this.tracks.length - 1].name = unescapeXml(trimmed.slice(6, -7));
-    } else if (trimmed.startsWith('<desc>')) {
-      this.tracks[this.tracks.length - 1].description = unescapeXml(trimmed.slice(6, -7));
+    } else if (trimmed.startsWith(GPX.nameOpen)) {
+      this.tracks[this.tracks.length - 1].name = unescapeXml(between(trimmed, GPX.nameOpen, GPX.nameClose));
+    } else if (trimmed.startsWith(GPX.descriptionOpen)) {
+      this.tracks[this.tracks.length - 1].description =
+        unescapeXml(between(trimmed, GPX.descriptionOpen, GPX.descriptionClose));
     }
   }
   // Every second point goes, each segment's first and last stay.
@@ -132,7 +152,8 @@ function unescapeXml(text) {
 }
 
 let core = null;
-let current = null;  // the collectors of the run in hand
+let startError = null;  // why the module could not start, if it could not
+let current = null;     // the collectors of the run in hand
 let lastProgress = 0;
 
 self.trackCore = {
@@ -144,7 +165,7 @@ self.trackCore = {
       const now = Date.now();
       if (now - lastProgress >= PROGRESS_INTERVAL_MS) {
         lastProgress = now;
-        self.postMessage({ type: 'progress', id: current.id, written: current.out.size, step: current.step });
+        self.postMessage(trackProtocol.progressReply(current.request, current.step, current.out.size));
       }
     } else {
       current.err.add(view);
@@ -152,24 +173,33 @@ self.trackCore = {
   },
 };
 
-const ready = createTrackCore({
-  print: () => {},
-  printErr: () => {},
-}).then((module) => {
+// A module that cannot start (no WebAssembly, too little memory) still
+// leaves a worker that answers every request, with the reason.
+let ready;
+try {
+  ready = createTrackCore({ print: () => {}, printErr: () => {} });
+} catch (error) {
+  ready = Promise.reject(error);
+}
+ready = ready.then((module) => {
   core = module;
   core.FS.mkdir('/in');
+}, (error) => {
+  startError = String(error && error.message ? error.message : error);
 });
 
 // Runs a program on a file (or with the file as its standard input) and
 // returns its status and its two streams.
-function run(id, step, program, args, input, asStandardInput, mapped) {
+function run(request, step, program, args, input, asStandardInput, mapped) {
   // The program runs in the file's folder and is given its bare name, as
   // from a shell in that folder: its messages name the file as the user does.
   core.FS.mount(core.WORKERFS, { blobs: [{ name: input.name, data: input.blob }] }, '/in');
   core.FS.chdir('/in');
   const path = input.name;
+  // Each run says how far it has come at its first write, and then now and then.
+  lastProgress = 0;
   current = {
-    id,
+    request,
     step,
     out: new Collected(program === 'gpxtrack' ? 'application/gpx+xml' : 'text/plain'),
     err: new Collected('text/plain'),
@@ -217,70 +247,119 @@ function messageBytes(blob) {
   return new Uint8Array(new FileReaderSync().readAsArrayBuffer(blob));
 }
 
-// Block texts in messages are the drive log's own bytes, Shift_JIS in the
-// navigation software; file names are UTF-8.
-function messageText(blob) {
-  const bytes = messageBytes(blob);
-  try {
-    return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
-  } catch (error) {
-    return new TextDecoder('shift_jis').decode(bytes);
+// A line of the core's messages as text. A drive log's messages carry its
+// block texts, which are read as the programs read them: CP932 by the
+// core's own table where the line is that; a text file's messages carry its
+// name, UTF-8. Either way a line that is neither keeps its printable ASCII
+// and has U+FFFD for every other byte.
+function lineText(bytes, blockTexts) {
+  if (blockTexts) {
+    const capacity = bytes.length * 3 + 1;
+    const pointer = core._malloc(bytes.length + capacity);
+    core.HEAPU8.set(bytes, pointer);
+    const length = core._web_cp932_to_utf8(pointer, bytes.length, pointer + bytes.length, capacity);
+    const text = length >= 0
+      ? new TextDecoder('utf-8').decode(core.HEAPU8.slice(pointer + bytes.length, pointer + bytes.length + length))
+      : null;
+    core._free(pointer);
+    if (text !== null) return text;
+  } else {
+    try {
+      return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    } catch {
+      // as below
+    }
   }
+  return Array.from(bytes, (b) => (b >= 0x20 && b < 0x7f ? String.fromCharCode(b) : '\uFFFD')).join('');
 }
 
-const trackTexts = new Map();  // logtrack's output for a drive log, kept for the filters
+// The messages line by line, each CR LF kept as it is.
+function messageText(blob, blockTexts) {
+  const bytes = messageBytes(blob);
+  const lines = [];
+  let start = 0;
+  while (start < bytes.length) {
+    let end = bytes.indexOf(10, start);
+    if (end < 0) end = bytes.length;
+    const lineEnd = end > start && bytes[end - 1] === 13 ? end - 1 : end;
+    lines.push(lineText(bytes.subarray(start, lineEnd), blockTexts), lineEnd < end ? '\r' : '',
+      end < bytes.length ? '\n' : '');
+    start = end + 1;
+  }
+  return lines.join('');
+}
 
-function open(message) {
-  const file = message.file;
+// logtrack's output for a drive log, kept for the filters until its card goes.
+const trackTexts = new Map();
+
+function open(request) {
+  const file = request.file;
   const format = formatOf(file);
-  const zone = format !== 'drive log' && message.zone ? [`--time-zone=${message.zone}`] : [];
+  // The zone is for text files: a drive log's records carry UTC.
+  const zoneApplies = format !== 'drive log' && Boolean(request.zone);
+  const zone = zoneApplies ? [`--time-zone=${request.zone}`] : [];
   const started = performance.now();
-  const gpx = run(message.id, 'GPX', 'gpxtrack', zone, { name: file.name, blob: file }, false, true);
+  const gpx = run(request, 'GPX', 'gpxtrack', zone, { name: file.name, blob: file }, false, true);
   const seconds = (performance.now() - started) / 1000;
-  return {
-    type: 'opened',
-    id: message.id,
+  return trackProtocol.reply(trackProtocol.replies.opened, request, {
     format,
+    zone: zoneApplies ? request.zone : '',
     status: gpx.status,
-    summary: messageText(gpx.err),
+    summary: messageText(gpx.err, format === 'drive log'),
     summaryBytes: messageBytes(gpx.err),
-    gpx: gpx.out,
+    out: gpx.out,
     tracks: gpx.map.tracks,
     seconds,
-  };
+  });
 }
 
 // Another program's output for the file: logtrack's track text of a drive
 // log, or a filter's output of the track text (logtrack's, or the file itself).
-function download(message) {
-  const file = message.file;
+function output(request) {
+  const file = request.file;
   const format = formatOf(file);
   const input = { name: file.name, blob: file };
-  if (message.program === 'logtrack') {
-    const log = run(message.id, 'track text', 'logtrack', [], input, false, false);
-    trackTexts.set(message.id, log.out);
-    return { type: 'downloaded', id: message.id, program: message.program, status: log.status, out: log.out,
-      err: messageText(log.err) };
+  // Only logtrack's messages name the drive log's blocks; the filters read the text on their input.
+  const answer = (result) => trackProtocol.reply(trackProtocol.replies.output, request,
+    { status: result.status, out: result.out, err: messageText(result.err, request.program === 'logtrack') });
+  if (request.program === 'logtrack') {
+    const log = run(request, 'track text', 'logtrack', [], input, false, false);
+    trackTexts.set(request.id, log.out);
+    return answer(log);
   }
   let text = input;
   if (format === 'drive log') {
-    if (!trackTexts.has(message.id)) {
-      trackTexts.set(message.id, run(message.id, 'track text', 'logtrack', [], input, false, false).out);
+    if (!trackTexts.has(request.id)) {
+      trackTexts.set(request.id, run(request, 'track text', 'logtrack', [], input, false, false).out);
     }
-    text = { name: 'track.txt', blob: trackTexts.get(message.id) };
+    text = { name: 'track.txt', blob: trackTexts.get(request.id) };
   }
-  const result = run(message.id, message.program, message.program, [], text, true, false);
-  return { type: 'downloaded', id: message.id, program: message.program, status: result.status, out: result.out,
-    err: messageText(result.err) };
+  return answer(run(request, request.program, request.program, [], text, true, false));
 }
 
+function forget(request) {
+  trackTexts.delete(request.id);
+  return trackProtocol.reply(trackProtocol.replies.forgotten, request, { kept: trackTexts.size });
+}
+
+const handlers = {
+  [trackProtocol.requests.open]: open,
+  [trackProtocol.requests.output]: output,
+  [trackProtocol.requests.forget]: forget,
+};
+
 self.onmessage = async (event) => {
+  const request = event.data;
   await ready;
-  const message = event.data;
+  if (startError !== null) {
+    self.postMessage(trackProtocol.failedReply(request, 'start', `the converter could not start: ${startError}`));
+    return;
+  }
   try {
-    self.postMessage(message.type === 'open' ? open(message) : download(message));
+    self.postMessage(handlers[request.kind](request));
   } catch (error) {
     // The core itself failed (out of memory, a bug): the page says so and goes on.
-    self.postMessage({ type: 'failed', id: message.id, program: message.program, error: String(error) });
+    current = null;
+    self.postMessage(trackProtocol.failedReply(request, 'core', String(error && error.message ? error.message : error)));
   }
 };
