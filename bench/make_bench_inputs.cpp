@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
   for (const fixtures::Block& block : drive) {
     bool first = true;
     for (const fixtures::Record& record : block.records) {
-      const double latitude = static_cast<double>(record.latitude) / fixtures::units_per_degree;
-      const double longitude = static_cast<double>(record.longitude) / fixtures::units_per_degree;
+      const double latitude = static_cast<double>(record.latitude) / fixtures::binary_units_per_degree;
+      const double longitude = static_cast<double>(record.longitude) / fixtures::binary_units_per_degree;
       const std::time_t t = record.time;
       std::tm utc{};
       gmtime_r(&t, &utc);

@@ -8,16 +8,19 @@
 
 #include "byte_scans.h"
 #include "decimal_reading.h"
+#include "layout.h"
+#include "stamp_shapes.h"
 #include "track_text.h"
 
 namespace track {
 
 // The date and time of a track point line as they mostly stand, from the
-// month column on: "MM/DD/YYYY,hh:mm:ss" with exactly those digits and no
-// digit behind.
-inline constexpr std::string_view clock_fields_shape = "MM/DD/YYYY,hh:mm:ss";
-static_assert(day_column == month_column + 3 && year_column == month_column + 6 && hour_column == month_column + 11 &&
-              minute_column == month_column + 14 && second_column == month_column + 17);
+// month column on: point_clock_shape with exactly those digits and no digit behind.
+static_assert(day_column == month_column + layout_field(point_clock_shape, 'D').offset &&
+              year_column == month_column + layout_field(point_clock_shape, 'Y').offset &&
+              hour_column == month_column + layout_field(point_clock_shape, 'h').offset &&
+              minute_column == month_column + layout_field(point_clock_shape, 'm').offset &&
+              second_column == month_column + layout_field(point_clock_shape, 's').offset);
 
 struct ClockFields {
   int month;  // from 1
@@ -30,23 +33,23 @@ struct ClockFields {
 
 namespace clock_detail {
 
-inline constexpr std::size_t separator_places[] = {2, 5, 10, 13, 16};
-inline constexpr std::size_t digit_places[] = {0, 1, 3, 4, 6, 7, 8, 9, 11, 12, 14, 15, 17, 18};
-
-inline bool separators_in_place(const char* p) {
-  for (std::size_t i : separator_places) {
-    if (p[i] != clock_fields_shape[i]) return false;
-  }
-  return true;
-}
-
 inline ClockFields fields_of(const char* p) {
-  const auto pair = [p](std::size_t i) { return (p[i] - '0') * 10 + (p[i + 1] - '0'); };
-  return ClockFields{pair(0), pair(3), pair(6) * 100 + pair(8), pair(11), pair(14), pair(17)};
+  return ClockFields{digit_field<point_clock_shape, 'M'>(p), digit_field<point_clock_shape, 'D'>(p),
+                     digit_field<point_clock_shape, 'Y'>(p), digit_field<point_clock_shape, 'h'>(p),
+                     digit_field<point_clock_shape, 'm'>(p), digit_field<point_clock_shape, 's'>(p)};
 }
 
 inline bool nothing_digit_behind(std::string_view text) {
-  return text.size() == clock_fields_shape.size() || !is_decimal_digit(text[clock_fields_shape.size()]);
+  return text.size() == point_clock_shape.size() || !is_decimal_digit(text[point_clock_shape.size()]);
+}
+
+// The places among the first `count` of the shape that hold a digit, or a fixed character, as bits.
+constexpr unsigned place_bits(std::string_view shape, std::size_t count, bool digits) {
+  unsigned bits = 0;
+  for (std::size_t i = 0; i < count && i < shape.size(); ++i) {
+    if (is_field_letter(shape[i]) == digits) bits |= 1u << i;
+  }
+  return bits;
 }
 
 }  // namespace clock_detail
@@ -55,13 +58,8 @@ inline bool nothing_digit_behind(std::string_view text) {
 // benchmarks hold the two to each other.
 inline bool read_clock_fields_plain(std::string_view text, ClockFields& fields) {
   using namespace clock_detail;
-  if (text.size() < clock_fields_shape.size()) return false;
-  const char* const p = text.data();
-  for (std::size_t i : digit_places) {
-    if (!is_decimal_digit(p[i])) return false;
-  }
-  if (!separators_in_place(p) || !nothing_digit_behind(text)) return false;
-  fields = fields_of(p);
+  if (!starts_with_layout<point_clock_shape>(text) || !nothing_digit_behind(text)) return false;
+  fields = fields_of(text.data());
   return true;
 }
 
@@ -71,14 +69,20 @@ inline bool read_clock_fields_plain(std::string_view text, ClockFields& fields) 
 inline bool read_clock_fields(std::string_view text, ClockFields& fields) {
   using namespace clock_detail;
 #if defined(TRACK_SSE2_SCANS)
-  // The digits and separators of the first 16 characters in one comparison each.
-  if (text.size() < clock_fields_shape.size()) return false;
+  // The digits and separators of the first 16 characters in one comparison
+  // each, then the last three one by one.
+  constexpr std::size_t scanned = 16;
+  static_assert(point_clock_shape.size() == scanned + 3 && point_clock_shape[scanned] == ':');
+  if (text.size() < point_clock_shape.size()) return false;
   const char* const p = text.data();
-  constexpr unsigned first_digit_places = 0xDBDB;      // 0-1 3-4 6-9 11-12 14-15
-  constexpr unsigned first_separator_places = 0x2424;  // 2 5 10 13
+  constexpr unsigned first_digit_places = place_bits(point_clock_shape, scanned, true);
+  constexpr unsigned first_separator_places = place_bits(point_clock_shape, scanned, false);
   if ((digit_bits(p) & first_digit_places) != first_digit_places) return false;
-  if ((pattern_bits(p, clock_fields_shape.data()) & first_separator_places) != first_separator_places) return false;
-  if (p[16] != ':' || !is_decimal_digit(p[17]) || !is_decimal_digit(p[18])) return false;
+  if ((pattern_bits(p, point_clock_shape.data()) & first_separator_places) != first_separator_places) return false;
+  if (p[scanned] != point_clock_shape[scanned] || !is_decimal_digit(p[scanned + 1]) ||
+      !is_decimal_digit(p[scanned + 2])) {
+    return false;
+  }
   if (!nothing_digit_behind(text)) return false;
   fields = fields_of(p);
   return true;

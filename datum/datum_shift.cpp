@@ -6,11 +6,11 @@ namespace datum {
 
 std::int64_t eight_decimal_units(double value) {
   constexpr double scale = 1e8;  // eight decimals
-  if (!(value >= 0 && value < 1000)) return no_units;
+  if (!(value >= 0 && value < 1000)) return no_eight_decimal_units;
   const double scaled = value * scale;
   const auto whole = static_cast<std::int64_t>(scaled);
   const double fraction = scaled - static_cast<double>(whole);
-  if (std::fabs(fraction - 0.5) < units_margin * scale) return no_units;
+  if (std::fabs(fraction - 0.5) < units_margin * scale) return no_eight_decimal_units;
   return whole + (fraction > 0.5 ? 1 : 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace datum {
 
@@ -75,18 +76,30 @@ bool ProjDatumShift::set_up() {
   return create(tokyo_to_wgs84);
 }
 
+namespace {
+
+constexpr const char* helmert_pipeline =
+    "+proj=pipeline +step +proj=axisswap +order=2,1 +step +proj=unitconvert +xy_in=deg +xy_out=rad "
+    "+step +proj=cart +a=%.17g +f=%.17g +step +proj=helmert +x=%.17g +y=%.17g +z=%.17g "
+    "+step +inv +proj=cart +ellps=WGS84 +step +proj=unitconvert +xy_in=rad +xy_out=deg "
+    "+step +proj=axisswap +order=2,1";
+constexpr std::size_t helmert_numbers = 5;
+// "%.17g" of any double: a sign, 17 digits, the point and "e-308".
+constexpr std::size_t longest_g17 = 1 + 17 + 1 + 5;
+constexpr std::size_t helmert_pipeline_capacity =
+    std::char_traits<char>::length(helmert_pipeline) + helmert_numbers * longest_g17 + 1;
+
+}  // namespace
+
 bool ProjDatumShift::set_up_helmert(double da, double df, double dx, double dy, double dz) {
   // Latitude and longitude in degrees, as the EPSG operation takes them,
   // through geocentric coordinates on each ellipsoid.
   constexpr double wgs84_a = 6378137.0;
   constexpr double wgs84_f = 1 / 298.257223563;
-  std::array<char, 640> definition{};
-  std::snprintf(definition.data(), definition.size(),
-                "+proj=pipeline +step +proj=axisswap +order=2,1 +step +proj=unitconvert +xy_in=deg +xy_out=rad "
-                "+step +proj=cart +a=%.17g +f=%.17g +step +proj=helmert +x=%.17g +y=%.17g +z=%.17g "
-                "+step +inv +proj=cart +ellps=WGS84 +step +proj=unitconvert +xy_in=rad +xy_out=deg "
-                "+step +proj=axisswap +order=2,1",
-                wgs84_a - da, wgs84_f - df, dx, dy, dz);
+  std::array<char, helmert_pipeline_capacity> definition{};
+  const int written =
+      std::snprintf(definition.data(), definition.size(), helmert_pipeline, wgs84_a - da, wgs84_f - df, dx, dy, dz);
+  if (written < 0 || static_cast<std::size_t>(written) >= definition.size()) return false;
   interpolate_ = false;
   if (operation_ != nullptr) proj_destroy(operation_);
   operation_ = nullptr;
@@ -143,8 +156,8 @@ const ProjDatumShift::Cell& ProjDatumShift::cell_for(std::int32_t row, std::int3
 
 void ProjDatumShift::queue_directly(double* latitude, double* longitude, std::int64_t* latitude_units,
                                     std::int64_t* longitude_units) {
-  *latitude_units = no_units;
-  *longitude_units = no_units;
+  *latitude_units = no_eight_decimal_units;
+  *longitude_units = no_eight_decimal_units;
   if (pending_ == pending_capacity) flush_pending();
   pending_latitude_[pending_] = latitude;
   pending_longitude_[pending_] = longitude;
@@ -206,8 +219,8 @@ void ProjDatumShift::transform(const ShiftBatch& batch) {
     const double new_longitude = longitude + longitude_shift;
     const std::int64_t new_latitude_units = eight_decimal_units(new_latitude);
     const std::int64_t new_longitude_units = eight_decimal_units(new_longitude);
-    if ((new_latitude_units == no_units && near_a_tie(new_latitude)) ||
-        (new_longitude_units == no_units && near_a_tie(new_longitude))) {
+    if ((new_latitude_units == no_eight_decimal_units && near_a_tie(new_latitude)) ||
+        (new_longitude_units == no_eight_decimal_units && near_a_tie(new_longitude))) {
       queue_directly(&latitudes[i], &longitudes[i], &latitude_units[i], &longitude_units[i]);
       continue;
     }

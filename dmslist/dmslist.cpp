@@ -14,7 +14,9 @@
 #include "fixed_writing.h"
 #include "hour_text.h"
 #include "jst_shift.h"
+#include "layout.h"
 #include "scaled_decimal.h"
+#include "stamp_shapes.h"
 #include "text_io.h"
 #include "track_text.h"
 
@@ -89,19 +91,19 @@ std::string_view first_track_point(track::Streams& streams) {
 }
 
 // "%y/%m/%d %H" of a shifted time.
+constexpr std::string_view stamp_to_hour = track::up_to_hour(track::listing_stamp_shape);
+
 char* put_up_to_hour(char* out, const track::CivilTime& t) {
-  track::put_two_digits(out, track::two_digit_year(t.year));
-  out[2] = '/';
-  track::put_two_digits(out + 3, t.month);
-  out[5] = '/';
-  track::put_two_digits(out + 6, t.day);
-  out[8] = ' ';
-  track::put_two_digits(out + 9, t.hour);
-  return out + 11;
+  track::put_layout_literals<stamp_to_hour>(out);
+  track::put_digit_field<stamp_to_hour, 'Y'>(out, track::two_digit_year(t.year));
+  track::put_digit_field<stamp_to_hour, 'M'>(out, t.month);
+  track::put_digit_field<stamp_to_hour, 'D'>(out, t.day);
+  track::put_digit_field<stamp_to_hour, 'h'>(out, t.hour);
+  return out + stamp_to_hour.size();
 }
 
 // "%y/%m/%d %H:%M:%S" of the time moved to Japan Standard Time.
-constexpr std::size_t time_stamp_length = 17;
+constexpr std::size_t time_stamp_length = track::listing_stamp_shape.size();
 constexpr std::string_view latitude_start = " N";
 constexpr std::string_view longitude_start = " E";
 // "%s N%s E%s", and what the stamp helper stores past its end.

@@ -48,7 +48,7 @@ inline constexpr std::size_t text_capacity = 127;
 
 // 2^32 units make 360 degrees; one degree is taken as 2^32 / 360 truncated,
 // which factors as 3133 x 3808 so the fraction of a second needs no 64 bits.
-inline constexpr std::uint32_t units_per_degree = 11930464;
+inline constexpr std::uint32_t binary_units_per_degree = 11930464;
 inline constexpr std::uint32_t units_factor_low = 3133;
 inline constexpr std::uint32_t units_factor_high = 3808;
 
@@ -105,11 +105,11 @@ struct DmsAngle {
 // Degrees, minutes, seconds and fraction of a binary angle by unsigned
 // 32-bit integer arithmetic; no step exceeds 2^32 - 1.
 constexpr DmsAngle dms_from_units(std::uint32_t units, std::uint32_t scale) {
-  const std::uint32_t degrees = units / units_per_degree;
-  const std::uint32_t r1 = units % units_per_degree * 60;
-  const std::uint32_t r2 = r1 % units_per_degree * 60;
-  const std::uint32_t x = r2 % units_per_degree;
-  return DmsAngle{degrees, r1 / units_per_degree, r2 / units_per_degree,
+  const std::uint32_t degrees = units / binary_units_per_degree;
+  const std::uint32_t r1 = units % binary_units_per_degree * 60;
+  const std::uint32_t r2 = r1 % binary_units_per_degree * 60;
+  const std::uint32_t x = r2 % binary_units_per_degree;
+  return DmsAngle{degrees, r1 / binary_units_per_degree, r2 / binary_units_per_degree,
                   x / units_factor_low * scale / units_factor_high};
 }
 

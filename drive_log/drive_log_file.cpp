@@ -76,9 +76,12 @@ std::int64_t format_offset(std::uint32_t offset) { return static_cast<std::int32
 
 char upper_case(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// The name upper-cased, as the message about an NYP file shows it, a piece at a time.
+// The name upper-cased, as the message about an NYP file shows it, a piece
+// of this many characters at a time: a name of any length takes no more room.
+constexpr std::size_t upper_case_piece = 64;
+
 void put_upper_case(track::TextOutput& stream, std::string_view name) {
-  std::array<char, 64> piece{};
+  std::array<char, upper_case_piece> piece{};
   while (!name.empty()) {
     const std::size_t n = std::min(name.size(), piece.size());
     std::transform(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(n), piece.begin(), upper_case);

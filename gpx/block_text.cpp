@@ -14,8 +14,11 @@ namespace {
 
 constexpr std::string_view replacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
+// The longest UTF-8 sequence: U+10000 and beyond.
+constexpr std::size_t longest_utf8_sequence = 4;
+
 // Room for a whole block text converted, with one more four-byte sequence to spare.
-constexpr std::size_t utf8_capacity = longest_track_text * utf8_per_cp932_byte + 4;
+constexpr std::size_t utf8_capacity = longest_track_text * utf8_per_cp932_byte + longest_utf8_sequence;
 using Utf8Text = std::array<char, utf8_capacity>;
 
 char* put_escaped_ascii(char* out, char c) {
@@ -99,7 +102,9 @@ char* put_xml_name(char* out, std::string_view bytes) {
     if (valid + n > longest_track_text) break;
     valid += n;
   }
-  if (valid < bytes.size() && valid < longest_track_text - 3) {
+  // A valid name cut at a character's start has lost less than a longest
+  // sequence; a name that turns invalid sooner is no UTF-8, and is read as a block text.
+  if (valid < bytes.size() && valid < longest_track_text - (longest_utf8_sequence - 1)) {
     return put_xml_text(out, bytes.substr(0, std::min(bytes.size(), longest_track_text)));
   }
   return put_utf8_as_xml(out, bytes.substr(0, valid));

@@ -34,9 +34,12 @@ std::uint16_t double_byte(unsigned lead, unsigned trail) {
   return cp932_double_bytes[lead_index * trails_per_lead + (trail - trail_start)];
 }
 
+// CP932 has no code point beyond U+FFFF, whose UTF-8 takes at most three bytes.
+constexpr std::size_t longest_utf8_of_cp932 = 3;
+
 // UTF-8 of a code point below U+10000; false when it does not fit.
 bool put_utf8(std::uint16_t code_point, std::span<char> utf8, std::size_t& at) {
-  std::array<char, 3> bytes{};
+  std::array<char, longest_utf8_of_cp932> bytes{};
   std::size_t length = 0;
   if (code_point < 0x80) {
     bytes[length++] = static_cast<char>(code_point);

@@ -131,7 +131,8 @@ void DocumentPipeline::format(Batch& batch) {
   BatchText text{batch.text.data(), 0};
   batch.outlet_count = 0;
   std::size_t next_event = 0;
-  for (std::size_t i = 0; i <= batch.size; ++i) {
+  std::size_t i = 0;
+  for (;;) {
     while (next_event < batch.event_count && batch.events[next_event].point_index == i) {
       apply(batch, batch.events[next_event], text);
       if (batch.events[next_event].kind == EventKind::message) {
@@ -142,21 +143,28 @@ void DocumentPipeline::format(Batch& batch) {
     if (i == batch.size) break;
     if (batch.dropped[i]) {
       batch.outlets[batch.outlet_count++] = Outlet{text.length, true, i};
+      ++i;
       continue;
     }
-    if (!document_.track_open) {
+    // The points up to the next event or dropped point go to the writer as one run.
+    const std::size_t stop = next_event < batch.event_count ? batch.events[next_event].point_index : batch.size;
+    // Only points that came as lines can be dropped.
+    std::size_t end = point_lines_.read == nullptr ? stop : i;
+    while (end < stop && !batch.dropped[end]) ++end;
+    const bool opens_track = !document_.track_open;
+    if (opens_track) {
       writer_.start_track(text, TrackTexts{{document_.track_name.data(), document_.track_name_length},
                                            {document_.track_description.data(), document_.track_description_length},
                                            document_.track_described});
       document_.track_open = true;
-    } else if (batch.segment_starts[i]) {
-      writer_.break_segment(text);
     }
-    writer_.put_point(
+    writer_.put_points(
         text,
-        DocumentPoint{batch.latitudes[i], batch.longitudes[i], batch.latitude_units[i], batch.longitude_units[i],
-                      batch.seconds_since_1970[i], batch.elevations[i], batch.elevation_decimals[i]},
+        PointRun{batch.latitudes.data(), batch.longitudes.data(), batch.latitude_units.data(),
+                 batch.longitude_units.data(), batch.seconds_since_1970.data(), batch.segment_starts.data(),
+                 batch.elevations.data(), batch.elevation_decimals.data(), i, end, opens_track},
         document_.dates);
+    i = end;
   }
   batch.text_length = text.length;
   batch.stage = Stage::formatted;

@@ -40,7 +40,10 @@ inline constexpr std::size_t batch_event_capacity = 256;
 // The bytes the events carry (a message's text, a track's texts), and the
 // most that one event carries: the batch passes on before it cannot take it.
 inline constexpr std::size_t track_texts_size = 2 * xml_text_capacity;
-inline constexpr std::size_t largest_message = 160 + track::LineInput::longest_cut;
+// The fixed words and numbers of the longest message a reader writes (about
+// a hundred characters), with room to spare, and a name as long as the longest line.
+inline constexpr std::size_t message_words_room = 160;
+inline constexpr std::size_t largest_message = message_words_room + track::LineInput::longest_cut;
 inline constexpr std::size_t largest_event_payload = std::max(track_texts_size, largest_message);
 inline constexpr std::size_t event_payload_capacity = 64 * largest_event_payload;
 

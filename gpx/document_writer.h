@@ -34,16 +34,24 @@ struct BatchText {
 // A point's height is written with as many decimals as its text had, or not at all.
 inline constexpr int no_elevation = -1;
 
-// A point as a writer gets it: on WGS 84, with each coordinate's value in
-// 1e-8 degree where the datum shift knew it (datum::no_units otherwise).
-struct DocumentPoint {
-  double latitude;
-  double longitude;
-  std::int64_t latitude_units;
-  std::int64_t longitude_units;
-  std::int64_t seconds_since_1970;  // UTC
-  double elevation;                 // metres
-  int elevation_decimals;           // no_elevation where there is none
+// A run of a batch's points as a writer gets them, one after the other in
+// one track: on WGS 84, with each coordinate's value in 1e-8 degree where
+// the datum shift knew it (datum::no_eight_decimal_units otherwise). A
+// point that starts a segment breaks it, but the first of a run that opens
+// its track. The writer's loop over a run is its own, so that a point costs
+// no call through the writer's table.
+struct PointRun {
+  const double* latitudes;
+  const double* longitudes;
+  const std::int64_t* latitude_units;
+  const std::int64_t* longitude_units;
+  const std::int64_t* seconds_since_1970;  // UTC
+  const bool* segment_starts;
+  const double* elevations;       // metres
+  const int* elevation_decimals;  // no_elevation where there is none
+  std::size_t begin;
+  std::size_t end;
+  bool opens_track;
 };
 
 // A track's name and description as XML text (escaped UTF-8).
@@ -56,9 +64,8 @@ struct TrackTexts {
 struct DocumentWriter {
   void (*start_document)(BatchText& text);
   void (*start_track)(BatchText& text, const TrackTexts& texts);
-  // Between two segments of a track.
-  void (*break_segment)(BatchText& text);
-  void (*put_point)(BatchText& text, const DocumentPoint& point, track::DateMemo& dates);
+  // The run's points, with the segments' breaks between them.
+  void (*put_points)(BatchText& text, const PointRun& run, track::DateMemo& dates);
   void (*end_track)(BatchText& text);
   void (*end_document)(BatchText& text);
 };

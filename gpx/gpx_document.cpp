@@ -1,6 +1,8 @@
 #include "gpx_document.h"
 
 #include "datum_shift.h"
+#include "layout.h"
+#include "stamp_shapes.h"
 #include "track_reader.h"
 
 namespace gpx {
@@ -28,38 +30,41 @@ void break_segment(BatchText& text) {
 
 // "YYYY-MM-DDTHH:MM:SSZ"
 char* put_utc_time(char* out, track::DateMemo& dates, std::int64_t seconds_since_1970) {
+  using track::utc_time_shape;
   const track::CivilTime t = dates.civil_from_seconds(seconds_since_1970);
-  track::put_digits(out, static_cast<std::uint32_t>(t.year), 4);
-  out[4] = '-';
-  track::put_two_digits(out + 5, t.month);
-  out[7] = '-';
-  track::put_two_digits(out + 8, t.day);
-  out[10] = 'T';
-  out = track::put_clock_time(out + 11, t.hour, t.minute, t.second);
-  *out++ = 'Z';
-  return out;
+  track::put_layout_literals<utc_time_shape>(out);
+  track::put_digit_field<utc_time_shape, 'Y'>(out, static_cast<unsigned>(t.year));
+  track::put_digit_field<utc_time_shape, 'M'>(out, t.month);
+  track::put_digit_field<utc_time_shape, 'D'>(out, t.day);
+  track::put_digit_field<utc_time_shape, 'h'>(out, t.hour);
+  track::put_digit_field<utc_time_shape, 'm'>(out, t.minute);
+  track::put_digit_field<utc_time_shape, 's'>(out, t.second);
+  return out + utc_time_shape.size();
 }
 
 // "%.8f" of a coordinate, from its units where the datum shift knew them.
 char* put_coordinate(char* out, double degrees, std::int64_t units) {
-  if (units == datum::no_units) return track::put_fixed(out, degrees, 0, 8, false);
+  if (units == datum::no_eight_decimal_units) return track::put_fixed(out, degrees, 0, 8, false);
   return track::put_scaled(out, false, static_cast<std::uint64_t>(units), 8);
 }
 
-void put_point(BatchText& text, const DocumentPoint& point, track::DateMemo& dates) {
-  char* end = track::put_text(text.line_space(), point_start);
-  end = put_coordinate(end, point.latitude, point.latitude_units);
-  end = track::put_text(end, point_between);
-  end = put_coordinate(end, point.longitude, point.longitude_units);
-  if (point.elevation_decimals == no_elevation) {
-    end = track::put_text(end, time_start);
-  } else {
-    end = track::put_text(end, elevation_start);
-    end = track::put_fixed(end, point.elevation, 0, point.elevation_decimals, false);
-    end = track::put_text(end, elevation_end);
+void put_points(BatchText& text, const PointRun& run, track::DateMemo& dates) {
+  for (std::size_t i = run.begin; i < run.end; ++i) {
+    if (run.segment_starts[i] && (i != run.begin || !run.opens_track)) break_segment(text);
+    char* end = track::put_text(text.line_space(), point_start);
+    end = put_coordinate(end, run.latitudes[i], run.latitude_units[i]);
+    end = track::put_text(end, point_between);
+    end = put_coordinate(end, run.longitudes[i], run.longitude_units[i]);
+    if (run.elevation_decimals[i] == no_elevation) {
+      end = track::put_text(end, time_start);
+    } else {
+      end = track::put_text(end, elevation_start);
+      end = track::put_fixed(end, run.elevations[i], 0, run.elevation_decimals[i], false);
+      end = track::put_text(end, elevation_end);
+    }
+    end = put_utc_time(end, dates, run.seconds_since_1970[i]);
+    text.end_line(track::put_text(end, point_end));
   }
-  end = put_utc_time(end, dates, point.seconds_since_1970);
-  text.end_line(track::put_text(end, point_end));
 }
 
 void end_track(BatchText& text) {
@@ -74,8 +79,7 @@ void end_document(BatchText& text) { text.put_line(gpx_close); }
 const DocumentWriter gpx_writer{
     .start_document = start_document,
     .start_track = start_track,
-    .break_segment = break_segment,
-    .put_point = put_point,
+    .put_points = put_points,
     .end_track = end_track,
     .end_document = end_document,
 };

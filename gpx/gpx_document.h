@@ -9,6 +9,7 @@
 #include "block_text.h"
 #include "document_writer.h"
 #include "fixed_writing.h"
+#include "stamp_shapes.h"
 
 namespace gpx {
 
@@ -25,7 +26,7 @@ inline constexpr std::string_view time_start = R"("><time>)";
 inline constexpr std::string_view elevation_start = R"("><ele>)";
 inline constexpr std::string_view elevation_end = "</ele><time>";
 inline constexpr std::string_view point_end = "</time></trkpt>";
-inline constexpr std::size_t utc_time_length = sizeof "YYYY-MM-DDTHH:MM:SSZ" - 1;
+inline constexpr std::size_t utc_time_length = track::utc_time_shape.size();
 inline constexpr std::size_t point_line_capacity =
     point_start.size() + track::fixed_text_capacity + point_between.size() + track::fixed_text_capacity +
     elevation_start.size() + elevation_text_capacity + elevation_end.size() + utc_time_length + point_end.size();

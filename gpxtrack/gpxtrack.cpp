@@ -60,9 +60,9 @@ void start_block(void* context, const drive_log::BlockHeader& header) {
 }
 
 void add_point(void* context, const drive_log::DriveRecord& record, const drive_log::Judgement& judgement) {
-  pipeline_of(context).add_point(static_cast<double>(record.latitude) / drive_log::units_per_degree,
-                                 static_cast<double>(record.longitude) / drive_log::units_per_degree, record.time,
-                                 judgement.segment_start);
+  pipeline_of(context).add_point(static_cast<double>(record.latitude) / drive_log::binary_units_per_degree,
+                                 static_cast<double>(record.longitude) / drive_log::binary_units_per_degree,
+                                 record.time, judgement.segment_start);
 }
 
 void end_block(void* context) { pipeline_of(context).end_track(); }

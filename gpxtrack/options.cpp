@@ -1,6 +1,8 @@
 #include "options.h"
 
 #include "decimal_reading.h"
+#include "layout.h"
+#include "stamp_shapes.h"
 #include "text_io.h"
 
 namespace gpxtrack {
@@ -27,15 +29,13 @@ void set_zone_or_fail(std::string_view text, Options& options, track::TextOutput
 }  // namespace
 
 bool read_zone(std::string_view text, std::int64_t& seconds) {
-  if (text.size() != 6 || (text[0] != '+' && text[0] != '-') || text[3] != ':') return false;
-  constexpr std::size_t digit_places[] = {1, 2, 4, 5};
-  for (std::size_t i : digit_places) {
-    if (!track::is_decimal_digit(text[i])) return false;
-  }
-  const std::int64_t hours = (text[1] - '0') * 10 + (text[2] - '0');
-  const std::int64_t minutes = (text[4] - '0') * 10 + (text[5] - '0');
+  using track::zone_shape;
+  constexpr std::size_t sign_place = track::layout_field(zone_shape, 'S').offset;
+  if (!track::matches_layout<zone_shape>(text) || (text[sign_place] != '+' && text[sign_place] != '-')) return false;
+  const std::int64_t hours = track::digit_field<zone_shape, 'h'>(text.data());
+  const std::int64_t minutes = track::digit_field<zone_shape, 'm'>(text.data());
   if (minutes >= 60 || hours * 60 + minutes > largest_zone_hours * 60) return false;
-  seconds = (hours * 3600 + minutes * 60) * (text[0] == '-' ? -1 : 1);
+  seconds = (hours * 3600 + minutes * 60) * (text[sign_place] == '-' ? -1 : 1);
   return true;
 }
 

@@ -2,10 +2,14 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "decimal_reading.h"
 #include "fixed_writing.h"
 #include "jst_shift.h"
+#include "layout.h"
+#include "sexagesimal.h"
+#include "stamp_shapes.h"
 #include "text_io.h"
 #include "text_message.h"
 #include "track_reader.h"
@@ -23,6 +27,13 @@ constexpr std::size_t datum_numbers = 6;    // IDX DA DF DX DY DZ
 constexpr std::size_t t_record_fields = 5;  // latitude, longitude, date, time, altitude
 constexpr double no_altitude = -9999;
 constexpr int century_turn = 80;  // two-digit years below it are 20yy
+// A later track is named after the file and its number: "name #2".
+constexpr std::string_view track_number_start = " #";
+// Room behind the file's name for the number: its start, a track count's
+// twenty digits, and two to spare, as names have always been cut.
+constexpr std::size_t track_number_room =
+    track_number_start.size() + std::numeric_limits<std::uint64_t>::digits10 + 1 + 2;
+static_assert(track_number_room < gpx::longest_track_text);
 
 struct Reading {
   const TextConversion& conversion;
@@ -86,9 +97,11 @@ void read_datum_record(Reading& reading, std::string_view line) {
 }
 
 void read_coordinate_system(Reading& reading, std::string_view line) {
-  std::array<std::string_view, 3> words{};
+  constexpr std::size_t system_words = 3;  // "LAT LON DMS"
+  std::array<std::string_view, system_words> words{};
   const std::size_t count = split_words(line.substr(record_prefix_length), words);
-  const std::string_view system = count == 3 && words[0] == "LAT" && words[1] == "LON" ? words[2] : std::string_view{};
+  const std::string_view system =
+      count == system_words && words[0] == "LAT" && words[1] == "LON" ? words[2] : std::string_view{};
   for (int mode_index = track::mode_d; mode_index <= track::mode_dms; ++mode_index) {
     if (system == track::coordinate_modes[static_cast<std::size_t>(mode_index)].display_name) {
       reading.mode_index = mode_index;
@@ -111,29 +124,22 @@ bool read_hemisphere_value(std::string_view word, char positive, char negative, 
 
 // "26-Mar-98" and "18:12:06".
 bool read_stamp(std::string_view date, std::string_view time, std::int64_t& seconds_as_written) {
-  if (date.size() != 9 || date[2] != '-' || date[6] != '-' || time.size() != 8 || time[2] != ':' || time[5] != ':') {
-    return false;
-  }
-  constexpr std::size_t digit_places[] = {0, 1, 7, 8};
-  for (std::size_t i : digit_places) {
-    if (!track::is_decimal_digit(date[i])) return false;
-  }
-  constexpr std::size_t time_digit_places[] = {0, 1, 3, 4, 6, 7};
-  for (std::size_t i : time_digit_places) {
-    if (!track::is_decimal_digit(time[i])) return false;
-  }
-  const auto pair = [](std::string_view text, std::size_t i) { return (text[i] - '0') * 10 + (text[i + 1] - '0'); };
-  const std::string_view month = date.substr(3, 3);
+  using track::pcx5_date_shape;
+  using track::pcx5_time_shape;
+  if (!track::matches_layout<pcx5_date_shape>(date) || !track::matches_layout<pcx5_time_shape>(time)) return false;
+  constexpr track::LayoutField month_field = track::layout_field(pcx5_date_shape, 'b');
+  const std::string_view month = date.substr(month_field.offset, month_field.length);
   std::int64_t month_from_0 = -1;
   for (std::size_t m = 0; m < track::month_abbreviations.size(); ++m) {
     if (month == track::month_abbreviations[m]) month_from_0 = static_cast<std::int64_t>(m);
   }
-  const int day = pair(date, 0);
-  const int hour = pair(time, 0);
-  const int minute = pair(time, 3);
-  const int second = pair(time, 6);
+  const int day = track::digit_field<pcx5_date_shape, 'D'>(date.data());
+  const int hour = track::digit_field<pcx5_time_shape, 'h'>(time.data());
+  const int minute = track::digit_field<pcx5_time_shape, 'm'>(time.data());
+  const int second = track::digit_field<pcx5_time_shape, 's'>(time.data());
   if (month_from_0 < 0 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) return false;
-  seconds_as_written = track::seconds_from_fields(full_year(pair(date, 7)), month_from_0, day, hour, minute, second);
+  seconds_as_written = track::seconds_from_fields(full_year(track::digit_field<pcx5_date_shape, 'Y'>(date.data())),
+                                                  month_from_0, day, hour, minute, second);
   return true;
 }
 
@@ -158,9 +164,9 @@ void start_track(Reading& reading) {
   ++reading.tracks;
   std::array<char, gpx::longest_track_text> name{};
   const std::string_view base = reading.conversion.track_name;
-  std::size_t length = std::min(base.size(), name.size() - 24);
+  const std::size_t length = std::min(base.size(), name.size() - track_number_room);
   char* end = track::put_text(name.data(), base.substr(0, length));
-  if (reading.tracks > 1) end = track::put_unsigned(track::put_text(end, " #"), reading.tracks);
+  if (reading.tracks > 1) end = track::put_unsigned(track::put_text(end, track_number_start), reading.tracks);
   reading.pipeline.end_track();
   reading.pipeline.name_track({name.data(), static_cast<std::size_t>(end - name.data())});
   reading.track_named = true;
@@ -248,12 +254,12 @@ double degrees_from_pcx5(double value, int mode_index) {
   double degrees = magnitude;
   if (mode_index == track::mode_dm) {
     const double whole_degrees = std::floor(magnitude / 100);
-    degrees = whole_degrees + (magnitude - whole_degrees * 100) / 60;
+    degrees = track::sexagesimal_degrees(whole_degrees, magnitude - whole_degrees * 100, 0);
   } else if (mode_index == track::mode_dms) {
     const double whole_degrees = std::floor(magnitude / 10000);
     const double rest = magnitude - whole_degrees * 10000;
     const double whole_minutes = std::floor(rest / 100);
-    degrees = whole_degrees + whole_minutes / 60 + (rest - whole_minutes * 100) / 3600;
+    degrees = track::sexagesimal_degrees(whole_degrees, whole_minutes, rest - whole_minutes * 100);
   }
   return std::signbit(value) ? -degrees : degrees;
 }

@@ -8,6 +8,7 @@
 #include "fixed_writing.h"
 #include "jst_shift.h"
 #include "powers_of_ten.h"
+#include "sexagesimal.h"
 #include "text_io.h"
 #include "text_message.h"
 #include "track_reader.h"
@@ -22,9 +23,6 @@ using gpx::Batch;
 constexpr std::size_t datum_field_count = 8;  // Datum, name, ellipsoid, DA, DF x 10^4, DX, DY, DZ
 constexpr std::size_t first_parameter_field = 3;
 constexpr double track_text_df_scale = 1e4;  // the Datum line gives DF times 10^4
-// A whole minute that the nearest double puts just below itself (35.3 is
-// 35.29999...) is read as that minute; far below any fraction of a second.
-constexpr double whole_minute_guard = 1e-9;
 
 // The comma-separated fields of the Datum line, as many as it has up to the count.
 std::size_t split_fields(std::string_view line, std::array<std::string_view, datum_field_count>& fields) {
@@ -95,18 +93,10 @@ double degrees_from_text(std::string_view text, int mode_index) {
   return degrees_from_notation(track::read_decimal(text), mode_index);
 }
 
-double degrees_from_notation(double value, int mode_index) {
+// Out of line: the fallback stays out of the hot reading of the usual texts.
+[[gnu::noinline]] double degrees_from_notation(double value, int mode_index) {
   if (mode_index == track::mode_d) return value;
-  const double magnitude = std::fabs(value);
-  const double whole_degrees = std::floor(magnitude);
-  double degrees = 0;
-  if (mode_index == track::mode_dm) {
-    degrees = whole_degrees + (magnitude - whole_degrees) * 100 / 60;
-  } else {
-    const double minutes = (magnitude - whole_degrees) * 100;
-    const double whole_minutes = std::floor(minutes + whole_minute_guard);
-    degrees = whole_degrees + whole_minutes / 60 + (minutes - whole_minutes) * 100 / 3600;
-  }
+  const double degrees = track::degrees_from_track_notation(std::fabs(value), mode_index == track::mode_dms);
   return std::signbit(value) ? -degrees : degrees;
 }
 

@@ -9,6 +9,7 @@
 #include "drive_log_file.h"
 #include "fixed_writing.h"
 #include "jst_shift.h"
+#include "stamp_shapes.h"
 #include "text_io.h"
 #include "track_text.h"
 
@@ -53,13 +54,15 @@ void write_track_point(void* context, const DriveRecord& record, const Judgement
   out = std::copy(track::dms_longitude_separator.begin(), track::dms_longitude_separator.end(), out);
   // The shifted time is already Japan Standard Time; it is broken down as UTC.
   const track::CivilTime time = run.dates.civil_from_seconds(judgement.shifted_time);
-  track::put_two_digits(out, time.month);
-  out[2] = '/';
-  track::put_two_digits(out + 3, time.day);
-  out[5] = '/';
-  track::put_digits(out + 6, static_cast<std::uint32_t>(time.year), 4);
-  out[10] = ',';
-  out = track::put_clock_time(out + 11, time.hour, time.minute, time.second);
+  using track::point_clock_shape;
+  track::put_layout_literals<point_clock_shape>(out);
+  track::put_digit_field<point_clock_shape, 'M'>(out, time.month);
+  track::put_digit_field<point_clock_shape, 'D'>(out, time.day);
+  track::put_digit_field<point_clock_shape, 'Y'>(out, static_cast<unsigned>(time.year));
+  track::put_digit_field<point_clock_shape, 'h'>(out, time.hour);
+  track::put_digit_field<point_clock_shape, 'm'>(out, time.minute);
+  track::put_digit_field<point_clock_shape, 's'>(out, time.second);
+  out += point_clock_shape.size();
   *out++ = ',';
   *out++ = judgement.segment_start ? '1' : '0';
   run.streams.out.end_line(out);

@@ -8,7 +8,9 @@
 #include "fixed_writing.h"
 #include "hour_text.h"
 #include "jst_shift.h"
+#include "layout.h"
 #include "scaled_decimal.h"
+#include "stamp_shapes.h"
 #include "text_io.h"
 #include "track_reader.h"
 #include "track_text.h"
@@ -28,6 +30,12 @@ constexpr std::array<std::string_view, 5> header_before_datum = {
 // Header lines 7 and 8, once the datum record stands.
 constexpr std::array<std::string_view, 2> header_after_datum = {"", "H  COORDINATE SYSTEM"};
 constexpr std::string_view coordinate_system_prefix = "U  LAT LON ";
+// The record: the prefix and the longest mode's display name.
+constexpr std::size_t coordinate_system_capacity =
+    coordinate_system_prefix.size() +
+    std::max_element(track::coordinate_modes.begin(), track::coordinate_modes.end(), [](const auto& a, const auto& b) {
+      return a.display_name.size() < b.display_name.size();
+    }) -> display_name.size();
 constexpr std::array<std::string_view, 2> header_after_mode = {
     "",
     "H  LATITUDE    LONGITUDE    DATE      TIME     ALT    ;track",
@@ -84,7 +92,7 @@ void write_datum_header(void* context, std::string_view datum_name) {
 
 void write_mode_header(void* context, int mode_index) {
   track::TextOutput& out = run_of(context).streams.out;
-  std::array<char, 16> line{};
+  std::array<char, coordinate_system_capacity> line{};
   const std::string_view name = track::coordinate_modes[static_cast<std::size_t>(mode_index)].display_name;
   char* end = std::copy(coordinate_system_prefix.begin(), coordinate_system_prefix.end(), line.data());
   end = std::copy(name.begin(), name.end(), end);
@@ -93,20 +101,20 @@ void write_mode_header(void* context, int mode_index) {
 }
 
 // "%d-%b-%y %H" of a shifted time.
+constexpr std::string_view stamp_to_hour = track::up_to_hour(track::pcx5_stamp_shape);
+
 char* put_up_to_hour(char* out, const track::CivilTime& t) {
-  track::put_two_digits(out, t.day);
-  out[2] = '-';
+  track::put_layout_literals<stamp_to_hour>(out);
+  track::put_digit_field<stamp_to_hour, 'D'>(out, t.day);
   const std::string_view month = track::month_abbreviations[t.month - 1];
-  std::copy(month.begin(), month.end(), out + 3);
-  out[6] = '-';
-  track::put_two_digits(out + 7, track::two_digit_year(t.year));
-  out[9] = ' ';
-  track::put_two_digits(out + 10, t.hour);
-  return out + 12;
+  std::copy(month.begin(), month.end(), out + track::layout_field(stamp_to_hour, 'b').offset);
+  track::put_digit_field<stamp_to_hour, 'Y'>(out, track::two_digit_year(t.year));
+  track::put_digit_field<stamp_to_hour, 'h'>(out, t.hour);
+  return out + stamp_to_hour.size();
 }
 
 // "%d-%b-%y %H:%M:%S" of the time moved to Japan Standard Time: always 18 characters.
-constexpr std::size_t time_stamp_length = 18;
+constexpr std::size_t time_stamp_length = track::pcx5_stamp_shape.size();
 
 char* put_time_stamp(track::HourText& hour_text, char* out, const track::TrackPoint& point) {
   const track::StampTime time{point.year + 1900, point.month, point.day, point.hour, point.minute, point.second};

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "fixed_writing.h"
+#include "sexagesimal.h"
 #include "text_io.h"
 #include "track_reader.h"
 #include "track_text.h"
@@ -14,15 +15,12 @@ namespace unitlist {
 
 namespace {
 
-constexpr int point_limit = 750;                    // what the receiving unit holds
-constexpr long double units_per_degree = 921600.0;  // 3600 arc-seconds x 256
+constexpr int point_limit = 750;                               // what the receiving unit holds
+constexpr long double arcsecond_256ths_per_degree = 921600.0;  // 3600 arc-seconds x 256
 // The doubles nearest 100/60, 1/60 and 100/3600, as the conversion has always used them.
 constexpr double minutes_fraction_to_degrees = 1.6666666666666667;
 constexpr double minute_to_degrees = 0.016666666666666666;
 constexpr double seconds_fraction_to_degrees = 0.027777777777777776;
-// Lifts a whole minute that the nearest double puts just below itself (35.3
-// is 35.29999...) back to that minute; far below any real fraction of a second.
-constexpr long double whole_minute_guard = 1e-9;
 
 constexpr std::string_view tokyo_key = "Tokyo";
 constexpr std::string_view illegal_datum_message = "*Error - illegal Datum(Tokyo expected).\n";
@@ -78,10 +76,10 @@ double to_units(double value, int mode_index) {
   } else if (mode_index == track::mode_dms) {
     const long double d = std::floor(v);
     const long double m = (v - d) * 100.0L;
-    const long double w = std::floor(m + whole_minute_guard);
+    const long double w = std::floor(m + track::whole_minute_guard);
     degrees = ((m - w) * seconds_fraction_to_degrees + w * minute_to_degrees) + d;
   }
-  return static_cast<double>(degrees * units_per_degree);
+  return static_cast<double>(degrees * arcsecond_256ths_per_degree);
 }
 
 int run(track::Streams& streams, int, char**) {

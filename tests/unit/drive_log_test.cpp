@@ -32,11 +32,12 @@ TEST(DriveLog, BigEndianFieldsDecode) {
 // can wrap, over the whole range of both windows.
 TEST(DriveLog, DmsDigitsNeverWrapInsideWindows) {
   const auto reference = [](std::uint64_t v, std::uint64_t scale) {
-    const std::uint64_t r1 = v % units_per_degree * 60;
-    const std::uint64_t r2 = r1 % units_per_degree * 60;
-    const std::uint64_t x = r2 % units_per_degree;
-    return DmsAngle{static_cast<std::uint32_t>(v / units_per_degree), static_cast<std::uint32_t>(r1 / units_per_degree),
-                    static_cast<std::uint32_t>(r2 / units_per_degree),
+    const std::uint64_t r1 = v % binary_units_per_degree * 60;
+    const std::uint64_t r2 = r1 % binary_units_per_degree * 60;
+    const std::uint64_t x = r2 % binary_units_per_degree;
+    return DmsAngle{static_cast<std::uint32_t>(v / binary_units_per_degree),
+                    static_cast<std::uint32_t>(r1 / binary_units_per_degree),
+                    static_cast<std::uint32_t>(r2 / binary_units_per_degree),
                     static_cast<std::uint32_t>(x / units_factor_low * scale / units_factor_high)};
   };
   for (std::uint64_t v = latitude_min; v <= longitude_max; v += 997) {

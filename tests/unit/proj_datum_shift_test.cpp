@@ -18,7 +18,7 @@ std::string eight_decimals(double value) { return oracles::printf_fixed(value, 0
 
 // The text gpxtrack writes: from the units where transform() gave them.
 std::string written(double value, std::int64_t units) {
-  if (units == datum::no_units) return eight_decimals(value);
+  if (units == datum::no_eight_decimal_units) return eight_decimals(value);
   char text[track::fixed_text_capacity];
   return {text, track::put_scaled(text, false, static_cast<std::uint64_t>(units), 8)};
 }
@@ -89,7 +89,7 @@ TEST(DatumShift, WritesTheSameEightDecimalsAsProjOnEveryPoint) {
     // Units are given for non-negative values only.
     if (direct.latitudes[i] < 0 || direct.longitudes[i] < 0) continue;
     ++non_negative;
-    units_given += fast.latitude_units[i] != datum::no_units ? 1 : 0;
+    units_given += fast.latitude_units[i] != datum::no_eight_decimal_units ? 1 : 0;
   }
   std::printf("largest difference from PROJ: %.3g degrees\n", largest_difference);
   // Far inside the margin by which the fast path keeps away from ties.
@@ -126,7 +126,7 @@ TEST(DatumShift, PointsAtTiesAndOutsideTheSmoothAreaArePrecisePROJResults) {
     if (i == 0) continue;  // an ordinary point, interpolated
     EXPECT_EQ(all.latitudes[i], all_direct.latitudes[i]) << i;
     EXPECT_EQ(all.longitudes[i], all_direct.longitudes[i]) << i;
-    EXPECT_EQ(all.latitude_units[i], datum::no_units) << i;
+    EXPECT_EQ(all.latitude_units[i], datum::no_eight_decimal_units) << i;
   }
 }
 
