@@ -45,6 +45,16 @@ bool write_all(int fd, const char* data, std::size_t length) {
 
 }  // namespace
 
+long read_when_ready(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, size);
+    if (got >= 0) return got;
+    if (errno == EINTR) continue;
+    if (is_not_ready(errno) && wait_until_ready(fd, POLLIN)) continue;
+    return -1;
+  }
+}
+
 void TextOutput::attach_fd(int fd, bool flush_each_put, TextOutput* failure_report) {
   fd_ = fd;
   sink_ = nullptr;
@@ -222,24 +232,20 @@ void LineInput::find_end_of_text() {
 
 bool LineInput::refill() {
   if (fd_ < 0) return false;
-  for (;;) {
-    const ssize_t got = ::read(fd_, block_.data(), block_.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      if (is_not_ready(errno) && wait_until_ready(fd_, POLLIN)) continue;
-      if (before_failure_ != nullptr) {
-        void (*const step)(void*) = before_failure_;
-        before_failure_ = nullptr;
-        step(before_failure_context_);
-      }
-      // Only a descriptor is read, and attach_fd names where its failures go.
-      fail(*failure_messages_, read_failure_message);
+  const long got = read_when_ready(fd_, block_.data(), block_.size());
+  if (got < 0) {
+    if (before_failure_ != nullptr) {
+      void (*const step)(void*) = before_failure_;
+      before_failure_ = nullptr;
+      step(before_failure_context_);
     }
-    begin_ = 0;
-    end_ = static_cast<std::size_t>(got);
-    find_end_of_text();
-    return got > 0;
+    // Only a descriptor is read, and attach_fd names where its failures go.
+    fail(*failure_messages_, read_failure_message);
   }
+  begin_ = 0;
+  end_ = static_cast<std::size_t>(got);
+  find_end_of_text();
+  return got > 0;
 }
 
 std::optional<std::string_view> LineInput::next_line_across() {

@@ -166,6 +166,10 @@ class LineInput {
   void find_end_of_text();
 };
 
+// read(2) that goes on after a signal and waits for a descriptor that a
+// parent handed over non-blocking; the bytes read (0 at end of input), or -1.
+long read_when_ready(int fd, char* buffer, std::size_t size);
+
 // The three standard streams of one program run. Whoever runs a program
 // (main, the page's entry, a test) makes them and passes them down; about
 // 256 KiB of buffers, so they are made on the heap.

@@ -46,6 +46,9 @@ constexpr std::string_view drive_log_on_input_message =
 constexpr std::string_view zone_with_drive_log_message =
     "\n*Error - --time-zone is for track text and PCX5: a drive log's records carry UTC.\n";
 constexpr std::string_view read_failure_message = "*Error - can't read input.\n";
+constexpr std::string_view datum_line_too_long_message =
+    "*Error - the Datum line (line 1) is too long to be read: 255 characters or more.\n";
+static_assert(track::LineInput::longest_cut == 255, "the message names the longest line read");
 constexpr std::string_view standard_input_name = "-";
 
 static_assert(drive_log::text_capacity == gpx::longest_track_text, "a block text names a track whole");
@@ -86,14 +89,24 @@ struct FirstBytes {
   std::string_view view() const { return {bytes.data(), length}; }
 };
 
+// Whether the bytes read so far tell the format: the first line, and the
+// second where the first is empty (as in every PCX5 file pcxtrack writes).
+bool tells_format(std::string_view bytes) {
+  const std::size_t first_end = bytes.find('\n');
+  if (first_end == std::string_view::npos) return false;
+  const bool first_empty = first_end == 0 || (first_end == 1 && bytes[0] == '\r');
+  return !first_empty || bytes.find('\n', first_end + 1) != std::string_view::npos;
+}
+
+// Reads as far as the format needs, from a pipe that delivers a line at a
+// time or a descriptor handed over non-blocking alike.
 void read_first_bytes_or_fail(FirstBytes& input, track::TextOutput& messages) {
-  while (input.length < input.bytes.size()) {
-    const ssize_t got = ::read(input.fd, input.bytes.data() + input.length, input.bytes.size() - input.length);
-    if (got < 0 && errno == EINTR) continue;
+  while (input.length < input.bytes.size() && !tells_format(input.view())) {
+    const long got =
+        track::read_when_ready(input.fd, input.bytes.data() + input.length, input.bytes.size() - input.length);
     if (got < 0) track::fail(messages, read_failure_message);
     if (got == 0) break;
     input.length += static_cast<std::size_t>(got);
-    if (input.view().find('\n') != std::string_view::npos) break;
   }
 }
 
@@ -113,6 +126,15 @@ void open_named_or_fail(FirstBytes& input, const char* path, track::TextOutput& 
     track::fail(messages, read_failure_message);
   }
   input.owned = true;
+  if (S_ISFIFO(status.st_mode)) {
+    // A FIFO that no writer holds yet would read as empty: open it again,
+    // waiting for its writer, as cat does.
+    const int waited = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (waited >= 0) {
+      ::close(input.fd);
+      input.fd = waited;
+    }
+  }
   const int flags = ::fcntl(input.fd, F_GETFL);
   if (flags >= 0) ::fcntl(input.fd, F_SETFL, flags & ~O_NONBLOCK);
 }
@@ -157,10 +179,16 @@ void convert_text(track::Streams& streams, datum::DatumRoads& roads, const Optio
                   bool from_standard_input, Format format) {
   track::LineInput& lines = streams.in;
   lines.attach_fd_after(input.fd, input.view(), streams.err);
-  // A PCX5 datum record is 99 characters long; track text is read at its fixed 95.
-  if (format == Format::pcx5) lines.set_line_cut(track::LineInput::longest_cut);
+  // The first line whole, a Datum line of any length among them, and every
+  // PCX5 record (its datum record is 99 characters long); track text's points
+  // are read at their fixed 95.
+  lines.set_line_cut(track::LineInput::longest_cut);
   std::string_view first_line;
   lines.next_line(first_line);
+  if (format == Format::track_text) {
+    if (first_line.size() == track::LineInput::longest_cut) track::fail(streams.err, datum_line_too_long_message);
+    lines.set_line_cut(track::max_line_length);
+  }
   const std::int64_t zone_seconds =
       options.zone_given || format == Format::track_text ? options.zone_seconds : pcx5_default_zone_seconds;
   const TextConversion conversion{streams, gpx::gpx_writer, roads,

@@ -74,6 +74,12 @@ std::size_t split_words(std::string_view text, std::array<std::string_view, coun
 }
 
 void read_datum_record(Reading& reading, std::string_view line) {
+  if (line.size() == track::LineInput::longest_cut) {
+    TextMessage message;
+    message << "*Error - the datum record (line " << reading.line_number
+            << ") is too long to be read: " << std::uint64_t{track::LineInput::longest_cut} << " characters or more.\n";
+    fail_closed(reading, message);
+  }
   const std::string_view name = track::without_blanks(
       line.substr(std::min(line.size(), datum_name_start),
                   datum_name_end - std::min(datum_name_end, std::min(line.size(), datum_name_start))));

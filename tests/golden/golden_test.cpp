@@ -88,6 +88,7 @@ const std::vector<Row> rows = {
     {"gpxtrack", "text_wgs84_mode_d", {"-"}, 0},
     {"gpxtrack", "text_own_datum_mode_dm", {"--time-zone", "-05:30", GOLDEN_DIR "/gpxtrack/own_datum_mode_dm.txt"}, 0},
     {"gpxtrack", "datum_without_parameters", {"-"}, 1},
+    {"gpxtrack", "datum_line_longer_than_95", {"-"}, 0},
     {"gpxtrack", "datum_with_absurd_parameters", {"-"}, 1},
     {"gpxtrack", "mode_changes_midway", {"-"}, 1},
     {"gpxtrack", "unknown_mode", {"-"}, 1},
