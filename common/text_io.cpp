@@ -1,11 +1,13 @@
 #include "text_io.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "track_text.h"
 
@@ -16,6 +18,7 @@ namespace {
 constexpr std::string_view crlf = "\r\n";
 constexpr std::string_view write_failure_message = "*Error - can't write output.\n";
 constexpr std::string_view read_failure_message = "*Error - can't read input.\n";
+constexpr std::string_view memory_failure_message = "*Error - not enough memory.\n";
 
 // A descriptor that a parent handed over non-blocking is only not ready
 // yet: wait until it is. False when even the wait fails.
@@ -63,6 +66,7 @@ void TextOutput::attach_fd(int fd, bool flush_each_put, TextOutput* failure_repo
   failure_report_ = failure_report;
   length_ = 0;
   failed_ = false;
+  closed_pipe_ = false;
   reported_ = false;
 }
 
@@ -79,6 +83,7 @@ void TextOutput::attach_sink(Sink write, void* context) {
   failure_report_ = nullptr;
   length_ = 0;
   failed_ = false;
+  closed_pipe_ = false;
   reported_ = false;
 }
 
@@ -98,7 +103,8 @@ void TextOutput::after_put() {
   if (failed_) length_ = 0;
   if (failed_ && failure_report_ != nullptr && !reported_) {
     reported_ = true;
-    fail(*failure_report_, write_failure_message);
+    // A reader that went (| head) is no failure to report: the run just ends.
+    fail(*failure_report_, closed_pipe_ ? std::string_view{} : write_failure_message);
   }
 }
 
@@ -169,6 +175,7 @@ void TextOutput::write_out(std::string_view bytes) {
     sink_(sink_context_, bytes);
   } else if (!write_all(fd_, bytes.data(), bytes.size())) {
     failed_ = true;
+    closed_pipe_ = errno == EPIPE;
   }
 }
 
@@ -320,7 +327,7 @@ int finish_output(Streams& streams, int status) {
   TextOutput& out = streams.out;
   if (!out.flush() && !out.reported_) {
     out.reported_ = true;
-    streams.err.put_text(write_failure_message);
+    if (!out.closed_pipe_) streams.err.put_text(write_failure_message);
   }
   if (out.failed()) status = 1;
   streams.err.flush();
@@ -333,14 +340,37 @@ int run_program(ProgramCore core, Streams& streams, int argc, char** argv) {
     status = core(streams, argc, argv);
   } catch (const RunEnd& end) {
     status = end.status;
+  } catch (const std::bad_alloc&) {
+    // Only a run's start takes memory (its buffers, batches, datum roads):
+    // nothing was converted, and the run says why it stops.
+    streams.err.put_text(memory_failure_message);
+    status = 1;
   }
   return finish_output(streams, status);
 }
 
 int run_on_standard_streams(ProgramCore core, int argc, char** argv) {
-  const std::unique_ptr<Streams> streams = make_streams();
+  // A closed output pipe shows as a failed write, so that the messages so far
+  // are written before the run ends; it then ends as a filter on a closed
+  // pipe ends, by SIGPIPE.
+  ::signal(SIGPIPE, SIG_IGN);
+  std::unique_ptr<Streams> streams;
+  try {
+    streams = make_streams();
+  } catch (const std::bad_alloc&) {
+    TextOutput err;
+    err.attach_fd(STDERR_FILENO, false, nullptr);
+    err.put_text(memory_failure_message);
+    err.flush();
+    return 1;
+  }
   attach_standard_streams(*streams);
-  return run_program(core, *streams, argc, argv);
+  const int status = run_program(core, *streams, argc, argv);
+  if (streams->out.closed_pipe_) {
+    ::signal(SIGPIPE, SIG_DFL);
+    ::raise(SIGPIPE);
+  }
+  return status;
 }
 
 CapturedRun run_captured(ProgramCore core, int argc, char** argv, std::string_view input) {

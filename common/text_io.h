@@ -84,8 +84,10 @@ class TextOutput {
   TextOutput* failure_report_ = nullptr;
   bool flush_each_put_ = false;
   bool failed_ = false;
+  bool closed_pipe_ = false;  // the failed write met a pipe whose reader went
 
   friend int finish_output(Streams& streams, int status);
+  friend int run_on_standard_streams(int (*core)(Streams&, int, char**), int argc, char** argv);
   bool reported_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "document_pipeline.h"
 
 #include <cstring>
+#include <new>
 #include <span>
 #include <system_error>
 
@@ -143,8 +144,14 @@ void DocumentPipeline::format(Batch& batch) {
     if (i == batch.size) break;
     if (batch.dropped[i]) {
       batch.outlets[batch.outlet_count++] = Outlet{text.length, true, i};
+      // The segment a dropped point started starts at the next point written.
+      document_.break_pending = document_.break_pending || batch.segment_starts[i];
       ++i;
       continue;
+    }
+    if (document_.break_pending) {
+      batch.segment_starts[i] = true;
+      document_.break_pending = false;
     }
     // The points up to the next event or dropped point go to the writer as one run.
     const std::size_t stop = next_event < batch.event_count ? batch.events[next_event].point_index : batch.size;
@@ -255,8 +262,18 @@ void DocumentPipeline::start_workers() {
     formatter_ = std::make_unique<BatchWorker>();
   } catch (const std::system_error&) {
     // No threads to be had: the batches take their stages in place.
-    reader_.reset();
-    formatter_.reset();
+    stay_in_place();
+  } catch (const std::bad_alloc&) {
+    // No memory for the other batches (a ulimit -v, say): the same, in the one batch there is.
+    stay_in_place();
+  }
+}
+
+void DocumentPipeline::stay_in_place() {
+  reader_.reset();
+  formatter_.reset();
+  for (std::size_t slot = 0; slot < ring_.size(); ++slot) {
+    if (slot != filling_) ring_[slot].reset();
   }
 }
 

@@ -186,7 +186,8 @@ class DocumentPipeline {
     std::array<char, xml_text_capacity> track_description{};
     std::size_t track_description_length = 0;
     bool track_described = true;
-    track::DateMemo dates;  // points of a drive mostly share their day
+    bool break_pending = false;  // a dropped point started a segment
+    track::DateMemo dates;       // points of a drive mostly share their day
   };
 
   Batch& filling() { return *ring_[filling_]; }
@@ -195,6 +196,7 @@ class DocumentPipeline {
   void add_to_batch(Batch& batch, std::int64_t seconds_since_1970, bool segment_start, int elevation_decimals);
   void pass_on();
   void start_workers();
+  void stay_in_place();
   void read(Batch& batch);
   void format(Batch& batch);
   void apply(Batch& batch, const Event& event, BatchText& text);

@@ -4,6 +4,7 @@
 #include "layout.h"
 #include "stamp_shapes.h"
 #include "text_io.h"
+#include "text_message.h"
 
 namespace gpxtrack {
 
@@ -14,9 +15,9 @@ constexpr std::int64_t largest_zone_hours = 24;  // logtrack | pcxtrack stamps l
 
 [[noreturn]] void fail_with(track::TextOutput& messages, std::string_view start, std::string_view argument,
                             std::string_view end) {
-  messages.put_text(start);
-  messages.put_text(argument);
-  track::fail(messages, end);
+  TextMessage message;
+  message << start << InputText{argument} << end;
+  track::fail(messages, message.view());
 }
 
 void set_zone_or_fail(std::string_view text, Options& options, track::TextOutput& messages) {

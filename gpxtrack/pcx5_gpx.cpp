@@ -89,14 +89,14 @@ void read_datum_record(Reading& reading, std::string_view line) {
   datum::DatumChoice datum;
   if (!datum::choose_datum(name, parameters, 1, datum)) {
     TextMessage message;
-    message << "*Error - datum '" << name << "' has missing or absurd parameters (line " << reading.line_number
-            << ").\n";
+    message << "*Error - datum '" << InputText{name} << "' has missing or absurd parameters (line "
+            << reading.line_number << ").\n";
     fail_closed(reading, message);
   }
   // The points before the record stay on the datum they were read on.
   if (!reading.conversion.roads.shift_for(datum, reading.pipeline.shift_after_waiting())) {
     TextMessage message;
-    message << "\n*Error - can't set up the datum transformation (" << name << " to WGS 84).\n";
+    message << "\n*Error - can't set up the datum transformation (" << InputText{name} << " to WGS 84).\n";
     fail_closed(reading, message);
   }
   reading.datum_set = true;
@@ -115,7 +115,7 @@ void read_coordinate_system(Reading& reading, std::string_view line) {
     }
   }
   TextMessage message;
-  message << "*Error - coordinate system '" << track::without_blanks(line.substr(record_prefix_length))
+  message << "*Error - coordinate system '" << InputText{track::without_blanks(line.substr(record_prefix_length))}
           << "' is not read: only LAT LON DEG, DM or DMS (line " << reading.line_number << ").\n";
   fail_closed(reading, message);
 }
@@ -289,7 +289,8 @@ void convert_pcx5(const TextConversion& conversion, std::string_view first_line)
   }
   pipeline.end_document();
   TextMessage summary;
-  summary << conversion.track_name << ": " << reading.points << " track points in " << reading.tracks << " tracks";
+  summary << InputText{conversion.track_name} << ": " << reading.points << " track points in " << reading.tracks
+          << " tracks";
   if (reading.skipped > 0) summary << ", " << reading.skipped << " lines skipped";
   conversion.streams.err.put_text((summary << "\n").view());
 }

@@ -45,13 +45,13 @@ datum::DatumShift shift_or_fail(const TextConversion& conversion, std::string_vi
   datum::DatumChoice datum;
   if (!datum::choose_datum(name, numbers, track_text_df_scale, datum)) {
     TextMessage message;
-    message << "*Error - datum '" << name << "' has missing or absurd parameters (line 1).\n";
+    message << "*Error - datum '" << InputText{name} << "' has missing or absurd parameters (line 1).\n";
     track::fail(conversion.streams.err, message.view());
   }
   datum::DatumShift shift{};
   if (!conversion.roads.shift_for(datum, shift)) {
     TextMessage message;
-    message << "\n*Error - can't set up the datum transformation (" << name << " to WGS 84).\n";
+    message << "\n*Error - can't set up the datum transformation (" << InputText{name} << " to WGS 84).\n";
     track::fail(conversion.streams.err, message.view());
   }
   return shift;
@@ -157,6 +157,7 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
   track::LineInput& input = conversion.streams.in;
   std::uint64_t line_number = 1;
   track::MonthMemo months;
+  bool break_pending = false;
   std::string_view line;
   while (input.next_line(line)) {
     ++line_number;
@@ -183,14 +184,17 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
     const std::int64_t seconds =
         months.seconds_from_fields(point.year + 1900, point.month, point.day, point.hour, point.minute, point.second) -
         conversion.zone_seconds;
+    const std::size_t flag = track::column_for_mode(track::flag_column, reading.mode_index);
+    const bool flagged = flag < line.size() && line[flag] == '1';
     if (seconds < earliest_second || seconds > latest_second) {
       warn_skipped_line(pipeline, line_number, "its time lies outside the years 1 to 9999");
       ++reading.skipped;
+      // The segment it started starts at the next point written.
+      break_pending = break_pending || flagged;
       continue;
     }
-    const std::size_t flag = track::column_for_mode(track::flag_column, reading.mode_index);
-    const bool segment_start = flag < line.size() && line[flag] == '1';
-    pipeline.add_point_line(line, line_number, seconds, segment_start);
+    pipeline.add_point_line(line, line_number, seconds, flagged || break_pending);
+    break_pending = false;
     ++reading.points;
   }
   // The points' positions are read behind the loop: their count is known once they are written.
@@ -198,7 +202,7 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
   if (reading.points == 0) fail_closed(TextMessage{} << std::string_view(track::unexpected_eof_message));
   pipeline.end_document();
   TextMessage summary;
-  summary << conversion.track_name << ": " << reading.points << " track points";
+  summary << InputText{conversion.track_name} << ": " << reading.points << " track points";
   if (reading.skipped > 0) summary << ", " << reading.skipped << " lines skipped";
   conversion.streams.err.put_text((summary << "\n").view());
 }
