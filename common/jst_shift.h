@@ -23,6 +23,9 @@ struct CivilTime {
   unsigned second;    // 0 to 59
 };
 
+// The days of a month (1 to 12) of a year of the proleptic Gregorian calendar.
+unsigned days_in_month(std::int64_t year, unsigned month);
+
 // Days from 1970-01-01 to the given date; month 1 to 12, day 1 to 31.
 std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day);
 

@@ -108,7 +108,7 @@ void DocumentPipeline::add_to_batch(Batch& batch, std::int64_t seconds_since_197
   batch.seconds_since_1970[batch.size] = seconds_since_1970;
   batch.segment_starts[batch.size] = segment_start;
   batch.elevation_decimals[batch.size] = elevation_decimals;
-  batch.dropped[batch.size] = false;
+  batch.dropped[batch.size] = 0;
   if (++batch.size == batch_size) pass_on();
 }
 
@@ -219,7 +219,7 @@ void DocumentPipeline::write(Batch& batch) {
     out_.put_ended_lines(text.substr(written, outlet.text_offset - written));
     written = outlet.text_offset;
     if (outlet.dropped_point) {
-      point_lines_.dropped(point_lines_.context, batch.line_numbers[outlet.index]);
+      point_lines_.dropped(point_lines_.context, batch.line_numbers[outlet.index], batch.dropped[outlet.index]);
     } else {
       const Event& event = batch.events[outlet.index];
       messages_.put_text({batch.payload.data() + event.payload_start, event.payload_length});

@@ -97,7 +97,7 @@ struct Batch {
   std::array<std::array<char, point_line_slot>, batch_size> lines;
   std::array<std::uint8_t, batch_size> line_lengths{};
   std::array<std::uint64_t, batch_size> line_numbers{};
-  std::array<bool, batch_size> dropped{};
+  std::array<std::uint8_t, batch_size> dropped{};  // 0, or the reading's reason for dropping the point
   std::array<Event, batch_event_capacity> events;
   std::size_t event_count = 0;
   std::array<char, event_payload_capacity> payload;
@@ -118,7 +118,7 @@ struct Batch {
 // that writes the document.
 struct PointLines {
   void (*read)(void* context, Batch& batch) = nullptr;
-  void (*dropped)(void* context, std::uint64_t line_number) = nullptr;
+  void (*dropped)(void* context, std::uint64_t line_number, std::uint8_t reason) = nullptr;
   void* context = nullptr;
 };
 

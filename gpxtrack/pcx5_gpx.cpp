@@ -143,9 +143,13 @@ bool read_stamp(std::string_view date, std::string_view time, std::int64_t& seco
   const int hour = track::digit_field<pcx5_time_shape, 'h'>(time.data());
   const int minute = track::digit_field<pcx5_time_shape, 'm'>(time.data());
   const int second = track::digit_field<pcx5_time_shape, 's'>(time.data());
-  if (month_from_0 < 0 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) return false;
-  seconds_as_written = track::seconds_from_fields(full_year(track::digit_field<pcx5_date_shape, 'Y'>(date.data())),
-                                                  month_from_0, day, hour, minute, second);
+  const int year = full_year(track::digit_field<pcx5_date_shape, 'Y'>(date.data()));
+  if (month_from_0 < 0 || day < 1 ||
+      static_cast<unsigned>(day) > track::days_in_month(year, static_cast<unsigned>(month_from_0) + 1) || hour > 23 ||
+      minute > 59 || second > 59) {
+    return false;
+  }
+  seconds_as_written = track::seconds_from_fields(year, month_from_0, day, hour, minute, second);
   return true;
 }
 

@@ -93,6 +93,19 @@ double degrees_from_text(std::string_view text, int mode_index) {
   return degrees_from_notation(track::read_decimal(text), mode_index);
 }
 
+bool read_degrees(std::string_view text, int mode_index, double& degrees) {
+  if (mode_index != track::mode_d && degrees_from_digits(text, mode_index, degrees)) return true;
+  // A number begins: digits, or a point and a digit, behind the blanks and the sign.
+  bool negative = false;
+  const char* const end = text.data() + text.size();
+  const char* const p = track::skip_to_digits(text.data(), end, negative);
+  if (p == end || !(track::is_decimal_digit(*p) || (*p == '.' && p + 1 < end && track::is_decimal_digit(p[1])))) {
+    return false;
+  }
+  degrees = degrees_from_notation(track::read_decimal(text), mode_index);
+  return true;
+}
+
 // Out of line: the fallback stays out of the hot reading of the usual texts.
 [[gnu::noinline]] double degrees_from_notation(double value, int mode_index) {
   if (mode_index == track::mode_d) return value;
@@ -112,28 +125,47 @@ struct PointLineReading {
   std::uint64_t skipped = 0;
 };
 
+// Why the reading drops a point, and what the warning says.
+enum DropReason : std::uint8_t { kept, position_unreadable, off_the_globe };
+constexpr std::array<std::string_view, 3> drop_reasons = {"", "its position cannot be read",
+                                                          "its position lies off the globe"};
+
 // The positions of a batch of track point lines, off the reading loop's
-// thread; a position off the globe drops its point.
+// thread; a position that is no number or lies off the globe drops its point.
 void read_positions(void* context, Batch& batch) {
   const int mode_index = static_cast<const PointLineReading*>(context)->mode_index;
   const std::size_t latitude_column = track::column_for_mode(track::latitude_column, mode_index);
   const std::size_t longitude_column = track::column_for_mode(track::longitude_column, mode_index);
   for (std::size_t i = 0; i < batch.size; ++i) {
     const std::string_view line(batch.lines[i].data(), batch.line_lengths[i]);
-    const double latitude = degrees_from_text(track::from_column(line, latitude_column), mode_index);
-    const double longitude = degrees_from_text(track::from_column(line, longitude_column), mode_index);
-    const bool on_the_globe = std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180;
-    batch.dropped[i] = !on_the_globe;
+    double latitude = 0;
+    double longitude = 0;
+    const bool readable = read_degrees(track::from_column(line, latitude_column), mode_index, latitude) &&
+                          read_degrees(track::from_column(line, longitude_column), mode_index, longitude);
+    const bool on_the_globe = readable && std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180;
+    batch.dropped[i] = !readable ? position_unreadable : !on_the_globe ? off_the_globe : kept;
     batch.latitudes[i] = on_the_globe ? latitude : 0;
     batch.longitudes[i] = on_the_globe ? longitude : 0;
   }
 }
 
-void drop_point(void* context, std::uint64_t line_number) {
+void drop_point(void* context, std::uint64_t line_number, std::uint8_t reason) {
   PointLineReading& reading = *static_cast<PointLineReading*>(context);
-  reading.messages.put_text(skip_warning(line_number, "its position lies off the globe").view());
+  reading.messages.put_text(skip_warning(line_number, drop_reasons[reason]).view());
   --reading.points;
   ++reading.skipped;
+}
+
+// Whether the point's date and time name a second that exists (no 13th
+// month, 31 April, 29 February of a common year, hour 25).
+bool date_exists(const track::TrackPoint& point) {
+  return point.month >= 0 && point.month < 12 && point.day >= 1 &&
+         point.day <= track::days_in_month(point.year + 1900, static_cast<unsigned>(point.month) + 1);
+}
+
+bool time_exists(const track::TrackPoint& point) {
+  return point.hour >= 0 && point.hour < 24 && point.minute >= 0 && point.minute < 60 && point.second >= 0 &&
+         point.second < 60;
 }
 
 }  // namespace
@@ -166,19 +198,24 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
       ++reading.skipped;
       continue;
     }
-    if (reading.mode_index == track::no_mode) {
-      const int mode_index = track::mode_of_line(line);
-      if (mode_index == track::no_mode) {
-        TextMessage message;
-        message << "*Error - line " << line_number << ": no coordinate mode D, DM or DMS.\n";
-        fail_closed(message);
+    // A damaged line costs only itself: the first line in a known mode sets
+    // the mode, and any line in no mode or another is skipped.
+    if (reading.mode_index == track::no_mode || !track::mode_field_matches(line, reading.mode_index)) {
+      const int line_mode = track::mode_of_line(line);
+      if (line_mode == track::no_mode) {
+        warn_skipped_line(pipeline, line_number, "its coordinate mode is none of D, DM and DMS");
+        ++reading.skipped;
+        continue;
       }
-      reading.mode_index = mode_index;
-    } else if (!track::mode_field_matches(line, reading.mode_index)) {
-      TextMessage message;
-      message << "*Error - line " << line_number << ": not in the first point's mode "
-              << track::coordinate_modes[static_cast<std::size_t>(reading.mode_index)].line_name << ".\n";
-      fail_closed(message);
+      if (reading.mode_index != track::no_mode) {
+        TextMessage why;
+        why << "it is not in the first point's mode "
+            << track::coordinate_modes[static_cast<std::size_t>(reading.mode_index)].line_name;
+        warn_skipped_line(pipeline, line_number, why.view());
+        ++reading.skipped;
+        continue;
+      }
+      reading.mode_index = line_mode;
     }
     const track::TrackPoint point = track::read_point_columns(line, reading.mode_index);
     const std::int64_t seconds =
@@ -186,8 +223,13 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
         conversion.zone_seconds;
     const std::size_t flag = track::column_for_mode(track::flag_column, reading.mode_index);
     const bool flagged = flag < line.size() && line[flag] == '1';
-    if (seconds < earliest_second || seconds > latest_second) {
-      warn_skipped_line(pipeline, line_number, "its time lies outside the years 1 to 9999");
+    const std::string_view why = !date_exists(point)   ? "its date does not exist"
+                                 : !time_exists(point) ? "its time does not exist"
+                                 : seconds < earliest_second || seconds > latest_second
+                                     ? "its time lies outside the years 1 to 9999"
+                                     : std::string_view{};
+    if (!why.empty()) {
+      warn_skipped_line(pipeline, line_number, why);
       ++reading.skipped;
       // The segment it started starts at the next point written.
       break_pending = break_pending || flagged;

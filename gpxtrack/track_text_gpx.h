@@ -41,4 +41,7 @@ double degrees_from_notation(double value, int mode_index);
 // and then as the notation.
 double degrees_from_text(std::string_view text, int mode_index);
 
+// The same, false where no number begins the text.
+bool read_degrees(std::string_view text, int mode_index, double& degrees);
+
 }  // namespace gpxtrack

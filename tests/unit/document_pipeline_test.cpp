@@ -80,11 +80,11 @@ void read_lines(void*, gpx::Batch& batch) {
     char* rest = nullptr;
     batch.latitudes[i] = std::strtod(line.c_str(), &rest);
     batch.longitudes[i] = std::strtod(rest, nullptr);
-    batch.dropped[i] = batch.latitudes[i] > 90;
+    batch.dropped[i] = batch.latitudes[i] > 90 ? 1 : 0;
   }
 }
 
-void report_drop(void* context, std::uint64_t line_number) {
+void report_drop(void* context, std::uint64_t line_number, std::uint8_t) {
   auto& reading = *static_cast<LineReading*>(context);
   ++reading.dropped;
   reading.messages->put_text("Dropped line " + std::to_string(line_number) + ".\n");
