@@ -1,5 +1,6 @@
 #include "pcx5_gpx.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -20,11 +21,14 @@ namespace gpxtrack {
 namespace {
 
 constexpr std::string_view track_header = "H  LATITUDE";
+// "H  TN ACTIVE LOG": the name of the track that follows, as other writers give it.
+constexpr std::string_view track_name_header = "H  TN ";
 constexpr std::size_t record_prefix_length = 3;  // the letter and two blanks
 constexpr std::size_t datum_name_start = 5;      // "M  G " and the name, blank-filled to column 26
 constexpr std::size_t datum_name_end = 26;
 constexpr std::size_t datum_numbers = 6;    // IDX DA DF DX DY DZ
 constexpr std::size_t t_record_fields = 5;  // latitude, longitude, date, time, altitude
+// An altitude of -9999 or below says there is none (-9999, -99999999, ...).
 constexpr double no_altitude = -9999;
 constexpr int century_turn = 80;  // two-digit years below it are 20yy
 // A later track is named after the file and its number: "name #2".
@@ -44,6 +48,9 @@ struct Reading {
   std::uint64_t tracks = 0;
   bool track_named = false;
   bool segment_pending = false;
+  // The name an "H  TN" record gave the next track, if any.
+  std::array<char, gpx::longest_track_text> next_name{};
+  std::size_t next_name_length = 0;
   std::uint64_t points = 0;
   std::uint64_t skipped = 0;
 };
@@ -128,6 +135,13 @@ bool read_hemisphere_value(std::string_view word, char positive, char negative, 
   return true;
 }
 
+// Letters alike whatever their case: other writers give "MAR" or "mar".
+bool same_letters(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 // "26-Mar-98" and "18:12:06".
 bool read_stamp(std::string_view date, std::string_view time, std::int64_t& seconds_as_written) {
   using track::pcx5_date_shape;
@@ -137,7 +151,7 @@ bool read_stamp(std::string_view date, std::string_view time, std::int64_t& seco
   const std::string_view month = date.substr(month_field.offset, month_field.length);
   std::int64_t month_from_0 = -1;
   for (std::size_t m = 0; m < track::month_abbreviations.size(); ++m) {
-    if (month == track::month_abbreviations[m]) month_from_0 = static_cast<std::int64_t>(m);
+    if (same_letters(month, track::month_abbreviations[m])) month_from_0 = static_cast<std::int64_t>(m);
   }
   const int day = track::digit_field<pcx5_date_shape, 'D'>(date.data());
   const int hour = track::digit_field<pcx5_time_shape, 'h'>(time.data());
@@ -153,8 +167,10 @@ bool read_stamp(std::string_view date, std::string_view time, std::int64_t& seco
   return true;
 }
 
-// The altitude word as a height and its decimals, or gpx::no_elevation for -9999.
+// The altitude word as a height and its decimals, or gpx::no_elevation for
+// -9999 and below, whatever its digits.
 bool read_altitude(std::string_view word, double& metres, int& decimals) {
+  const bool negative = !word.empty() && word[0] == '-';
   std::size_t i = word.empty() || (word[0] != '-' && word[0] != '+') ? 0 : 1;
   std::size_t whole = 0;
   for (; i < word.size() && track::is_decimal_digit(word[i]); ++i) ++whole;
@@ -162,25 +178,42 @@ bool read_altitude(std::string_view word, double& metres, int& decimals) {
   if (i < word.size() && word[i] == '.') {
     for (++i; i < word.size() && track::is_decimal_digit(word[i]); ++i) ++fraction;
   }
-  if (i != word.size() || whole == 0 || whole > gpx::max_elevation_digits || fraction > gpx::max_elevation_decimals) {
-    return false;
-  }
+  if (i != word.size() || whole == 0) return false;
   metres = track::read_decimal(word);
-  decimals = metres == no_altitude ? gpx::no_elevation : fraction;
+  if (negative && metres <= no_altitude) {
+    decimals = gpx::no_elevation;
+    return true;
+  }
+  if (whole > gpx::max_elevation_digits || fraction > gpx::max_elevation_decimals) return false;
+  decimals = fraction;
   return true;
 }
 
+// A track named by its "H  TN" record, or else after the file and its number.
 void start_track(Reading& reading) {
   ++reading.tracks;
-  std::array<char, gpx::longest_track_text> name{};
-  const std::string_view base = reading.conversion.track_name;
-  const std::size_t length = std::min(base.size(), name.size() - track_number_room);
-  char* end = track::put_text(name.data(), base.substr(0, length));
-  if (reading.tracks > 1) end = track::put_unsigned(track::put_text(end, track_number_start), reading.tracks);
   reading.pipeline.end_track();
-  reading.pipeline.name_track({name.data(), static_cast<std::size_t>(end - name.data())});
+  if (reading.next_name_length > 0) {
+    reading.pipeline.name_track({reading.next_name.data(), reading.next_name_length});
+    reading.next_name_length = 0;
+  } else {
+    std::array<char, gpx::longest_track_text> name{};
+    const std::string_view base = reading.conversion.track_name;
+    const std::size_t length = std::min(base.size(), name.size() - track_number_room);
+    char* end = track::put_text(name.data(), base.substr(0, length));
+    if (reading.tracks > 1) end = track::put_unsigned(track::put_text(end, track_number_start), reading.tracks);
+    reading.pipeline.name_track({name.data(), static_cast<std::size_t>(end - name.data())});
+  }
   reading.track_named = true;
   reading.segment_pending = true;
+}
+
+void read_track_name(Reading& reading, std::string_view line) {
+  const std::string_view name = track::without_blanks(line.substr(track_name_header.size()));
+  reading.next_name_length = std::min(name.size(), reading.next_name.size());
+  std::copy_n(name.begin(), reading.next_name_length, reading.next_name.begin());
+  // Points behind it belong to the track it names, header or no header.
+  reading.track_named = false;
 }
 
 void read_t_record(Reading& reading, std::string_view line) {
@@ -240,7 +273,11 @@ void read_line(Reading& reading, std::string_view line) {
       read_t_record(reading, line);
       return;
     case 'H':
-      if (line.starts_with(track_header)) start_track(reading);
+      if (line.starts_with(track_header)) {
+        start_track(reading);
+      } else if (line.starts_with(track_name_header)) {
+        read_track_name(reading, line);
+      }
       return;
     default:
       return;  // I and the other headers name the software

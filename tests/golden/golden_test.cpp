@@ -114,6 +114,7 @@ const std::vector<Row> rows = {
     {"gpxtrack", "pcx5_point_before_coordinate_system", {"-"}, 1},
     {"gpxtrack", "pcx5_point_before_datum", {"-"}, 1},
     {"gpxtrack", "pcx5_datum_changes_midway", {"-"}, 0},
+    {"gpxtrack", "pcx5_as_other_writers_write_it", {"-"}, 0},
     {"gpxtrack", "help", {"--help"}, 0},
     {"gpxtrack", "version", {"--version"}, 0},
     {"gpxtrack",
