@@ -186,6 +186,19 @@ double read_decimal(std::string_view text) {
   return read_decimal_plain(text);
 }
 
+bool read_decimal_number(std::string_view text, double& value) {
+#if defined(TRACK_SSE2_SCANS)
+  if (read_usual_decimal(text, value)) return true;
+#endif
+  const char* const end = text.data() + text.size();
+  bool negative = false;
+  const char* p = skip_to_digits(text.data(), end, negative);
+  if (p < end && *p == '.') ++p;
+  if (p == end || !is_decimal_digit(*p)) return false;
+  value = read_decimal_plain(text);
+  return true;
+}
+
 double read_decimal_plain(std::string_view text) {
   const char* const end = text.data() + text.size();
   bool negative = false;

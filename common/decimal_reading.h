@@ -20,6 +20,10 @@ const char* skip_to_digits(const char* p, const char* end, bool& negative);
 // double, infinity or 0 beyond a double's range. Where no number begins, 0.
 double read_decimal(std::string_view text);
 
+// The same, false where no number begins the text (no digit before or behind
+// its point): a field of text where a number should be.
+bool read_decimal_number(std::string_view text, double& value);
+
 // The same by the plain code alone, which a portable build uses throughout;
 // the tests and benchmarks hold the two to each other.
 double read_decimal_plain(std::string_view text);

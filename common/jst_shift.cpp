@@ -24,12 +24,6 @@ constexpr std::int64_t floor_mod(std::int64_t a, std::int64_t b) { return a - fl
 
 }  // namespace
 
-unsigned days_in_month(std::int64_t year, unsigned month) {
-  constexpr std::array<unsigned, 12> days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : days[month - 1];
-}
-
 std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
   const std::int64_t y = year - (month <= 2 ? 1 : 0);
   const std::int64_t era = floor_div(y, 400);

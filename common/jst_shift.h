@@ -24,7 +24,11 @@ struct CivilTime {
 };
 
 // The days of a month (1 to 12) of a year of the proleptic Gregorian calendar.
-unsigned days_in_month(std::int64_t year, unsigned month);
+constexpr unsigned days_in_month(std::int64_t year, unsigned month) {
+  constexpr std::array<unsigned, 12> days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : days[month - 1];
+}
 
 // Days from 1970-01-01 to the given date; month 1 to 12, day 1 to 31.
 std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day);

@@ -89,28 +89,11 @@ void DocumentPipeline::add_point(double latitude, double longitude, std::int64_t
   batch.latitudes[batch.size] = latitude;
   batch.longitudes[batch.size] = longitude;
   batch.elevations[batch.size] = elevation;
+  batch.second_fractions[batch.size] = SecondFraction{};
   add_to_batch(batch, seconds_since_1970, segment_start, elevation_decimals);
 }
 
-void DocumentPipeline::add_point_line(std::string_view line, std::uint64_t line_number, std::int64_t seconds_since_1970,
-                                      bool segment_start) {
-  Batch& batch = filling();
-  const std::size_t length = std::min(line.size(), point_line_slot);
-  std::memcpy(batch.lines[batch.size].data(), line.data(), length);
-  batch.line_lengths[batch.size] = static_cast<std::uint8_t>(length);
-  batch.line_numbers[batch.size] = line_number;
-  add_to_batch(batch, seconds_since_1970, segment_start, no_elevation);
-}
 
-// What every point has, and the batch passed on once it is full.
-void DocumentPipeline::add_to_batch(Batch& batch, std::int64_t seconds_since_1970, bool segment_start,
-                                    int elevation_decimals) {
-  batch.seconds_since_1970[batch.size] = seconds_since_1970;
-  batch.segment_starts[batch.size] = segment_start;
-  batch.elevation_decimals[batch.size] = elevation_decimals;
-  batch.dropped[batch.size] = 0;
-  if (++batch.size == batch_size) pass_on();
-}
 
 // The reading stage: the points that came as lines get their positions; it
 // touches only the batch and the point lines' context.
@@ -165,12 +148,12 @@ void DocumentPipeline::format(Batch& batch) {
                                            document_.track_described});
       document_.track_open = true;
     }
-    writer_.put_points(
-        text,
-        PointRun{batch.latitudes.data(), batch.longitudes.data(), batch.latitude_units.data(),
-                 batch.longitude_units.data(), batch.seconds_since_1970.data(), batch.segment_starts.data(),
-                 batch.elevations.data(), batch.elevation_decimals.data(), i, end, opens_track},
-        document_.dates);
+    writer_.put_points(text,
+                       PointRun{batch.latitudes.data(), batch.longitudes.data(), batch.latitude_units.data(),
+                                batch.longitude_units.data(), batch.seconds_since_1970.data(),
+                                batch.second_fractions.data(), batch.segment_starts.data(), batch.elevations.data(),
+                                batch.elevation_decimals.data(), i, end, opens_track},
+                       document_.dates);
     i = end;
   }
   batch.text_length = text.length;

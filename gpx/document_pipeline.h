@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -89,13 +90,17 @@ struct Batch {
   std::array<std::int64_t, batch_size> latitude_units{};
   std::array<std::int64_t, batch_size> longitude_units{};
   std::array<std::int64_t, batch_size> seconds_since_1970{};  // UTC
+  std::array<SecondFraction, batch_size> second_fractions{};
   std::array<bool, batch_size> segment_starts{};
   std::array<double, batch_size> elevations{};       // metres
   std::array<int, batch_size> elevation_decimals{};  // no_elevation where there is none
   std::size_t size = 0;
-  // The lines of points that came as lines, and which of them their reading dropped.
+  // The lines of points that came as lines, where in each its latitude and
+  // longitude texts start, and which of them their reading dropped.
   std::array<std::array<char, point_line_slot>, batch_size> lines;
   std::array<std::uint8_t, batch_size> line_lengths{};
+  std::array<std::uint8_t, batch_size> latitude_offsets{};
+  std::array<std::uint8_t, batch_size> longitude_offsets{};
   std::array<std::uint64_t, batch_size> line_numbers{};
   std::array<std::uint8_t, batch_size> dropped{};  // 0, or the reading's reason for dropping the point
   std::array<Event, batch_event_capacity> events;
@@ -120,6 +125,13 @@ struct PointLines {
   void (*read)(void* context, Batch& batch) = nullptr;
   void (*dropped)(void* context, std::uint64_t line_number, std::uint8_t reason) = nullptr;
   void* context = nullptr;
+};
+
+struct PointLine {
+  std::string_view text;
+  std::uint8_t latitude_offset;
+  std::uint8_t longitude_offset;
+  std::uint64_t line_number;
 };
 
 // Whether full batches are read and formatted on threads of their own. A
@@ -155,9 +167,22 @@ class DocumentPipeline {
   // which lies in the years 1 to 9999.
   void add_point(double latitude, double longitude, std::int64_t seconds_since_1970, bool segment_start,
                  double elevation = 0, int elevation_decimals = no_elevation);
-  // A point as its line of track text, read by the point lines.
-  void add_point_line(std::string_view line, std::uint64_t line_number, std::int64_t seconds_since_1970,
-                      bool segment_start);
+  // A point as its line of text, read by the point lines: at most
+  // point_line_slot characters of it, its latitude and longitude texts
+  // starting at their offsets, and the fraction of its second as written.
+  // Inline: the reading loop of a text file calls it for every line.
+  void add_point_line(const PointLine& line, std::int64_t seconds_since_1970, SecondFraction fraction,
+                      bool segment_start) {
+    Batch& batch = filling();
+    const std::size_t length = std::min(line.text.size(), point_line_slot);
+    std::memcpy(batch.lines[batch.size].data(), line.text.data(), length);
+    batch.line_lengths[batch.size] = static_cast<std::uint8_t>(length);
+    batch.latitude_offsets[batch.size] = line.latitude_offset;
+    batch.longitude_offsets[batch.size] = line.longitude_offset;
+    batch.line_numbers[batch.size] = line.line_number;
+    batch.second_fractions[batch.size] = fraction;
+    add_to_batch(batch, seconds_since_1970, segment_start, no_elevation);
+  }
   // A message for the messages stream, behind the points added before it.
   void add_message(std::string_view message);
   // Closes the track if one is open.
@@ -193,7 +218,14 @@ class DocumentPipeline {
   Batch& filling() { return *ring_[filling_]; }
   Batch& behind(std::size_t steps) { return *ring_[(filling_ + ring_.size() - steps) % ring_.size()]; }
   Event& add_event(EventKind kind, std::size_t payload_length);
-  void add_to_batch(Batch& batch, std::int64_t seconds_since_1970, bool segment_start, int elevation_decimals);
+  // What every point has, and the batch passed on once it is full.
+  void add_to_batch(Batch& batch, std::int64_t seconds_since_1970, bool segment_start, int elevation_decimals) {
+    batch.seconds_since_1970[batch.size] = seconds_since_1970;
+    batch.segment_starts[batch.size] = segment_start;
+    batch.elevation_decimals[batch.size] = elevation_decimals;
+    batch.dropped[batch.size] = 0;
+    if (++batch.size == batch_size) pass_on();
+  }
   void pass_on();
   void start_workers();
   void stay_in_place();

@@ -34,6 +34,14 @@ struct BatchText {
 // A point's height is written with as many decimals as its text had, or not at all.
 inline constexpr int no_elevation = -1;
 
+// The fraction of a point's second as its text wrote it (".812": 812 in 3
+// digits), kept to at most max_fraction_digits; none where digits is 0.
+inline constexpr std::size_t max_fraction_digits = 9;
+struct SecondFraction {
+  std::uint32_t value = 0;
+  std::uint8_t digits = 0;
+};
+
 // A run of a batch's points as a writer gets them, one after the other in
 // one track: on WGS 84, with each coordinate's value in 1e-8 degree where
 // the datum shift knew it (datum::no_eight_decimal_units otherwise). A
@@ -46,6 +54,7 @@ struct PointRun {
   const std::int64_t* latitude_units;
   const std::int64_t* longitude_units;
   const std::int64_t* seconds_since_1970;  // UTC
+  const SecondFraction* second_fractions;
   const bool* segment_starts;
   const double* elevations;       // metres
   const int* elevation_decimals;  // no_elevation where there is none

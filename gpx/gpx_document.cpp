@@ -28,8 +28,8 @@ void break_segment(BatchText& text) {
   text.put_line(trkseg_open);
 }
 
-// "YYYY-MM-DDTHH:MM:SSZ"
-char* put_utc_time(char* out, track::DateMemo& dates, std::int64_t seconds_since_1970) {
+// "YYYY-MM-DDTHH:MM:SSZ", or "YYYY-MM-DDTHH:MM:SS.fffZ" with the fraction as written.
+char* put_utc_time(char* out, track::DateMemo& dates, std::int64_t seconds_since_1970, SecondFraction fraction) {
   using track::utc_time_shape;
   const track::CivilTime t = dates.civil_from_seconds(seconds_since_1970);
   track::put_layout_literals<utc_time_shape>(out);
@@ -39,7 +39,14 @@ char* put_utc_time(char* out, track::DateMemo& dates, std::int64_t seconds_since
   track::put_digit_field<utc_time_shape, 'h'>(out, t.hour);
   track::put_digit_field<utc_time_shape, 'm'>(out, t.minute);
   track::put_digit_field<utc_time_shape, 's'>(out, t.second);
-  return out + utc_time_shape.size();
+  if (fraction.digits == 0) return out + utc_time_shape.size();
+  // The fraction goes before the zone letter that ends the shape.
+  out += utc_time_shape.size() - 1;
+  *out++ = '.';
+  track::put_digits(out, fraction.value, fraction.digits);
+  out += fraction.digits;
+  *out++ = utc_time_shape.back();
+  return out;
 }
 
 // "%.8f" of a coordinate, from its units where the datum shift knew them.
@@ -62,7 +69,7 @@ void put_points(BatchText& text, const PointRun& run, track::DateMemo& dates) {
       end = track::put_fixed(end, run.elevations[i], 0, run.elevation_decimals[i], false);
       end = track::put_text(end, elevation_end);
     }
-    end = put_utc_time(end, dates, run.seconds_since_1970[i]);
+    end = put_utc_time(end, dates, run.seconds_since_1970[i], run.second_fractions[i]);
     text.end_line(track::put_text(end, point_end));
   }
 }

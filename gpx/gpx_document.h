@@ -26,7 +26,8 @@ inline constexpr std::string_view time_start = R"("><time>)";
 inline constexpr std::string_view elevation_start = R"("><ele>)";
 inline constexpr std::string_view elevation_end = "</ele><time>";
 inline constexpr std::string_view point_end = "</time></trkpt>";
-inline constexpr std::size_t utc_time_length = track::utc_time_shape.size();
+// A time and the fraction of its second where the text had one: ".812".
+inline constexpr std::size_t utc_time_length = track::utc_time_shape.size() + 1 + max_fraction_digits;
 inline constexpr std::size_t point_line_capacity =
     point_start.size() + track::fixed_text_capacity + point_between.size() + track::fixed_text_capacity +
     elevation_start.size() + elevation_text_capacity + elevation_end.size() + utc_time_length + point_end.size();

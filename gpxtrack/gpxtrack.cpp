@@ -179,15 +179,13 @@ void convert_text(track::Streams& streams, datum::DatumRoads& roads, const Optio
                   bool from_standard_input, Format format) {
   track::LineInput& lines = streams.in;
   lines.attach_fd_after(input.fd, input.view(), streams.err);
-  // The first line whole, a Datum line of any length among them, and every
-  // PCX5 record (its datum record is 99 characters long); track text's points
-  // are read at their fixed 95.
+  // Lines whole: a Datum line of any length, every PCX5 record (its datum
+  // record is 99 characters long), track point lines of any spacing.
   lines.set_line_cut(track::LineInput::longest_cut);
   std::string_view first_line;
   lines.next_line(first_line);
-  if (format == Format::track_text) {
-    if (first_line.size() == track::LineInput::longest_cut) track::fail(streams.err, datum_line_too_long_message);
-    lines.set_line_cut(track::max_line_length);
+  if (format == Format::track_text && first_line.size() == track::LineInput::longest_cut) {
+    track::fail(streams.err, datum_line_too_long_message);
   }
   const std::int64_t zone_seconds =
       options.zone_given || format == Format::track_text ? options.zone_seconds : pcx5_default_zone_seconds;

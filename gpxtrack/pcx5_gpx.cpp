@@ -135,13 +135,6 @@ bool read_hemisphere_value(std::string_view word, char positive, char negative, 
   return true;
 }
 
-// Letters alike whatever their case: other writers give "MAR" or "mar".
-bool same_letters(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 // "26-Mar-98" and "18:12:06".
 bool read_stamp(std::string_view date, std::string_view time, std::int64_t& seconds_as_written) {
   using track::pcx5_date_shape;
@@ -149,9 +142,20 @@ bool read_stamp(std::string_view date, std::string_view time, std::int64_t& seco
   if (!track::matches_layout<pcx5_date_shape>(date) || !track::matches_layout<pcx5_time_shape>(time)) return false;
   constexpr track::LayoutField month_field = track::layout_field(pcx5_date_shape, 'b');
   const std::string_view month = date.substr(month_field.offset, month_field.length);
+  // Other writers give "MAR" or "mar": the name in the table's case first.
+  std::array<char, 3> name{};
+  static_assert(track::layout_field(track::pcx5_date_shape, 'b').length == name.size());
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  name[0] = month[0] >= 'a' && month[0] <= 'z' ? static_cast<char>(month[0] - 'a' + 'A') : month[0];
+  name[1] = lower(month[1]);
+  name[2] = lower(month[2]);
+  const std::string_view in_table_case(name.data(), name.size());
   std::int64_t month_from_0 = -1;
   for (std::size_t m = 0; m < track::month_abbreviations.size(); ++m) {
-    if (same_letters(month, track::month_abbreviations[m])) month_from_0 = static_cast<std::int64_t>(m);
+    if (in_table_case == track::month_abbreviations[m]) {
+      month_from_0 = static_cast<std::int64_t>(m);
+      break;
+    }
   }
   const int day = track::digit_field<pcx5_date_shape, 'D'>(date.data());
   const int hour = track::digit_field<pcx5_time_shape, 'h'>(time.data());

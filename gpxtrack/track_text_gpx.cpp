@@ -3,12 +3,16 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
+#include "clock_fields.h"
 #include "decimal_reading.h"
+#include "document_pipeline.h"
 #include "fixed_writing.h"
 #include "jst_shift.h"
 #include "powers_of_ten.h"
 #include "sexagesimal.h"
+#include "stamp_shapes.h"
 #include "text_io.h"
 #include "text_message.h"
 #include "track_reader.h"
@@ -94,15 +98,11 @@ double degrees_from_text(std::string_view text, int mode_index) {
 }
 
 bool read_degrees(std::string_view text, int mode_index, double& degrees) {
-  if (mode_index != track::mode_d && degrees_from_digits(text, mode_index, degrees)) return true;
-  // A number begins: digits, or a point and a digit, behind the blanks and the sign.
-  bool negative = false;
-  const char* const end = text.data() + text.size();
-  const char* const p = track::skip_to_digits(text.data(), end, negative);
-  if (p == end || !(track::is_decimal_digit(*p) || (*p == '.' && p + 1 < end && track::is_decimal_digit(p[1])))) {
-    return false;
-  }
-  degrees = degrees_from_notation(track::read_decimal(text), mode_index);
+  if (mode_index == track::mode_d) return track::read_decimal_number(text, degrees);
+  if (degrees_from_digits(text, mode_index, degrees)) return true;
+  double value = 0;
+  if (!track::read_decimal_number(text, value)) return false;
+  degrees = degrees_from_notation(value, mode_index);
   return true;
 }
 
@@ -134,14 +134,12 @@ constexpr std::array<std::string_view, 3> drop_reasons = {"", "its position cann
 // thread; a position that is no number or lies off the globe drops its point.
 void read_positions(void* context, Batch& batch) {
   const int mode_index = static_cast<const PointLineReading*>(context)->mode_index;
-  const std::size_t latitude_column = track::column_for_mode(track::latitude_column, mode_index);
-  const std::size_t longitude_column = track::column_for_mode(track::longitude_column, mode_index);
   for (std::size_t i = 0; i < batch.size; ++i) {
     const std::string_view line(batch.lines[i].data(), batch.line_lengths[i]);
     double latitude = 0;
     double longitude = 0;
-    const bool readable = read_degrees(track::from_column(line, latitude_column), mode_index, latitude) &&
-                          read_degrees(track::from_column(line, longitude_column), mode_index, longitude);
+    const bool readable = read_degrees(track::from_column(line, batch.latitude_offsets[i]), mode_index, latitude) &&
+                          read_degrees(track::from_column(line, batch.longitude_offsets[i]), mode_index, longitude);
     const bool on_the_globe = readable && std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180;
     batch.dropped[i] = !readable ? position_unreadable : !on_the_globe ? off_the_globe : kept;
     batch.latitudes[i] = on_the_globe ? latitude : 0;
@@ -156,16 +154,141 @@ void drop_point(void* context, std::uint64_t line_number, std::uint8_t reason) {
   ++reading.skipped;
 }
 
+// A track point line's fields as the loop reads them: where its position
+// texts start, its date and time, and its segment flag.
+struct PointFields {
+  // Left unset: every reading sets every field, once per line of the hot loop.
+  std::size_t latitude_start;
+  std::size_t longitude_start;
+  std::size_t position_end;  // behind the longitude's text
+  std::int64_t month;        // from 1
+  std::int64_t day;
+  std::int64_t year;
+  std::int64_t hour;
+  std::int64_t minute;
+  std::int64_t second;
+  gpx::SecondFraction fraction;
+  bool flagged;
+};
+
 // Whether the point's date and time name a second that exists (no 13th
 // month, 31 April, 29 February of a common year, hour 25).
-bool date_exists(const track::TrackPoint& point) {
-  return point.month >= 0 && point.month < 12 && point.day >= 1 &&
-         point.day <= track::days_in_month(point.year + 1900, static_cast<unsigned>(point.month) + 1);
+bool date_exists(const PointFields& point) {
+  // Every month has 28 days; the calendar is asked only beyond them.
+  return point.month >= 1 && point.month <= 12 && point.day >= 1 &&
+         (point.day <= 28 || point.day <= track::days_in_month(point.year, static_cast<unsigned>(point.month)));
 }
 
-bool time_exists(const track::TrackPoint& point) {
-  return point.hour >= 0 && point.hour < 24 && point.minute >= 0 && point.minute < 60 && point.second >= 0 &&
-         point.second < 60;
+bool time_exists(const PointFields& point) {
+  return static_cast<std::uint64_t>(point.hour) < 24 && static_cast<std::uint64_t>(point.minute) < 60 &&
+         static_cast<std::uint64_t>(point.second) < 60;
+}
+
+// The suite's own lines: commas at their columns and the clock fields in
+// their usual shape, read at the fixed columns exactly as they always were.
+bool read_fixed_columns(std::string_view line, int mode_index, PointFields& fields) {
+  const std::size_t latitude = track::column_for_mode(track::latitude_column, mode_index);
+  const std::size_t longitude = track::column_for_mode(track::longitude_column, mode_index);
+  const std::size_t month = track::column_for_mode(track::month_column, mode_index);
+  const std::size_t clock_end = month + track::point_clock_shape.size();
+  // Each field starts with the comma behind the one before: a blank stands
+  // between the comma and a coordinate's column, none before the month's.
+  if (line.size() < clock_end || line[latitude - 2] != ',' || line[longitude - 2] != ',' || line[month - 1] != ',' ||
+      (line.size() > clock_end && line[clock_end] != ',')) {
+    return false;
+  }
+  track::ClockFields clock;
+  if (!track::read_clock_fields(line.substr(month), clock)) return false;
+  const std::size_t flag = track::column_for_mode(track::flag_column, mode_index);
+  fields.latitude_start = latitude;
+  fields.longitude_start = longitude;
+  fields.position_end = month - 1;
+  fields.month = clock.month;
+  fields.day = clock.day;
+  fields.year = clock.year;
+  fields.hour = clock.hour;
+  fields.minute = clock.minute;
+  fields.second = clock.second;
+  fields.fraction = {};
+  fields.flagged = flag < line.size() && line[flag] == '1';
+  return true;
+}
+
+// A field of digits, blanks around them allowed; false for any other text.
+bool read_digits(std::string_view text, std::int64_t& value) {
+  text = track::without_blanks(text);
+  if (text.empty() || text.size() > std::numeric_limits<std::int64_t>::digits10) return false;
+  value = 0;
+  for (const char c : text) {
+    if (!track::is_decimal_digit(c)) return false;
+    value = value * 10 + (c - '0');
+  }
+  return true;
+}
+
+// Splits the text at the separator into exactly `count` parts.
+template <std::size_t count>
+bool split_exactly(std::string_view text, char separator, std::array<std::string_view, count>& parts) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t at = text.find(separator);
+    if ((at == std::string_view::npos) != (i + 1 == count)) return false;
+    parts[i] = text.substr(0, at);
+    if (at != std::string_view::npos) text.remove_prefix(at + 1);
+  }
+  return true;
+}
+
+// "ss" or "ss.fff": the whole seconds and the fraction's digits as written.
+bool read_seconds(std::string_view text, std::int64_t& second, gpx::SecondFraction& fraction) {
+  text = track::without_blanks(text);
+  const std::size_t point = text.find('.');
+  fraction = {};
+  if (point == std::string_view::npos) return read_digits(text, second);
+  const std::string_view digits = text.substr(point + 1);
+  if (!read_digits(text.substr(0, point), second) || digits.empty()) return false;
+  for (const char c : digits) {
+    if (!track::is_decimal_digit(c)) return false;
+    // Beyond nanoseconds the digits say nothing a GPX reader keeps.
+    if (fraction.digits == gpx::max_fraction_digits) continue;
+    fraction.value = fraction.value * 10 + static_cast<std::uint32_t>(c - '0');
+    ++fraction.digits;
+  }
+  return true;
+}
+
+// Any other line by its commas: TP, the mode, latitude, longitude,
+// MM/DD/YYYY, hh:mm:ss with or without a fraction, and the segment flag,
+// which may be empty (0) or absent.
+bool read_by_commas(std::string_view line, PointFields& fields) {
+  std::array<std::size_t, 7> starts{};
+  std::array<std::string_view, 7> field{};
+  std::size_t count = 0;
+  for (std::size_t at = 0; count < field.size();) {
+    const std::size_t comma = line.find(',', at);
+    starts[count] = at;
+    field[count++] = line.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at);
+    if (comma == std::string_view::npos) break;
+    at = comma + 1;
+  }
+  constexpr std::size_t latitude = 2;
+  constexpr std::size_t longitude = 3;
+  constexpr std::size_t date = 4;
+  constexpr std::size_t time = 5;
+  constexpr std::size_t flag = 6;
+  if (count < flag) return false;
+  std::array<std::string_view, 3> date_parts{};
+  std::array<std::string_view, 3> time_parts{};
+  if (!split_exactly(field[date], '/', date_parts) || !split_exactly(field[time], ':', time_parts) ||
+      !read_digits(date_parts[0], fields.month) || !read_digits(date_parts[1], fields.day) ||
+      !read_digits(date_parts[2], fields.year) || !read_digits(time_parts[0], fields.hour) ||
+      !read_digits(time_parts[1], fields.minute) || !read_seconds(time_parts[2], fields.second, fields.fraction)) {
+    return false;
+  }
+  fields.latitude_start = starts[latitude];
+  fields.longitude_start = starts[longitude];
+  fields.position_end = starts[longitude] + field[longitude].size();
+  fields.flagged = count > flag && track::without_blanks(field[flag]) == "1";
+  return true;
 }
 
 }  // namespace
@@ -217,17 +340,25 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
       }
       reading.mode_index = line_mode;
     }
-    const track::TrackPoint point = track::read_point_columns(line, reading.mode_index);
-    const std::int64_t seconds =
-        months.seconds_from_fields(point.year + 1900, point.month, point.day, point.hour, point.minute, point.second) -
-        conversion.zone_seconds;
-    const std::size_t flag = track::column_for_mode(track::flag_column, reading.mode_index);
-    const bool flagged = flag < line.size() && line[flag] == '1';
-    const std::string_view why = !date_exists(point)   ? "its date does not exist"
-                                 : !time_exists(point) ? "its time does not exist"
+    PointFields fields;
+    if (!read_fixed_columns(line, reading.mode_index, fields) && !read_by_commas(line, fields)) {
+      warn_skipped_line(pipeline, line_number, "its fields cannot be read");
+      ++reading.skipped;
+      continue;
+    }
+    const std::int64_t seconds = months.seconds_from_fields(fields.year, fields.month - 1, fields.day, fields.hour,
+                                                            fields.minute, fields.second) -
+                                 conversion.zone_seconds;
+    const bool flagged = fields.flagged;
+    // A position that does not fit the pipeline's slot from the line's start
+    // is handed on from its latitude on.
+    const std::size_t from = fields.position_end <= gpx::point_line_slot ? 0 : fields.latitude_start;
+    const std::string_view why = !date_exists(fields)   ? "its date does not exist"
+                                 : !time_exists(fields) ? "its time does not exist"
                                  : seconds < earliest_second || seconds > latest_second
                                      ? "its time lies outside the years 1 to 9999"
-                                     : std::string_view{};
+                                 : fields.position_end - from > gpx::point_line_slot ? "its position cannot be read"
+                                                                                     : std::string_view{};
     if (!why.empty()) {
       warn_skipped_line(pipeline, line_number, why);
       ++reading.skipped;
@@ -235,7 +366,9 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
       break_pending = break_pending || flagged;
       continue;
     }
-    pipeline.add_point_line(line, line_number, seconds, flagged || break_pending);
+    const gpx::PointLine point_line{line.substr(from), static_cast<std::uint8_t>(fields.latitude_start - from),
+                                    static_cast<std::uint8_t>(fields.longitude_start - from), line_number};
+    pipeline.add_point_line(point_line, seconds, fields.fraction, flagged || break_pending);
     break_pending = false;
     ++reading.points;
   }

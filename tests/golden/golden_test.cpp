@@ -93,6 +93,7 @@ const std::vector<Row> rows = {
     {"gpxtrack", "datum_with_absurd_parameters", {"-"}, 1},
     {"gpxtrack", "mode_changes_midway", {"-"}, 0},
     {"gpxtrack", "damaged_lines_cost_only_themselves", {"-"}, 0},
+    {"gpxtrack", "waypoint_plus_by_its_fields", {"-"}, 0},
     {"gpxtrack", "unknown_mode", {"-"}, 1},
     {"gpxtrack", "no_track_points", {"-"}, 1},
     {"gpxtrack", "time_beyond_9999", {"-"}, 0},

@@ -107,7 +107,11 @@ std::string written_lines_document(bool in_background, int& dropped) {
     // Every point of the first batch but its last is dropped: the track opens inside a batch.
     const bool drop = i < static_cast<int>(gpx::batch_size) - 1 || i % 997 == 0;
     const std::string line = std::to_string(drop ? 95.0 : 35 + i * 1e-6) + " " + std::to_string(135 + i * 1e-6);
-    pipeline.add_point_line(line, static_cast<std::uint64_t>(i + 2), 1'000'000'000 + i, i % 1500 == 0);
+    // Every third point has a fraction of its second, which its time carries.
+    const gpx::SecondFraction fraction{static_cast<std::uint32_t>(i % 1000),
+                                       static_cast<std::uint8_t>(i % 3 == 0 ? 3 : 0)};
+    pipeline.add_point_line(gpx::PointLine{line, 0, 0, static_cast<std::uint64_t>(i + 2)}, 1'000'000'000 + i, fraction,
+                            i % 1500 == 0);
     if (i % 5003 == 0) pipeline.add_message("Warning - after line " + std::to_string(i + 2) + ".\n");
   }
   pipeline.end_document();
@@ -124,7 +128,9 @@ TEST(DocumentPipeline, DroppedPointLinesAreReportedInTheirPlaces) {
   EXPECT_GT(dropped_in_place, static_cast<int>(gpx::batch_size));
   // Nothing of the track before its first point, which is the first batch's last.
   EXPECT_LT(in_place.find("Dropped line 4096."), in_place.find("<trk>"));
-  EXPECT_NE(in_place.find("Dropped line 8975.\r\n"), std::string::npos);  // i = 8973
+  EXPECT_NE(in_place.find("Dropped line 8975.\r\n"), std::string::npos);                 // i = 8973
+  EXPECT_NE(in_place.find("<time>2001-09-09T03:26:43.003Z</time>"), std::string::npos);  // i = 6003
+  EXPECT_NE(in_place.find("<time>2001-09-09T03:26:44Z</time>"), std::string::npos);      // i = 6004
 }
 
 }  // namespace
