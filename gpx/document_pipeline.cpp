@@ -93,8 +93,6 @@ void DocumentPipeline::add_point(double latitude, double longitude, std::int64_t
   add_to_batch(batch, seconds_since_1970, segment_start, elevation_decimals);
 }
 
-
-
 // The reading stage: the points that came as lines get their positions; it
 // touches only the batch and the point lines' context.
 void DocumentPipeline::read(Batch& batch) {
