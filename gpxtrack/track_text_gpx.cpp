@@ -214,10 +214,12 @@ bool read_fixed_columns(std::string_view line, int mode_index, PointFields& fiel
   return true;
 }
 
-// A field of digits, blanks around them allowed; false for any other text.
-bool read_digits(std::string_view text, std::int64_t& value) {
+// A field of at most `most` digits, blanks around them allowed; false for
+// any other text. Two digits for all but the year keep every time far
+// inside the calendar's range.
+bool read_digits(std::string_view text, std::int64_t& value, std::size_t most = 2) {
   text = track::without_blanks(text);
-  if (text.empty() || text.size() > std::numeric_limits<std::int64_t>::digits10) return false;
+  if (text.empty() || text.size() > most) return false;
   value = 0;
   for (const char c : text) {
     if (!track::is_decimal_digit(c)) return false;
@@ -256,6 +258,9 @@ bool read_seconds(std::string_view text, std::int64_t& second, gpx::SecondFracti
   return true;
 }
 
+// Four digits and one more, so that a year past 9999 is read and refused as such.
+constexpr std::size_t year_digits = 5;
+
 // Any other line by its commas: TP, the mode, latitude, longitude,
 // MM/DD/YYYY, hh:mm:ss with or without a fraction, and the segment flag,
 // which may be empty (0) or absent.
@@ -280,7 +285,7 @@ bool read_by_commas(std::string_view line, PointFields& fields) {
   std::array<std::string_view, 3> time_parts{};
   if (!split_exactly(field[date], '/', date_parts) || !split_exactly(field[time], ':', time_parts) ||
       !read_digits(date_parts[0], fields.month) || !read_digits(date_parts[1], fields.day) ||
-      !read_digits(date_parts[2], fields.year) || !read_digits(time_parts[0], fields.hour) ||
+      !read_digits(date_parts[2], fields.year, year_digits) || !read_digits(time_parts[0], fields.hour) ||
       !read_digits(time_parts[1], fields.minute) || !read_seconds(time_parts[2], fields.second, fields.fraction)) {
     return false;
   }
