@@ -30,6 +30,20 @@ constexpr unsigned days_in_month(std::int64_t year, unsigned month) {
   return month == 2 && leap ? 29 : days[month - 1];
 }
 
+// Whether a date names a day of the calendar: a month 1 to 12 and a day of
+// it (no 31 April, no 29 February of a common year).
+constexpr bool date_exists(std::int64_t year, std::int64_t month, std::int64_t day) {
+  // Every month has 28 days; the calendar is asked only beyond them.
+  return month >= 1 && month <= 12 && day >= 1 &&
+         (day <= 28 || day <= static_cast<std::int64_t>(days_in_month(year, static_cast<unsigned>(month))));
+}
+
+// Whether a time of day names a second of it (no hour 25, no minute 60).
+constexpr bool clock_time_exists(std::int64_t hour, std::int64_t minute, std::int64_t second) {
+  return static_cast<std::uint64_t>(hour) < 24 && static_cast<std::uint64_t>(minute) < 60 &&
+         static_cast<std::uint64_t>(second) < 60;
+}
+
 // Days from 1970-01-01 to the given date; month 1 to 12, day 1 to 31.
 std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day);
 

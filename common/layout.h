@@ -73,9 +73,7 @@ inline bool starts_with_layout(std::string_view text) {
 // digit wherever a numeric field stands (a sign and a month name are the caller's to check).
 template <const std::string_view& shape>
 inline bool matches_layout(std::string_view text) {
-  constexpr auto places = std::make_index_sequence<shape.size()>{};
-  return text.size() == shape.size() && layout_detail::literals_match<shape>(text.data(), places) &&
-         layout_detail::digits_in_place<shape>(text.data(), places);
+  return text.size() == shape.size() && starts_with_layout<shape>(text);
 }
 
 // The value of a numeric field, in a text whose field holds digits.

@@ -17,6 +17,7 @@
 #include "options.h"
 #include "pcx5_gpx.h"
 #include "text_io.h"
+#include "text_message.h"
 #include "track_text.h"
 #include "track_text_gpx.h"
 
@@ -46,9 +47,6 @@ constexpr std::string_view drive_log_on_input_message =
 constexpr std::string_view zone_with_drive_log_message =
     "\n*Error - --time-zone is for track text and PCX5: a drive log's records carry UTC.\n";
 constexpr std::string_view read_failure_message = "*Error - can't read input.\n";
-constexpr std::string_view datum_line_too_long_message =
-    "*Error - the Datum line (line 1) is too long to be read: 255 characters or more.\n";
-static_assert(track::LineInput::longest_cut == 255, "the message names the longest line read");
 constexpr std::string_view standard_input_name = "-";
 
 static_assert(drive_log::text_capacity == gpx::longest_track_text, "a block text names a track whole");
@@ -184,8 +182,8 @@ void convert_text(track::Streams& streams, datum::DatumRoads& roads, const Optio
   lines.set_line_cut(track::LineInput::longest_cut);
   std::string_view first_line;
   lines.next_line(first_line);
-  if (format == Format::track_text && first_line.size() == track::LineInput::longest_cut) {
-    track::fail(streams.err, datum_line_too_long_message);
+  if (format == Format::track_text && may_have_been_cut(first_line)) {
+    track::fail(streams.err, too_long_message("Datum line", 1).view());
   }
   const std::int64_t zone_seconds =
       options.zone_given || format == Format::track_text ? options.zone_seconds : pcx5_default_zone_seconds;

@@ -81,12 +81,7 @@ std::size_t split_words(std::string_view text, std::array<std::string_view, coun
 }
 
 void read_datum_record(Reading& reading, std::string_view line) {
-  if (line.size() == track::LineInput::longest_cut) {
-    TextMessage message;
-    message << "*Error - the datum record (line " << reading.line_number
-            << ") is too long to be read: " << std::uint64_t{track::LineInput::longest_cut} << " characters or more.\n";
-    fail_closed(reading, message);
-  }
+  if (may_have_been_cut(line)) fail_closed(reading, too_long_message("datum record", reading.line_number));
   const std::string_view name = track::without_blanks(
       line.substr(std::min(line.size(), datum_name_start),
                   datum_name_end - std::min(datum_name_end, std::min(line.size(), datum_name_start))));
@@ -162,9 +157,8 @@ bool read_stamp(std::string_view date, std::string_view time, std::int64_t& seco
   const int minute = track::digit_field<pcx5_time_shape, 'm'>(time.data());
   const int second = track::digit_field<pcx5_time_shape, 's'>(time.data());
   const int year = full_year(track::digit_field<pcx5_date_shape, 'Y'>(date.data()));
-  if (month_from_0 < 0 || day < 1 ||
-      static_cast<unsigned>(day) > track::days_in_month(year, static_cast<unsigned>(month_from_0) + 1) || hour > 23 ||
-      minute > 59 || second > 59) {
+  if (month_from_0 < 0 || !track::date_exists(year, month_from_0 + 1, day) ||
+      !track::clock_time_exists(hour, minute, second)) {
     return false;
   }
   seconds_as_written = track::seconds_from_fields(year, month_from_0, day, hour, minute, second);

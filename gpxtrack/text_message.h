@@ -71,6 +71,18 @@ class TextMessage {
   bool full_ = false;
 };
 
+// Whether a line fills the longest cut a reader takes: then its end may be
+// lost, and a line whose numbers matter is refused by name, not misread.
+inline bool may_have_been_cut(std::string_view line) { return line.size() == track::LineInput::longest_cut; }
+
+// "*Error - the WHAT (line N) is too long to be read: 255 characters or more."
+inline TextMessage too_long_message(std::string_view what, std::uint64_t line_number) {
+  TextMessage message;
+  message << "*Error - the " << what << " (line " << line_number
+          << ") is too long to be read: " << std::uint64_t{track::LineInput::longest_cut} << " characters or more.\n";
+  return message;
+}
+
 // "Warning - line N skipped: WHY."
 inline TextMessage skip_warning(std::uint64_t line_number, std::string_view why) {
   TextMessage message;

@@ -171,19 +171,6 @@ struct PointFields {
   bool flagged;
 };
 
-// Whether the point's date and time name a second that exists (no 13th
-// month, 31 April, 29 February of a common year, hour 25).
-bool date_exists(const PointFields& point) {
-  // Every month has 28 days; the calendar is asked only beyond them.
-  return point.month >= 1 && point.month <= 12 && point.day >= 1 &&
-         (point.day <= 28 || point.day <= track::days_in_month(point.year, static_cast<unsigned>(point.month)));
-}
-
-bool time_exists(const PointFields& point) {
-  return static_cast<std::uint64_t>(point.hour) < 24 && static_cast<std::uint64_t>(point.minute) < 60 &&
-         static_cast<std::uint64_t>(point.second) < 60;
-}
-
 // The suite's own lines: commas at their columns and the clock fields in
 // their usual shape, read at the fixed columns exactly as they always were.
 bool read_fixed_columns(std::string_view line, int mode_index, PointFields& fields) {
@@ -358,12 +345,12 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
     // A position that does not fit the pipeline's slot from the line's start
     // is handed on from its latitude on.
     const std::size_t from = fields.position_end <= gpx::point_line_slot ? 0 : fields.latitude_start;
-    const std::string_view why = !date_exists(fields)   ? "its date does not exist"
-                                 : !time_exists(fields) ? "its time does not exist"
-                                 : seconds < earliest_second || seconds > latest_second
-                                     ? "its time lies outside the years 1 to 9999"
-                                 : fields.position_end - from > gpx::point_line_slot ? "its position cannot be read"
-                                                                                     : std::string_view{};
+    const std::string_view why =
+        !track::date_exists(fields.year, fields.month, fields.day)             ? "its date does not exist"
+        : !track::clock_time_exists(fields.hour, fields.minute, fields.second) ? "its time does not exist"
+        : seconds < earliest_second || seconds > latest_second ? "its time lies outside the years 1 to 9999"
+        : fields.position_end - from > gpx::point_line_slot    ? "its position cannot be read"
+                                                               : std::string_view{};
     if (!why.empty()) {
       warn_skipped_line(pipeline, line_number, why);
       ++reading.skipped;
