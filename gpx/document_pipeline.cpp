@@ -31,7 +31,7 @@ Event& DocumentPipeline::add_event(EventKind kind, std::size_t payload_length) {
   }
   Batch& batch = filling();
   Event& event = batch.events[batch.event_count++];
-  event = Event{kind, batch.size, batch.payload_length, 0, payload_length, false};
+  event = Event{kind, batch.size, batch.payload_length, 0, payload_length, false, PointRole::waypoint};
   batch.payload_length += payload_length;
   return event;
 }
@@ -62,6 +62,28 @@ void DocumentPipeline::name_track(std::string_view file_name) {
   batch.payload_length = event.payload_start + event.payload_length;
 }
 
+Event& DocumentPipeline::add_texts_event(EventKind kind, std::string_view name, std::string_view comment) {
+  Event& event = add_event(kind, track_texts_size);
+  Batch& batch = filling();
+  char* const start = batch.payload.data() + event.payload_start;
+  char* const name_end = put_xml_name(start, name);
+  char* const end = put_xml_name(name_end, comment);
+  event.name_length = static_cast<std::size_t>(name_end - start);
+  event.payload_length = static_cast<std::size_t>(end - start);
+  batch.payload_length = event.payload_start + event.payload_length;
+  return event;
+}
+
+void DocumentPipeline::name_next_point(PointRole role, std::string_view name, std::string_view comment) {
+  add_texts_event(EventKind::name_point, name, comment).role = role;
+}
+
+void DocumentPipeline::start_route(std::string_view name, std::string_view comment) {
+  add_texts_event(EventKind::start_route, name, comment);
+}
+
+void DocumentPipeline::end_route() { add_event(EventKind::end_route, 0); }
+
 void DocumentPipeline::add_message(std::string_view message) {
   message = message.substr(0, largest_message);
   const Event& event = add_event(EventKind::message, message.size());
@@ -84,12 +106,13 @@ datum::DatumShift& DocumentPipeline::shift_after_waiting() {
 }
 
 void DocumentPipeline::add_point(double latitude, double longitude, std::int64_t seconds_since_1970, bool segment_start,
-                                 double elevation, int elevation_decimals) {
+                                 double elevation, int elevation_decimals, SecondFraction fraction) {
   Batch& batch = filling();
   batch.latitudes[batch.size] = latitude;
   batch.longitudes[batch.size] = longitude;
   batch.elevations[batch.size] = elevation;
-  batch.second_fractions[batch.size] = SecondFraction{};
+  batch.second_fractions[batch.size] = fraction;
+  batch.line_lengths[batch.size] = 0;
   add_to_batch(batch, seconds_since_1970, segment_start, elevation_decimals);
 }
 
@@ -123,6 +146,25 @@ void DocumentPipeline::format(Batch& batch) {
       ++next_event;
     }
     if (i == batch.size) break;
+    if (document_.next_point_named) {
+      // A named point goes alone; dropped, it takes its name with it.
+      document_.next_point_named = false;
+      if (batch.dropped[i]) {
+        batch.outlets[batch.outlet_count++] = Outlet{text.length, true, i};
+      } else {
+        writer_.put_named_point(text,
+                                PointRun{batch.latitudes.data(), batch.longitudes.data(), batch.latitude_units.data(),
+                                         batch.longitude_units.data(), batch.seconds_since_1970.data(),
+                                         batch.second_fractions.data(), batch.segment_starts.data(),
+                                         batch.elevations.data(), batch.elevation_decimals.data(), i, i + 1, false},
+                                document_.next_role,
+                                PointTexts{{document_.point_name.data(), document_.point_name_length},
+                                           {document_.point_comment.data(), document_.point_comment_length}},
+                                document_.dates);
+      }
+      ++i;
+      continue;
+    }
     if (batch.dropped[i]) {
       batch.outlets[batch.outlet_count++] = Outlet{text.length, true, i};
       // The segment a dropped point started starts at the next point written.
@@ -180,6 +222,8 @@ void DocumentPipeline::apply(Batch& batch, const Event& event, BatchText& text) 
       return;
     case EventKind::end_document:
       if (!document_.open) return;
+      if (document_.route_open) writer_.end_route(text);
+      document_.route_open = false;
       if (document_.track_open) writer_.end_track(text);
       document_.track_open = false;
       writer_.end_document(text);
@@ -187,6 +231,27 @@ void DocumentPipeline::apply(Batch& batch, const Event& event, BatchText& text) 
       return;
     case EventKind::message:
       return;  // it goes out when the batch is written
+    case EventKind::name_point: {
+      const char* const payload = batch.payload.data() + event.payload_start;
+      std::memcpy(document_.point_name.data(), payload, event.name_length);
+      document_.point_name_length = event.name_length;
+      document_.point_comment_length = event.payload_length - event.name_length;
+      std::memcpy(document_.point_comment.data(), payload + event.name_length, document_.point_comment_length);
+      document_.next_role = event.role;
+      document_.next_point_named = true;
+      return;
+    }
+    case EventKind::start_route: {
+      const char* const payload = batch.payload.data() + event.payload_start;
+      writer_.start_route(text, PointTexts{{payload, event.name_length},
+                                           {payload + event.name_length, event.payload_length - event.name_length}});
+      document_.route_open = true;
+      return;
+    }
+    case EventKind::end_route:
+      if (document_.route_open) writer_.end_route(text);
+      document_.route_open = false;
+      return;
   }
 }
 

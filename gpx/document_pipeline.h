@@ -51,9 +51,14 @@ inline constexpr std::size_t event_payload_capacity = 64 * largest_event_payload
 // The largest of every writer's rooms (GPX is the only writer yet).
 inline constexpr WriterRooms largest_rooms = gpx_rooms;
 // What an event may add to a batch's text: a track's end, the document's
-// start or end, and the start of the track it names, which its next point writes.
+// start or end (and the end of a route left open), and the start of the
+// track it names, which its next point writes.
+// A named point's event adds the point's text, which is longer than a track
+// point's; a route's start adds its head.
 inline constexpr std::size_t event_text_room =
-    largest_rooms.document_start + largest_rooms.track_end + largest_rooms.track_start + largest_rooms.document_end;
+    std::max({largest_rooms.document_start + largest_rooms.track_end + largest_rooms.track_start +
+                  largest_rooms.route_end + largest_rooms.document_end,
+              largest_rooms.named_point, largest_rooms.route_start});
 inline constexpr std::size_t point_text_room = largest_rooms.segment_break + largest_rooms.point;
 // A batch's first point may open a track that a batch before it named.
 inline constexpr std::size_t batch_text_capacity =
@@ -63,7 +68,16 @@ inline constexpr std::size_t batch_text_capacity =
 // for its position in the reading stage (see PointLines).
 inline constexpr std::size_t point_line_slot = track::max_line_length;
 
-enum class EventKind { start_document, name_track, end_track, end_document, message };
+enum class EventKind {
+  start_document,
+  name_track,
+  end_track,
+  end_document,
+  message,
+  name_point,  // the next point is a waypoint or a route point, with these texts
+  start_route,
+  end_route,
+};
 
 // Something that happens before the batch's point at point_index (at its
 // end when that is the batch's size), with its bytes in the batch's payload.
@@ -71,9 +85,10 @@ struct Event {
   EventKind kind;
   std::size_t point_index;
   std::size_t payload_start;
-  std::size_t name_length;  // a name_track's name; its description follows it
+  std::size_t name_length;  // a name_track's or named point's name; its description or comment follows it
   std::size_t payload_length;
   bool described;
+  PointRole role;  // a name_point's
 };
 
 // Where in a formatted batch's text a message or a dropped point's news goes out.
@@ -164,9 +179,10 @@ class DocumentPipeline {
   // The name of the next track, a file's name, without a description.
   void name_track(std::string_view file_name);
   // A point on the datum of the current shift, in degrees, and its time,
-  // which lies in the years 1 to 9999.
+  // which lies in the years 1 to 9999 (or is no_time, for a named point).
+  // Among points that come as lines it has no line: the reading leaves it as it is.
   void add_point(double latitude, double longitude, std::int64_t seconds_since_1970, bool segment_start,
-                 double elevation = 0, int elevation_decimals = no_elevation);
+                 double elevation = 0, int elevation_decimals = no_elevation, SecondFraction fraction = {});
   // A point as its line of text, read by the point lines: at most
   // point_line_slot characters of it, its latitude and longitude texts
   // starting at their offsets, and the fraction of its second as written.
@@ -183,6 +199,13 @@ class DocumentPipeline {
     batch.second_fractions[batch.size] = fraction;
     add_to_batch(batch, seconds_since_1970, segment_start, no_elevation);
   }
+  // The next point added is a waypoint or a point of the open route, with
+  // this name and comment (bytes of a file, made XML text as file names are).
+  void name_next_point(PointRole role, std::string_view name, std::string_view comment);
+  // A route, whose points follow, with its name and comment; it ends at
+  // end_route or at the document's end.
+  void start_route(std::string_view name, std::string_view comment);
+  void end_route();
   // A message for the messages stream, behind the points added before it.
   void add_message(std::string_view message);
   // Closes the track if one is open.
@@ -212,12 +235,21 @@ class DocumentPipeline {
     std::size_t track_description_length = 0;
     bool track_described = true;
     bool break_pending = false;  // a dropped point started a segment
-    track::DateMemo dates;       // points of a drive mostly share their day
+    bool route_open = false;
+    // The role and texts of the next point, where a name_point event came before it.
+    bool next_point_named = false;
+    PointRole next_role = PointRole::waypoint;
+    std::array<char, xml_text_capacity> point_name{};
+    std::size_t point_name_length = 0;
+    std::array<char, xml_text_capacity> point_comment{};
+    std::size_t point_comment_length = 0;
+    track::DateMemo dates;  // points of a drive mostly share their day
   };
 
   Batch& filling() { return *ring_[filling_]; }
   Batch& behind(std::size_t steps) { return *ring_[(filling_ + ring_.size() - steps) % ring_.size()]; }
   Event& add_event(EventKind kind, std::size_t payload_length);
+  Event& add_texts_event(EventKind kind, std::string_view name, std::string_view comment);
   // What every point has, and the batch passed on once it is full.
   void add_to_batch(Batch& batch, std::int64_t seconds_since_1970, bool segment_start, int elevation_decimals) {
     batch.seconds_since_1970[batch.size] = seconds_since_1970;

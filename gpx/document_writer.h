@@ -1,6 +1,7 @@
 // A document writer: the text that one output format makes of what the
-// pipeline hands it, in order (the document's start, each track's start
-// with its name, its segments and points, its end, the document's end).
+// pipeline hands it, in order (the document's start, its waypoints, its
+// routes with their points, each track's start with its name, its segments
+// and points, its end, the document's end).
 // GPX is the first; KML, GeoJSON and CSV plug in beside it as writers of
 // their own, each a DocumentWriter with its functions and a WriterRooms
 // with its bounds, which document_pipeline.h adds to its largest_rooms.
@@ -8,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "fixed_writing.h"
@@ -33,6 +35,9 @@ struct BatchText {
 
 // A point's height is written with as many decimals as its text had, or not at all.
 inline constexpr int no_elevation = -1;
+
+// A waypoint's time where its record gave none; a track point always has one.
+inline constexpr std::int64_t no_time = std::numeric_limits<std::int64_t>::min();
 
 // The fraction of a point's second as its text wrote it (".812": 812 in 3
 // digits), kept to at most max_fraction_digits; none where digits is 0.
@@ -70,8 +75,23 @@ struct TrackTexts {
   bool described;  // a drive log's block has a description, a file's name none
 };
 
+// What a named point is: one of the document's waypoints, or a point of the open route.
+enum class PointRole : std::uint8_t { waypoint, route_point };
+
+// A waypoint's, route point's or route's name and comment as XML text; an
+// empty text is left out.
+struct PointTexts {
+  std::string_view name;
+  std::string_view comment;
+};
+
 struct DocumentWriter {
   void (*start_document)(BatchText& text);
+  // The point at the run's begin, alone, named.
+  void (*put_named_point)(BatchText& text, const PointRun& run, PointRole role, const PointTexts& texts,
+                          track::DateMemo& dates);
+  void (*start_route)(BatchText& text, const PointTexts& texts);
+  void (*end_route)(BatchText& text);
   void (*start_track)(BatchText& text, const TrackTexts& texts);
   // The run's points, with the segments' breaks between them.
   void (*put_points)(BatchText& text, const PointRun& run, track::DateMemo& dates);
@@ -83,6 +103,9 @@ struct DocumentWriter {
 // pipeline's batches hold the largest of every writer's.
 struct WriterRooms {
   std::size_t document_start;
+  std::size_t named_point;
+  std::size_t route_start;
+  std::size_t route_end;
   std::size_t track_start;
   std::size_t segment_break;
   std::size_t point;

@@ -46,8 +46,48 @@ inline constexpr std::string_view name_close = "</name>";
 inline constexpr std::string_view desc_open = "    <desc>";
 inline constexpr std::string_view desc_close = "</desc>";
 
+// Waypoints at the document's level, route points one deeper in their
+// route: the point's line with its position, a line for each of its
+// elements two deeper, and its closing line.
+inline constexpr std::string_view wpt_tag = "wpt";
+inline constexpr std::string_view rtept_tag = "rtept";
+inline constexpr std::string_view waypoint_indent = "  ";
+inline constexpr std::string_view route_point_indent = "    ";
+inline constexpr std::string_view element_indent = "  ";  // an element's, behind its point's
+inline constexpr std::string_view named_point_open_end = R"(">)";
+inline constexpr std::string_view rte_open = "  <rte>";
+inline constexpr std::string_view rte_close = "  </rte>";
+inline constexpr std::string_view route_element_indent = "    ";
+struct ElementTags {
+  std::string_view open;
+  std::string_view close;
+};
+inline constexpr ElementTags ele_tags{"<ele>", "</ele>"};
+inline constexpr ElementTags time_tags{"<time>", "</time>"};
+inline constexpr ElementTags name_tags{"<name>", "</name>"};
+inline constexpr ElementTags cmt_tags{"<cmt>", "</cmt>"};
+inline constexpr std::size_t deepest_element_indent = route_point_indent.size() + element_indent.size();
+inline constexpr std::size_t element_line_room(ElementTags tags, std::size_t text_room) {
+  return deepest_element_indent + tags.open.size() + text_room + tags.close.size() + line_end.size();
+}
+// "    <rtept lat="…" lon="…">", "</rtept>": the longer tag, the deeper indent.
+inline constexpr std::size_t named_point_line_room = route_point_indent.size() + 1 + rtept_tag.size() +
+                                                     std::string_view(R"( lat=")").size() + track::fixed_text_capacity +
+                                                     point_between.size() + track::fixed_text_capacity +
+                                                     named_point_open_end.size() + line_end.size();
+inline constexpr std::size_t named_point_close_room =
+    route_point_indent.size() + 2 + rtept_tag.size() + 1 + line_end.size();
+inline constexpr std::size_t named_point_room =
+    named_point_line_room + element_line_room(ele_tags, elevation_text_capacity) +
+    element_line_room(time_tags, utc_time_length) + element_line_room(name_tags, xml_text_capacity) +
+    element_line_room(cmt_tags, xml_text_capacity) + named_point_close_room;
+
 inline constexpr WriterRooms gpx_rooms{
     .document_start = gpx_document_start[0].size() + gpx_document_start[1].size() + 2 * line_end.size(),
+    .named_point = named_point_room,
+    .route_start = rte_open.size() + line_end.size() + element_line_room(name_tags, xml_text_capacity) +
+                   element_line_room(cmt_tags, xml_text_capacity),
+    .route_end = rte_close.size() + line_end.size(),
     .track_start = trk_open.size() + name_open.size() + xml_text_capacity + name_close.size() + desc_open.size() +
                    xml_text_capacity + desc_close.size() + trkseg_open.size() + 4 * line_end.size(),
     .segment_break = trkseg_close.size() + trkseg_open.size() + 2 * line_end.size(),

@@ -187,8 +187,14 @@ void convert_text(track::Streams& streams, datum::DatumRoads& roads, const Optio
   }
   const std::int64_t zone_seconds =
       options.zone_given || format == Format::track_text ? options.zone_seconds : pcx5_default_zone_seconds;
-  const TextConversion conversion{streams, gpx::gpx_writer, roads,
-                                  from_standard_input ? standard_input_name : base_name(options.path), zone_seconds};
+  // A named file that can be read again from its start may be read once
+  // for each part of GPX's order.
+  struct stat status {};
+  const bool rereadable = !from_standard_input && ::fstat(input.fd, &status) == 0 && S_ISREG(status.st_mode);
+  Rereading rereading(rereadable ? options.path : nullptr);
+  const TextConversion conversion{
+      streams,      gpx::gpx_writer,    roads,    from_standard_input ? standard_input_name : base_name(options.path),
+      zone_seconds, options.zone_given, rereading};
   if (format == Format::track_text) {
     convert_track_text(conversion, first_line);
   } else {

@@ -9,6 +9,7 @@
 #include "fixed_writing.h"
 #include "jst_shift.h"
 #include "layout.h"
+#include "options.h"
 #include "sexagesimal.h"
 #include "stamp_shapes.h"
 #include "text_io.h"
@@ -26,8 +27,50 @@ constexpr std::string_view track_name_header = "H  TN ";
 constexpr std::size_t record_prefix_length = 3;  // the letter and two blanks
 constexpr std::size_t datum_name_start = 5;      // "M  G " and the name, blank-filled to column 26
 constexpr std::size_t datum_name_end = 26;
-constexpr std::size_t datum_numbers = 6;    // IDX DA DF DX DY DZ
+constexpr std::size_t datum_numbers = 6;  // IDX DA DF DX DY DZ
+// The fields of T and W records. PCX5 writes a T record's as latitude,
+// longitude, date, time, altitude and a W record's as its name, the same
+// five and a comment; GPS Utility's F record may give another order.
+enum class Field : std::uint8_t { name, latitude, longitude, date, time, altitude, comment, other };
+constexpr std::size_t most_fields = 16;
+using Layout = std::array<Field, most_fields>;
+constexpr Layout track_layout = {Field::latitude, Field::longitude, Field::date,  Field::time,
+                                 Field::altitude, Field::other,     Field::other, Field::other,
+                                 Field::other,    Field::other,     Field::other, Field::other,
+                                 Field::other,    Field::other,     Field::other, Field::other};
+constexpr Layout waypoint_layout = {Field::name,  Field::latitude, Field::longitude, Field::date,
+                                    Field::time,  Field::altitude, Field::comment,   Field::other,
+                                    Field::other, Field::other,    Field::other,     Field::other,
+                                    Field::other, Field::other,    Field::other,     Field::other};
 constexpr std::size_t t_record_fields = 5;  // latitude, longitude, date, time, altitude
+// A W record's comment, in PCX5's blank-separated form, runs to its
+// proximity and symbol: "0.00000e+000  00018".
+constexpr std::size_t waypoint_words_before_comment = 6;
+// The field names of an F record, as GPS Utility writes them (any case, dashes behind them).
+struct FieldName {
+  std::string_view name;
+  Field field;
+};
+constexpr std::array<FieldName, 11> field_names{{
+    {"IDNT", Field::name},
+    {"ID", Field::name},
+    {"NAME", Field::name},
+    {"LATITUDE", Field::latitude},
+    {"LONGITUDE", Field::longitude},
+    {"DATE", Field::date},
+    {"TIME", Field::time},
+    {"ALT", Field::altitude},
+    {"ALTITUDE", Field::altitude},
+    {"DESCRIPTION", Field::comment},
+    {"COMMENT", Field::comment},
+}};
+// "S Timezone=+01:00" and "S DateFormat=dd/mm/yyyy", GPS Utility's settings.
+constexpr std::string_view zone_setting = "Timezone=";
+constexpr std::string_view date_format_setting = "DateFormat=";
+constexpr std::size_t longest_date_format = 16;
+// The degree sign in Latin-1 and CP1252, and in UTF-8.
+constexpr std::string_view latin1_degree = "\xB0";
+constexpr std::string_view utf8_degree = "\xC2\xB0";
 // An altitude of -9999 or below says there is none (-9999, -99999999, ...).
 constexpr double no_altitude = -9999;
 constexpr int century_turn = 80;  // two-digit years below it are 20yy
@@ -39,12 +82,51 @@ constexpr std::size_t track_number_room =
     track_number_start.size() + std::numeric_limits<std::uint64_t>::digits10 + 1 + 2;
 static_assert(track_number_room < gpx::longest_track_text);
 
+// Where each record stands in GPX's order: a W record behind an R record
+// is a point of its route, up to the next track (or its header) or route.
+struct Pcx5Order {
+  bool in_route = false;
+  Section section_of(std::string_view line) {
+    if (!is_pcx5_record(line)) return Section::none;
+    switch (line[0]) {
+      case 'R':
+        in_route = true;
+        return Section::routes;
+      case 'W':
+        return in_route ? Section::routes : Section::waypoints;
+      case 'T':
+        in_route = false;
+        return Section::tracks;
+      case 'H':
+        if (line.starts_with(track_header) || line.starts_with(track_name_header)) in_route = false;
+        return Section::none;
+      default:
+        return Section::none;
+    }
+  }
+};
+
+// What a pass knows from the records before the line: datum, coordinate
+// system, settings and layouts hold from their records on.
+struct Settings {
+  bool datum_set = false;
+  int mode_index = track::no_mode;
+  std::int64_t zone_seconds = 0;
+  Layout track_fields = track_layout;
+  Layout waypoint_fields = waypoint_layout;
+  std::array<char, longest_date_format> date_format{};
+  std::size_t date_format_length = 0;  // none: PCX5's 26-MAR-98
+};
+
 struct Reading {
   const TextConversion& conversion;
   gpx::DocumentPipeline& pipeline;
+  Pass pass = Pass::all;
   std::uint64_t line_number = 0;
-  bool datum_set = false;
-  int mode_index = track::no_mode;
+  Settings settings{};
+  Pcx5Order order{};
+  Section reached = Section::none;  // in a single pass, the furthest part written
+  bool route_open = false;
   std::uint64_t tracks = 0;
   bool track_named = false;
   bool segment_pending = false;
@@ -52,6 +134,8 @@ struct Reading {
   std::array<char, gpx::longest_track_text> next_name{};
   std::size_t next_name_length = 0;
   std::uint64_t points = 0;
+  std::uint64_t waypoints = 0;
+  std::uint64_t routes = 0;
   std::uint64_t skipped = 0;
 };
 
@@ -101,7 +185,7 @@ void read_datum_record(Reading& reading, std::string_view line) {
     message << "\n*Error - can't set up the datum transformation (" << InputText{name} << " to WGS 84).\n";
     fail_closed(reading, message);
   }
-  reading.datum_set = true;
+  reading.settings.datum_set = true;
 }
 
 void read_coordinate_system(Reading& reading, std::string_view line) {
@@ -112,7 +196,7 @@ void read_coordinate_system(Reading& reading, std::string_view line) {
       count == system_words && words[0] == "LAT" && words[1] == "LON" ? words[2] : std::string_view{};
   for (int mode_index = track::mode_d; mode_index <= track::mode_dms; ++mode_index) {
     if (system == track::coordinate_modes[static_cast<std::size_t>(mode_index)].display_name) {
-      reading.mode_index = mode_index;
+      reading.settings.mode_index = mode_index;
       return;
     }
   }
@@ -130,34 +214,138 @@ bool read_hemisphere_value(std::string_view word, char positive, char negative, 
   return true;
 }
 
+// The text before a mark, and the rest behind it; false where the mark is not in it.
+bool take_until(std::string_view& text, std::string_view mark, std::string_view& before) {
+  const std::size_t at = text.find(mark);
+  if (at == std::string_view::npos) return false;
+  before = text.substr(0, at);
+  text.remove_prefix(at + mark.size());
+  return true;
+}
+
+// GPS Utility's "N35°40.8741'" or "E139°45'52.44\"": degrees, minutes and
+// seconds by their signs, whatever the coordinate system says. False where
+// the word has no degree sign, or its parts are no numbers.
+bool read_signed_degrees(std::string_view word, char positive, char negative, double& degrees) {
+  if (word.empty() || (word[0] != positive && word[0] != negative)) return false;
+  std::string_view rest = word.substr(1);
+  std::string_view whole;
+  if (!take_until(rest, utf8_degree, whole) && !take_until(rest, latin1_degree, whole)) return false;
+  double parts[3] = {0, 0, 0};
+  if (!datum::read_whole_number(whole, parts[0]) || parts[0] < 0) return false;
+  std::string_view piece;
+  if (take_until(rest, "'", piece)) {
+    if (!datum::read_whole_number(piece, parts[1]) || parts[1] < 0) return false;
+    if (take_until(rest, "\"", piece) && (!datum::read_whole_number(piece, parts[2]) || parts[2] < 0)) return false;
+  }
+  if (!track::without_blanks(rest).empty()) return false;
+  degrees = track::sexagesimal_degrees(parts[0], parts[1], parts[2]);
+  if (word[0] == negative) degrees = -degrees;
+  return true;
+}
+
+// A coordinate in degrees: by its signs where it has them, else in the coordinate system's notation.
+bool read_coordinate(std::string_view word, char positive, char negative, int mode_index, double& degrees) {
+  if (word.find(latin1_degree.back()) != std::string_view::npos) {
+    return read_signed_degrees(word, positive, negative, degrees);
+  }
+  if (!read_hemisphere_value(word, positive, negative, degrees)) return false;
+  degrees = degrees_from_pcx5(degrees, mode_index);
+  return true;
+}
+
+// A month's name in any case ("MAR", "Mar", "mar") from 0, or -1.
+std::int64_t month_from_name(std::string_view month) {
+  if (month.size() != 3) return -1;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t m = 0; m < track::month_abbreviations.size(); ++m) {
+    const std::string_view name = track::month_abbreviations[m];
+    if (lower(month[0]) == lower(name[0]) && lower(month[1]) == lower(name[1]) && lower(month[2]) == lower(name[2])) {
+      return static_cast<std::int64_t>(m);
+    }
+  }
+  return -1;
+}
+
 // "26-Mar-98" and "18:12:06".
 bool read_stamp(std::string_view date, std::string_view time, std::int64_t& seconds_as_written) {
   using track::pcx5_date_shape;
   using track::pcx5_time_shape;
   if (!track::matches_layout<pcx5_date_shape>(date) || !track::matches_layout<pcx5_time_shape>(time)) return false;
   constexpr track::LayoutField month_field = track::layout_field(pcx5_date_shape, 'b');
-  const std::string_view month = date.substr(month_field.offset, month_field.length);
-  // Other writers give "MAR" or "mar": the name in the table's case first.
-  std::array<char, 3> name{};
-  static_assert(track::layout_field(track::pcx5_date_shape, 'b').length == name.size());
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  name[0] = month[0] >= 'a' && month[0] <= 'z' ? static_cast<char>(month[0] - 'a' + 'A') : month[0];
-  name[1] = lower(month[1]);
-  name[2] = lower(month[2]);
-  const std::string_view in_table_case(name.data(), name.size());
-  std::int64_t month_from_0 = -1;
-  for (std::size_t m = 0; m < track::month_abbreviations.size(); ++m) {
-    if (in_table_case == track::month_abbreviations[m]) {
-      month_from_0 = static_cast<std::int64_t>(m);
-      break;
-    }
-  }
+  const std::int64_t month_from_0 = month_from_name(date.substr(month_field.offset, month_field.length));
   const int day = track::digit_field<pcx5_date_shape, 'D'>(date.data());
   const int hour = track::digit_field<pcx5_time_shape, 'h'>(time.data());
   const int minute = track::digit_field<pcx5_time_shape, 'm'>(time.data());
   const int second = track::digit_field<pcx5_time_shape, 's'>(time.data());
   const int year = full_year(track::digit_field<pcx5_date_shape, 'Y'>(date.data()));
   if (month_from_0 < 0 || !track::date_exists(year, month_from_0 + 1, day) ||
+      !track::clock_time_exists(hour, minute, second)) {
+    return false;
+  }
+  seconds_as_written = track::seconds_from_fields(year, month_from_0, day, hour, minute, second);
+  return true;
+}
+
+// A date in the order an "S DateFormat=" setting gives: runs of d, m and y
+// (mmm a month's name, yy a two-digit year as PCX5 reads it), the other
+// characters as they stand. "dd/mm/yyyy" reads 23/08/2005.
+bool read_date_by_format(std::string_view format, std::string_view date, int& year, std::int64_t& month_from_0,
+                         int& day) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  year = -1;
+  month_from_0 = -1;
+  day = -1;
+  std::size_t at = 0;
+  for (std::size_t f = 0; f < format.size();) {
+    const char letter = lower(format[f]);
+    std::size_t run = 1;
+    while (f + run < format.size() && lower(format[f + run]) == letter) ++run;
+    f += run;
+    if (letter != 'd' && letter != 'm' && letter != 'y') {
+      if (date.substr(at, run) != format.substr(f - run, run)) return false;
+      at += run;
+      continue;
+    }
+    if (letter == 'm' && run == 3) {
+      month_from_0 = month_from_name(date.substr(at, 3));
+      if (month_from_0 < 0) return false;
+      at += 3;
+      continue;
+    }
+    // As many digits as the run has, and at least one: "5/3/2005" for d/m/yyyy.
+    const std::size_t most = std::max<std::size_t>(run, 2);
+    std::size_t digits = 0;
+    int value = 0;
+    while (digits < most && at < date.size() && track::is_decimal_digit(date[at])) {
+      value = value * 10 + (date[at++] - '0');
+      ++digits;
+    }
+    if (digits == 0) return false;
+    if (letter == 'd') day = value;
+    if (letter == 'm') month_from_0 = value - 1;
+    if (letter == 'y') year = digits <= 2 ? full_year(value) : value;
+  }
+  return at == date.size() && year >= 0 && month_from_0 >= 0 && day >= 0;
+}
+
+// A record's date and time as seconds, as written: PCX5's "26-MAR-98" or
+// the setting's order, and "18:12:06".
+bool read_record_stamp(const Settings& settings, std::string_view date, std::string_view time,
+                       std::int64_t& seconds_as_written) {
+  if (settings.date_format_length == 0) return read_stamp(date, time, seconds_as_written);
+  using track::pcx5_time_shape;
+  int year = 0;
+  std::int64_t month_from_0 = 0;
+  int day = 0;
+  if (!read_date_by_format({settings.date_format.data(), settings.date_format_length}, date, year, month_from_0, day) ||
+      !track::matches_layout<pcx5_time_shape>(time)) {
+    return false;
+  }
+  const int hour = track::digit_field<pcx5_time_shape, 'h'>(time.data());
+  const int minute = track::digit_field<pcx5_time_shape, 'm'>(time.data());
+  const int second = track::digit_field<pcx5_time_shape, 's'>(time.data());
+  if (year > 9999 || !track::date_exists(year, month_from_0 + 1, day) ||
       !track::clock_time_exists(hour, minute, second)) {
     return false;
   }
@@ -214,50 +402,260 @@ void read_track_name(Reading& reading, std::string_view line) {
   reading.track_named = false;
 }
 
-void read_t_record(Reading& reading, std::string_view line) {
-  if (reading.mode_index == track::no_mode) {
+// The values of a record's fields by what they are; absent fields empty.
+struct RecordValues {
+  std::array<std::string_view, static_cast<std::size_t>(Field::other) + 1> of{};
+  std::string_view operator[](Field field) const { return of[static_cast<std::size_t>(field)]; }
+};
+
+bool is_tabbed(std::string_view line) { return line.size() > 1 && line[1] == '\t'; }
+
+// GPS Utility's records: tab-separated fields in the layout's order.
+RecordValues tabbed_values(std::string_view line, const Layout& layout) {
+  RecordValues values;
+  std::string_view rest = line.substr(2);
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    const std::size_t tab = rest.find('\t');
+    values.of[static_cast<std::size_t>(layout[i])] = track::without_blanks(rest.substr(0, tab));
+    if (tab == std::string_view::npos) break;
+    rest.remove_prefix(tab + 1);
+  }
+  values.of[static_cast<std::size_t>(Field::other)] = {};
+  return values;
+}
+
+// Whether a word is a number with an exponent, as PCX5 writes a waypoint's proximity.
+bool is_exponent_number(std::string_view word) {
+  return word.find_first_of("eE") != std::string_view::npos &&
+         word.find_first_not_of("0123456789.eE+-") == std::string_view::npos;
+}
+
+// PCX5's W record: its name, position, date, time and altitude as words,
+// then the comment up to the proximity and symbol that end the record.
+RecordValues blank_waypoint_values(std::string_view line) {
+  RecordValues values;
+  std::string_view rest = line.substr(record_prefix_length);
+  for (std::size_t i = 0; i < waypoint_words_before_comment; ++i) {
+    const std::size_t start = rest.find_first_not_of(' ');
+    if (start == std::string_view::npos) return values;
+    rest.remove_prefix(start);
+    const std::size_t end = std::min(rest.find(' '), rest.size());
+    values.of[static_cast<std::size_t>(waypoint_layout[i])] = rest.substr(0, end);
+    rest.remove_prefix(end);
+  }
+  rest = track::without_blanks(rest);
+  const std::size_t symbol_start = rest.rfind(' ');
+  if (symbol_start != std::string_view::npos &&
+      rest.substr(symbol_start + 1).find_first_not_of("0123456789") == std::string_view::npos) {
+    const std::string_view before = track::without_blanks(rest.substr(0, symbol_start));
+    const std::size_t proximity_start = before.rfind(' ');
+    const std::string_view proximity =
+        proximity_start == std::string_view::npos ? before : before.substr(proximity_start + 1);
+    if (is_exponent_number(proximity)) {
+      rest = track::without_blanks(before.substr(0, before.size() - proximity.size()));
+    }
+  }
+  values.of[static_cast<std::size_t>(Field::comment)] = rest;
+  return values;
+}
+
+void require_position_records(Reading& reading, std::string_view record) {
+  if (reading.settings.mode_index == track::no_mode) {
     TextMessage message;
-    message << "*Error - line " << reading.line_number << ": a T record before the coordinate system record.\n";
+    message << "*Error - line " << reading.line_number << ": a " << record
+            << " record before the coordinate system record.\n";
     fail_closed(reading, message);
   }
-  if (!reading.datum_set) {
+  if (!reading.settings.datum_set) {
     TextMessage message;
-    message << "*Error - line " << reading.line_number << ": a T record before the datum record.\n";
+    message << "*Error - line " << reading.line_number << ": a " << record << " record before the datum record.\n";
     fail_closed(reading, message);
   }
-  std::array<std::string_view, t_record_fields> words{};
+}
+
+// A point's position, time and height from its record's values; the time
+// may be absent only where `timeless` allows it (a waypoint's), and then is gpx::no_time.
+struct RecordPoint {
   double latitude = 0;
   double longitude = 0;
   std::int64_t seconds = 0;
   double metres = 0;
   int decimals = gpx::no_elevation;
-  if (split_words(line.substr(record_prefix_length), words) < t_record_fields ||
-      !read_hemisphere_value(words[0], 'N', 'S', latitude) || !read_hemisphere_value(words[1], 'E', 'W', longitude) ||
-      !read_stamp(words[2], words[3], seconds) || !read_altitude(words[4], metres, decimals)) {
+};
+
+bool read_record_point(const Reading& reading, const RecordValues& values, bool timeless, RecordPoint& point) {
+  const int mode_index = reading.settings.mode_index;
+  if (!read_coordinate(values[Field::latitude], 'N', 'S', mode_index, point.latitude) ||
+      !read_coordinate(values[Field::longitude], 'E', 'W', mode_index, point.longitude)) {
+    return false;
+  }
+  if (timeless && values[Field::date].empty() && values[Field::time].empty()) {
+    point.seconds = gpx::no_time;
+  } else if (!read_record_stamp(reading.settings, values[Field::date], values[Field::time], point.seconds)) {
+    return false;
+  } else {
+    point.seconds -= reading.settings.zone_seconds;
+  }
+  // A tab-separated record may leave the altitude empty: none.
+  return values[Field::altitude].empty() || read_altitude(values[Field::altitude], point.metres, point.decimals);
+}
+
+// Why a point read from its record cannot be written, or nothing.
+std::string_view why_not_written(const RecordPoint& point) {
+  if (!(std::fabs(point.latitude) <= 90 && std::fabs(point.longitude) <= 180)) return "its position lies off the globe";
+  if (point.seconds != gpx::no_time && (point.seconds < earliest_second || point.seconds > latest_second)) {
+    return "its time lies outside the years 1 to 9999";
+  }
+  return {};
+}
+
+void read_t_record(Reading& reading, std::string_view line) {
+  require_position_records(reading, "T");
+  RecordPoint point;
+  bool readable = false;
+  if (is_tabbed(line)) {
+    readable = read_record_point(reading, tabbed_values(line, reading.settings.track_fields), false, point);
+  } else {
+    std::array<std::string_view, t_record_fields> words{};
+    RecordValues values;
+    if (split_words(line.substr(record_prefix_length), words) == t_record_fields) {
+      for (std::size_t i = 0; i < t_record_fields; ++i) values.of[static_cast<std::size_t>(track_layout[i])] = words[i];
+      readable = !words[4].empty() && read_record_point(reading, values, false, point);
+    }
+  }
+  if (!readable) {
     warn_skipped(reading, "not a T record of position, date, time and altitude");
     return;
   }
-  latitude = degrees_from_pcx5(latitude, reading.mode_index);
-  longitude = degrees_from_pcx5(longitude, reading.mode_index);
-  seconds -= reading.conversion.zone_seconds;
-  if (!(std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180)) {
-    warn_skipped(reading, "its position lies off the globe");
-    return;
-  }
-  if (seconds < earliest_second || seconds > latest_second) {
-    warn_skipped(reading, "its time lies outside the years 1 to 9999");
+  const std::string_view why = why_not_written(point);
+  if (!why.empty()) {
+    warn_skipped(reading, why);
     return;
   }
   if (!reading.track_named) start_track(reading);
-  reading.pipeline.add_point(latitude, longitude, seconds, reading.segment_pending, metres, decimals);
+  reading.pipeline.add_point(point.latitude, point.longitude, point.seconds, reading.segment_pending, point.metres,
+                             point.decimals);
   reading.segment_pending = false;
   ++reading.points;
 }
 
+// A waypoint of the document, or a point of the route that an R record opened.
+void read_w_record(Reading& reading, std::string_view line, gpx::PointRole role) {
+  require_position_records(reading, "W");
+  const RecordValues values =
+      is_tabbed(line) ? tabbed_values(line, reading.settings.waypoint_fields) : blank_waypoint_values(line);
+  RecordPoint point;
+  if (!read_record_point(reading, values, true, point)) {
+    warn_skipped(reading, "not a W record of name, position, date, time and altitude");
+    return;
+  }
+  const std::string_view why = why_not_written(point);
+  if (!why.empty()) {
+    warn_skipped(reading, why);
+    return;
+  }
+  reading.pipeline.name_next_point(role, values[Field::name], values[Field::comment]);
+  reading.pipeline.add_point(point.latitude, point.longitude, point.seconds, false, point.metres, point.decimals);
+  if (role == gpx::PointRole::waypoint) ++reading.waypoints;
+}
+
+void end_route(Reading& reading) {
+  if (reading.route_open) reading.pipeline.end_route();
+  reading.route_open = false;
+}
+
+// "R  01 HOME TO WORK": a route named by its number and comment, its points the W records behind it.
+void read_r_record(Reading& reading, std::string_view line) {
+  end_route(reading);
+  std::array<char, track::LineInput::longest_cut> name{};
+  std::size_t length = 0;
+  // Tabs between its fields become blanks: a name holds no control character.
+  for (const char c : track::without_blanks(line.substr(is_tabbed(line) ? 2 : 1))) {
+    name[length++] = c == '\t' ? ' ' : c;
+  }
+  reading.pipeline.start_route({name.data(), length}, {});
+  reading.route_open = true;
+  ++reading.routes;
+}
+
+// "F  IDNT LATITUDE LONGITUDE ...": the order of the fields of the
+// tab-separated records behind it; a layout with a name is the waypoints', one without the track points'.
+void read_field_layout(Reading& reading, std::string_view line) {
+  Layout layout{};
+  layout.fill(Field::other);
+  bool named = false;
+  std::string_view rest = line.substr(is_tabbed(line) ? 2 : 1);
+  const char separator = is_tabbed(line) ? '\t' : ' ';
+  std::size_t count = 0;
+  while (count < layout.size()) {
+    if (separator == ' ') {
+      const std::size_t start = rest.find_first_not_of(' ');
+      if (start == std::string_view::npos) break;
+      rest.remove_prefix(start);
+    }
+    const std::size_t end = rest.find(separator);
+    std::string_view word = track::without_blanks(rest.substr(0, end));
+    while (!word.empty() && word.back() == '-') word.remove_suffix(1);
+    Field field = Field::other;
+    for (const FieldName& known : field_names) {
+      if (word.size() == known.name.size() &&
+          std::equal(word.begin(), word.end(), known.name.begin(), [](char a, char b) {
+            return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
+          })) {
+        field = known.field;
+      }
+    }
+    named = named || field == Field::name;
+    layout[count++] = field;
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  (named ? reading.settings.waypoint_fields : reading.settings.track_fields) = layout;
+}
+
+// "S Timezone=+01:00" (the zone of the file's times, unless --time-zone
+// gives one) and "S DateFormat=dd/mm/yyyy"; other settings say nothing of positions and times.
+void read_setting(Reading& reading, std::string_view line, bool warns) {
+  const std::string_view setting = track::without_blanks(line.substr(is_tabbed(line) ? 2 : 1));
+  if (setting.starts_with(zone_setting)) {
+    std::int64_t seconds = 0;
+    if (!read_zone(track::without_blanks(setting.substr(zone_setting.size())), seconds)) {
+      if (warns) warn_skipped(reading, "its time zone is not +HH:MM or -HH:MM");
+      return;
+    }
+    if (!reading.conversion.zone_given) reading.settings.zone_seconds = seconds;
+  } else if (setting.starts_with(date_format_setting)) {
+    const std::string_view format = track::without_blanks(setting.substr(date_format_setting.size()));
+    if (format.empty() || format.size() > reading.settings.date_format.size() ||
+        format.find_first_of("dDmMyY") == std::string_view::npos) {
+      if (warns) warn_skipped(reading, "its date format is not read");
+      return;
+    }
+    std::copy(format.begin(), format.end(), reading.settings.date_format.begin());
+    reading.settings.date_format_length = format.size();
+  }
+}
+
+// Whether a single pass has already written a later part of GPX's order:
+// then what comes now has no place, and is skipped.
+bool too_late(Reading& reading, Section section) {
+  if (reading.pass != Pass::all) return false;
+  if (section < reading.reached) {
+    warn_skipped(reading, section == Section::waypoints
+                              ? "a waypoint behind routes or tracks, where GPX has none (name the file to keep it)"
+                              : "a route behind tracks, where GPX has none (name the file to keep it)");
+    return true;
+  }
+  reading.reached = section;
+  return false;
+}
+
 void read_line(Reading& reading, std::string_view line) {
   if (line.empty()) return;  // the blank lines between the header's parts
+  const Section section = reading.order.section_of(line);
+  const bool writes_tracks = takes_tracks(reading.pass);
   if (!is_pcx5_record(line)) {
-    warn_skipped(reading, "not a PCX5 record");
+    if (writes_tracks) warn_skipped(reading, "not a PCX5 record");
     return;
   }
   switch (line[0]) {
@@ -267,11 +665,37 @@ void read_line(Reading& reading, std::string_view line) {
     case 'U':
       read_coordinate_system(reading, line);
       return;
+    case 'S':
+      read_setting(reading, line, writes_tracks);
+      return;
+    case 'F':
+      read_field_layout(reading, line);
+      return;
     case 'T':
+      if (!writes_tracks || too_late(reading, section)) return;
+      end_route(reading);
       read_t_record(reading, line);
       return;
+    case 'W':
+      if (section == Section::waypoints ? !takes_waypoints(reading.pass) : !takes_routes(reading.pass)) return;
+      if (too_late(reading, section)) return;
+      // A route skipped as too late takes its points with it.
+      if (section == Section::routes && !reading.route_open) return;
+      read_w_record(reading, line,
+                    section == Section::waypoints ? gpx::PointRole::waypoint : gpx::PointRole::route_point);
+      return;
+    case 'R':
+      if (!takes_routes(reading.pass)) return;
+      if (too_late(reading, section)) {
+        end_route(reading);
+        return;
+      }
+      read_r_record(reading, line);
+      return;
     case 'H':
+      if (!writes_tracks) return;
       if (line.starts_with(track_header)) {
+        end_route(reading);
         start_track(reading);
       } else if (line.starts_with(track_name_header)) {
         read_track_name(reading, line);
@@ -282,12 +706,43 @@ void read_line(Reading& reading, std::string_view line) {
   }
 }
 
+// One reading of the file from its first line, which the run read already
+// (and a rereading reads again).
+void read_pass(Reading& reading, Pass pass, std::string_view first_line, bool reread) {
+  reading.pass = pass;
+  reading.settings = Settings{};
+  reading.settings.zone_seconds = reading.conversion.zone_seconds;
+  reading.order = Pcx5Order{};
+  reading.reached = Section::none;
+  // Points are on WGS 84 until a datum record says otherwise.
+  reading.pipeline.shift_after_waiting() = datum::unchanged_positions();
+  track::LineInput& input = reading.conversion.streams.in;
+  std::string_view line;
+  if (reread) {
+    reading.conversion.rereading.restart(input, reading.conversion.streams.err, reading.pipeline);
+    if (!input.next_line(line)) line = {};
+    first_line = line;
+  }
+  reading.line_number = 1;
+  read_line(reading, first_line);
+  while (input.next_line(line)) {
+    ++reading.line_number;
+    read_line(reading, line);
+  }
+  end_route(reading);
+}
+
 }  // namespace
 
 bool is_pcx5_record(std::string_view line) {
-  constexpr std::string_view letters = "HIMUT";
-  return line.size() >= record_prefix_length && letters.find(line[0]) != std::string_view::npos && line[1] == ' ' &&
-         line[2] == ' ';
+  constexpr std::string_view letters = "HIMUTWRFS";
+  // GPS Utility writes "S Timezone=..." with one blank, and tab-separated records.
+  constexpr std::string_view one_blank_letters = "SF";
+  if (line.size() < 2 || letters.find(line[0]) == std::string_view::npos) return false;
+  if (line[1] == '\t') return true;
+  if (line[1] != ' ') return false;
+  return (line.size() >= record_prefix_length && line[2] == ' ') ||
+         one_blank_letters.find(line[0]) != std::string_view::npos;
 }
 
 int full_year(int two_digit_year) {
@@ -310,26 +765,28 @@ double degrees_from_pcx5(double value, int mode_index) {
 }
 
 void convert_pcx5(const TextConversion& conversion, std::string_view first_line) {
-  // Points are on WGS 84 until a datum record says otherwise; no point comes
-  // as a line, so the pipeline takes no reader thread.
+  // No point comes as a line, so the pipeline takes no reader thread.
   gpx::DocumentPipeline pipeline{conversion.writer,      conversion.streams.out,
                                  conversion.streams.err, datum::unchanged_positions(),
                                  gpx::PointLines{},      gpx::Workers::wanted};
   const ClosedOnReadFailure closing{conversion.streams.in, pipeline};
   Reading reading{conversion, pipeline};
   pipeline.start_document();
-  reading.line_number = 1;
-  read_line(reading, first_line);
-  track::LineInput& input = conversion.streams.in;
-  std::string_view line;
-  while (input.next_line(line)) {
-    ++reading.line_number;
-    read_line(reading, line);
+  Rereading& again = conversion.rereading;
+  Pcx5Order order;
+  if (!again.possible()) {
+    read_pass(reading, Pass::all, first_line, false);
+  } else if (again.in_gpx_order(conversion.streams.in, conversion.streams.err, pipeline, order)) {
+    read_pass(reading, Pass::all, first_line, true);
+  } else {
+    for (const Pass pass : {Pass::waypoints, Pass::routes, Pass::tracks}) read_pass(reading, pass, first_line, true);
   }
   pipeline.end_document();
   TextMessage summary;
   summary << InputText{conversion.track_name} << ": " << reading.points << " track points in " << reading.tracks
           << " tracks";
+  if (reading.waypoints > 0) summary << ", " << reading.waypoints << " waypoints";
+  if (reading.routes > 0) summary << ", " << reading.routes << " routes";
   if (reading.skipped > 0) summary << ", " << reading.skipped << " lines skipped";
   conversion.streams.err.put_text((summary << "\n").view());
 }

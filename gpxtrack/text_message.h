@@ -10,6 +10,7 @@
 
 #include "document_pipeline.h"
 #include "fixed_writing.h"
+#include "rereading.h"
 #include "text_io.h"
 #include "track_text.h"
 
@@ -100,7 +101,7 @@ inline void warn_skipped_line(gpx::DocumentPipeline& pipeline, std::uint64_t lin
 class ClosedOnReadFailure {
  public:
   ClosedOnReadFailure(track::LineInput& input, gpx::DocumentPipeline& pipeline) : input_(input) {
-    input_.before_failure([](void* open) { static_cast<gpx::DocumentPipeline*>(open)->end_document(); }, &pipeline);
+    close_document_on_failure(input_, pipeline);
   }
   ClosedOnReadFailure(const ClosedOnReadFailure&) = delete;
   ClosedOnReadFailure& operator=(const ClosedOnReadFailure&) = delete;

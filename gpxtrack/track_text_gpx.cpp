@@ -135,6 +135,11 @@ constexpr std::array<std::string_view, 3> drop_reasons = {"", "its position cann
 void read_positions(void* context, Batch& batch) {
   const int mode_index = static_cast<const PointLineReading*>(context)->mode_index;
   for (std::size_t i = 0; i < batch.size; ++i) {
+    // A waypoint came with its position read.
+    if (batch.line_lengths[i] == 0) {
+      batch.dropped[i] = kept;
+      continue;
+    }
     const std::string_view line(batch.lines[i].data(), batch.line_lengths[i]);
     double latitude = 0;
     double longitude = 0;
@@ -283,94 +288,243 @@ bool read_by_commas(std::string_view line, PointFields& fields) {
   return true;
 }
 
+// A waypoint line's fields: WP, the mode, its name, latitude, longitude,
+// MM/DD/YYYY, hh:mm:ss (both empty where it has no time) and a comment,
+// which runs to the line's end, commas and all.
+struct WaypointFields {
+  std::string_view name;
+  std::string_view latitude;
+  std::string_view longitude;
+  std::string_view date;
+  std::string_view time;
+  std::string_view comment;
+};
+
+bool split_waypoint_line(std::string_view line, WaypointFields& fields) {
+  constexpr std::size_t fields_before_comment = 7;
+  std::array<std::string_view, fields_before_comment> field{};
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const std::size_t comma = line.find(',');
+    field[i] = line.substr(0, comma);
+    if (comma == std::string_view::npos) {
+      if (i + 1 < field.size()) return false;
+      line = {};
+      break;
+    }
+    line.remove_prefix(comma + 1);
+  }
+  fields = WaypointFields{track::without_blanks(field[2]),
+                          field[3],
+                          field[4],
+                          track::without_blanks(field[5]),
+                          track::without_blanks(field[6]),
+                          track::without_blanks(line)};
+  return true;
+}
+
+// The time of a waypoint line as written, or no time where both fields are empty.
+bool read_waypoint_time(const WaypointFields& fields, PointFields& clock, bool& timed) {
+  timed = !fields.date.empty() || !fields.time.empty();
+  if (!timed) return true;
+  std::array<std::string_view, 3> date_parts{};
+  std::array<std::string_view, 3> time_parts{};
+  return split_exactly(fields.date, '/', date_parts) && split_exactly(fields.time, ':', time_parts) &&
+         read_digits(date_parts[0], clock.month) && read_digits(date_parts[1], clock.day) &&
+         read_digits(date_parts[2], clock.year, year_digits) && read_digits(time_parts[0], clock.hour) &&
+         read_digits(time_parts[1], clock.minute) && read_seconds(time_parts[2], clock.second, clock.fraction);
+}
+
+}  // namespace
+
+bool is_waypoint_line(std::string_view line) { return line.starts_with(waypoint_prefix); }
+
+namespace {
+
+// Track text in GPX's order: its waypoint lines before its track point lines.
+struct TrackTextOrder {
+  static Section section_of(std::string_view line) {
+    return is_waypoint_line(line)                  ? Section::waypoints
+           : line.starts_with(track::point_prefix) ? Section::tracks
+                                                   : Section::none;
+  }
+};
+
+// A track text file's reading: the document's pipeline, the line reading
+// it shares with the pipeline's reading stage, and the counts.
+struct TextReading {
+  const TextConversion& conversion;
+  gpx::DocumentPipeline& pipeline;
+  PointLineReading& points;
+  std::uint64_t waypoints = 0;
+  std::uint64_t line_number = 1;
+  track::MonthMemo months{};
+  bool break_pending = false;
+  Pass pass = Pass::all;
+};
+
+void skip_line(TextReading& reading, std::string_view why) {
+  warn_skipped_line(reading.pipeline, reading.line_number, why);
+  ++reading.points.skipped;
+}
+
+// The time of the fields as seconds since 1970 in UTC, or why it is none.
+std::string_view time_or_why_not(TextReading& reading, const PointFields& fields, std::int64_t& seconds) {
+  seconds = reading.months.seconds_from_fields(fields.year, fields.month - 1, fields.day, fields.hour, fields.minute,
+                                               fields.second) -
+            reading.conversion.zone_seconds;
+  return !track::date_exists(fields.year, fields.month, fields.day)             ? "its date does not exist"
+         : !track::clock_time_exists(fields.hour, fields.minute, fields.second) ? "its time does not exist"
+         : seconds < earliest_second || seconds > latest_second ? "its time lies outside the years 1 to 9999"
+                                                                : std::string_view{};
+}
+
+void read_waypoint(TextReading& reading, std::string_view line) {
+  if (reading.pass == Pass::all && reading.points.points > 0) {
+    // Only a file read once comes here: GPX has no place for it.
+    skip_line(reading, "a waypoint behind the track points, where GPX has none (name the file to keep it)");
+    return;
+  }
+  WaypointFields fields;
+  PointFields clock{};
+  bool timed = false;
+  double latitude = 0;
+  double longitude = 0;
+  const int mode_index = reading.points.mode_index;
+  if (!split_waypoint_line(line, fields) || !read_waypoint_time(fields, clock, timed) ||
+      !read_degrees(fields.latitude, mode_index, latitude) || !read_degrees(fields.longitude, mode_index, longitude)) {
+    skip_line(reading, "its fields cannot be read");
+    return;
+  }
+  if (!(std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180)) {
+    skip_line(reading, "its position lies off the globe");
+    return;
+  }
+  std::int64_t seconds = gpx::no_time;
+  if (timed) {
+    const std::string_view why = time_or_why_not(reading, clock, seconds);
+    if (!why.empty()) {
+      skip_line(reading, why);
+      return;
+    }
+  }
+  reading.pipeline.name_next_point(gpx::PointRole::waypoint, fields.name, fields.comment);
+  reading.pipeline.add_point(latitude, longitude, seconds, false, 0, gpx::no_elevation, clock.fraction);
+  ++reading.waypoints;
+}
+
+void read_track_point(TextReading& reading, std::string_view line) {
+  PointFields fields;
+  if (!read_fixed_columns(line, reading.points.mode_index, fields) && !read_by_commas(line, fields)) {
+    skip_line(reading, "its fields cannot be read");
+    return;
+  }
+  std::int64_t seconds = 0;
+  std::string_view why = time_or_why_not(reading, fields, seconds);
+  const bool flagged = fields.flagged;
+  // A position that does not fit the pipeline's slot from the line's start
+  // is handed on from its latitude on.
+  const std::size_t from = fields.position_end <= gpx::point_line_slot ? 0 : fields.latitude_start;
+  if (why.empty() && fields.position_end - from > gpx::point_line_slot) why = "its position cannot be read";
+  if (!why.empty()) {
+    skip_line(reading, why);
+    // The segment it started starts at the next point written.
+    reading.break_pending = reading.break_pending || flagged;
+    return;
+  }
+  const gpx::PointLine point_line{line.substr(from), static_cast<std::uint8_t>(fields.latitude_start - from),
+                                  static_cast<std::uint8_t>(fields.longitude_start - from), reading.line_number};
+  reading.pipeline.add_point_line(point_line, seconds, fields.fraction, flagged || reading.break_pending);
+  reading.break_pending = false;
+  ++reading.points.points;
+}
+
+// The lines behind the Datum line, as the pass takes them. A damaged line
+// costs only itself: the first line in a known mode sets the mode, and any
+// line in no mode or another is skipped.
+void read_lines(TextReading& reading) {
+  track::LineInput& input = reading.conversion.streams.in;
+  PointLineReading& points = reading.points;
+  reading.line_number = 1;
+  std::string_view line;
+  while (input.next_line(line)) {
+    ++reading.line_number;
+    const bool point_line = line.starts_with(track::point_prefix);
+    const bool waypoint_line = !point_line && is_waypoint_line(line);
+    const bool taken = point_line ? takes_tracks(reading.pass) : waypoint_line && takes_waypoints(reading.pass);
+    if (!point_line && !waypoint_line) {
+      if (takes_tracks(reading.pass)) skip_line(reading, "not a track point line");
+      continue;
+    }
+    if (points.mode_index == track::no_mode || !track::mode_field_matches(line, points.mode_index)) {
+      const int line_mode = track::mode_of_line(line);
+      if (line_mode == track::no_mode) {
+        if (taken) skip_line(reading, "its coordinate mode is none of D, DM and DMS");
+        continue;
+      }
+      if (points.mode_index != track::no_mode) {
+        if (taken) {
+          TextMessage why;
+          why << "it is not in the first point's mode "
+              << track::coordinate_modes[static_cast<std::size_t>(points.mode_index)].line_name;
+          skip_line(reading, why.view());
+        }
+        continue;
+      }
+      points.mode_index = line_mode;
+    }
+    if (!taken) continue;
+    if (waypoint_line) {
+      read_waypoint(reading, line);
+    } else {
+      read_track_point(reading, line);
+    }
+  }
+}
+
 }  // namespace
 
 void convert_track_text(const TextConversion& conversion, std::string_view datum_line) {
   const datum::DatumShift shift = shift_or_fail(conversion, datum_line);
   // The reading outlives the pipeline, whose reading stage reads its mode.
-  PointLineReading reading{conversion.streams.err};
+  PointLineReading points{conversion.streams.err};
   gpx::DocumentPipeline pipeline{conversion.writer,
                                  conversion.streams.out,
                                  conversion.streams.err,
                                  shift,
-                                 gpx::PointLines{read_positions, drop_point, &reading},
+                                 gpx::PointLines{read_positions, drop_point, &points},
                                  gpx::Workers::wanted};
   const ClosedOnReadFailure closing{conversion.streams.in, pipeline};
-  const auto fail_closed = [&](const TextMessage& message) {
-    gpxtrack::fail_closed(pipeline, conversion.streams.err, message);
-  };
   pipeline.start_document();
   pipeline.name_track(conversion.track_name);
-  track::LineInput& input = conversion.streams.in;
-  std::uint64_t line_number = 1;
-  track::MonthMemo months;
-  bool break_pending = false;
-  std::string_view line;
-  while (input.next_line(line)) {
-    ++line_number;
-    if (!line.starts_with(track::point_prefix)) {
-      warn_skipped_line(pipeline, line_number, "not a track point line");
-      ++reading.skipped;
-      continue;
+  TextReading reading{conversion, pipeline, points};
+  Rereading& again = conversion.rereading;
+  TrackTextOrder order;
+  const auto from_the_start = [&] {
+    again.restart(conversion.streams.in, conversion.streams.err, pipeline);
+    std::string_view datum_again;
+    conversion.streams.in.next_line(datum_again);
+  };
+  if (!again.possible() || again.in_gpx_order(conversion.streams.in, conversion.streams.err, pipeline, order)) {
+    if (again.possible()) from_the_start();
+    read_lines(reading);
+  } else {
+    for (const Pass pass : {Pass::waypoints, Pass::tracks}) {
+      from_the_start();
+      reading.pass = pass;
+      read_lines(reading);
     }
-    // A damaged line costs only itself: the first line in a known mode sets
-    // the mode, and any line in no mode or another is skipped.
-    if (reading.mode_index == track::no_mode || !track::mode_field_matches(line, reading.mode_index)) {
-      const int line_mode = track::mode_of_line(line);
-      if (line_mode == track::no_mode) {
-        warn_skipped_line(pipeline, line_number, "its coordinate mode is none of D, DM and DMS");
-        ++reading.skipped;
-        continue;
-      }
-      if (reading.mode_index != track::no_mode) {
-        TextMessage why;
-        why << "it is not in the first point's mode "
-            << track::coordinate_modes[static_cast<std::size_t>(reading.mode_index)].line_name;
-        warn_skipped_line(pipeline, line_number, why.view());
-        ++reading.skipped;
-        continue;
-      }
-      reading.mode_index = line_mode;
-    }
-    PointFields fields;
-    if (!read_fixed_columns(line, reading.mode_index, fields) && !read_by_commas(line, fields)) {
-      warn_skipped_line(pipeline, line_number, "its fields cannot be read");
-      ++reading.skipped;
-      continue;
-    }
-    const std::int64_t seconds = months.seconds_from_fields(fields.year, fields.month - 1, fields.day, fields.hour,
-                                                            fields.minute, fields.second) -
-                                 conversion.zone_seconds;
-    const bool flagged = fields.flagged;
-    // A position that does not fit the pipeline's slot from the line's start
-    // is handed on from its latitude on.
-    const std::size_t from = fields.position_end <= gpx::point_line_slot ? 0 : fields.latitude_start;
-    const std::string_view why =
-        !track::date_exists(fields.year, fields.month, fields.day)             ? "its date does not exist"
-        : !track::clock_time_exists(fields.hour, fields.minute, fields.second) ? "its time does not exist"
-        : seconds < earliest_second || seconds > latest_second ? "its time lies outside the years 1 to 9999"
-        : fields.position_end - from > gpx::point_line_slot    ? "its position cannot be read"
-                                                               : std::string_view{};
-    if (!why.empty()) {
-      warn_skipped_line(pipeline, line_number, why);
-      ++reading.skipped;
-      // The segment it started starts at the next point written.
-      break_pending = break_pending || flagged;
-      continue;
-    }
-    const gpx::PointLine point_line{line.substr(from), static_cast<std::uint8_t>(fields.latitude_start - from),
-                                    static_cast<std::uint8_t>(fields.longitude_start - from), line_number};
-    pipeline.add_point_line(point_line, seconds, fields.fraction, flagged || break_pending);
-    break_pending = false;
-    ++reading.points;
   }
   // The points' positions are read behind the loop: their count is known once they are written.
   pipeline.write_waiting();
-  if (reading.points == 0) fail_closed(TextMessage{} << std::string_view(track::unexpected_eof_message));
+  if (points.points == 0 && reading.waypoints == 0) {
+    gpxtrack::fail_closed(pipeline, conversion.streams.err,
+                          TextMessage{} << std::string_view(track::unexpected_eof_message));
+  }
   pipeline.end_document();
   TextMessage summary;
-  summary << InputText{conversion.track_name} << ": " << reading.points << " track points";
-  if (reading.skipped > 0) summary << ", " << reading.skipped << " lines skipped";
+  summary << InputText{conversion.track_name} << ": " << points.points << " track points";
+  if (reading.waypoints > 0) summary << ", " << reading.waypoints << " waypoints";
+  if (points.skipped > 0) summary << ", " << points.skipped << " lines skipped";
   conversion.streams.err.put_text((summary << "\n").view());
 }
 

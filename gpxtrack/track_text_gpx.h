@@ -7,6 +7,7 @@
 
 #include "datum_roads.h"
 #include "document_writer.h"
+#include "rereading.h"
 #include "text_io.h"
 
 namespace gpxtrack {
@@ -25,7 +26,13 @@ struct TextConversion {
   datum::DatumRoads& roads;
   std::string_view track_name;  // the file's base name, as bytes
   std::int64_t zone_seconds;    // how far the file's stamps lie east of UTC
+  bool zone_given;              // by the user: a file's own zone setting does not change it
+  Rereading& rereading;         // the file again, for a pass of its own for each part
 };
+
+// "WP,D,NAME,...": a waypoint line of track text.
+inline constexpr std::string_view waypoint_prefix = "WP,";
+bool is_waypoint_line(std::string_view line);
 
 // Reads the input behind the Datum line, which is line 1, to its end; a
 // fatal message closes the document first.
