@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# The GPX documents of gpxtrack against independent tools: xmllint accepts
-# every document, also one cut short by a fatal error; every position equals
+# The GPX documents of gpxtrack against independent tools: xmllint finds
+# every document valid by GPX 1.1's rules (gpx11_written_parts.xsd), also
+# one cut short by a fatal error; every position equals
 # cs2cs's Tokyo to WGS 84 of the same point to 1e-8 degrees; gpsbabel reads
 # back every accepted record with the same UTC time and position, in the
-# same segments as logtrack's segment flags.
+# same segments as logtrack's segment flags; gpsbabel and GDAL read the
+# waypoints, routes and tracks of the files other programs write with the
+# same names, positions and times.
 #   check_gpx.sh GPXTRACK LOGTRACK MAKE_DRIVE_LOGS FIXTURE_DIR PCXTRACK
 set -euo pipefail
 gpxtrack=$(realpath "$1") logtrack=$(realpath "$2") make_drive_logs=$(realpath "$3") fixtures=$(realpath "$4")
 pcxtrack=$(realpath "$5")
 golden=$(realpath "$(dirname "$0")/../golden/gpxtrack")
-for tool in xmllint cs2cs gpsbabel; do
+schema=$(realpath "$(dirname "$0")/gpx11_written_parts.xsd")
+read_back_parts=$(realpath "$(dirname "$0")/read_back_parts.py")
+for tool in xmllint cs2cs gpsbabel ogr2ogr python3; do
   command -v $tool >/dev/null || { echo "$tool missing: skipped"; exit 77; }
 done
 work=$(mktemp -d)
@@ -18,10 +23,10 @@ cd "$work"
 "$make_drive_logs" --sample sample.nyp
 
 "$gpxtrack" sample.nyp > sample.gpx 2> sample.err
-xmllint --noout sample.gpx
+xmllint --noout --schema "$schema" sample.gpx
 for f in count_exceeds.log walk.nyp empty.nyp block_texts.nyp two_blocks.nyp; do
   "$gpxtrack" "$fixtures/$f" > cut.gpx 2>/dev/null || true
-  xmllint --noout cut.gpx
+  xmllint --noout --schema "$schema" cut.gpx
 done
 grep -q '<trkpt' sample.gpx
 
@@ -81,7 +86,7 @@ documents=0
 for input in "$golden"/*.in "$golden"/*.txt "$golden"/*.pcx; do
   "$gpxtrack" - < "$input" > golden_input.gpx 2>/dev/null || true
   [ -s golden_input.gpx ] || continue
-  xmllint --noout golden_input.gpx || { echo "not well-formed: $input"; exit 1; }
+  xmllint --noout --schema "$schema" golden_input.gpx 2>/dev/null || { echo "not valid GPX 1.1: $input"; exit 1; }
   documents=$((documents + 1))
 done
 [ "$documents" -ge 10 ] || { echo "only $documents documents from the golden inputs"; exit 1; }
@@ -91,7 +96,7 @@ done
 # the 7.3e-8 degrees that logtrack's DMS digits drop.
 "$logtrack" sample.nyp 2>/dev/null > sample.txt
 "$gpxtrack" --time-zone=+09:00 sample.txt > from_text.gpx 2>/dev/null
-xmllint --noout from_text.gpx
+xmllint --noout --schema "$schema" from_text.gpx
 # Standard input gives the same document, but for the track's name.
 "$gpxtrack" --time-zone=+09:00 - < sample.txt 2>/dev/null | sed 's|<name>-</name>|<name>sample.txt</name>|' |
   cmp -s - from_text.gpx || { echo "track text from standard input differs"; exit 1; }
@@ -142,7 +147,7 @@ for datum in 'Datum,Tokyo mean,Bessel 1841,739.845,0.10037483,-128,481,664' 'Dat
     "$pcxtrack" < notation.txt > notation.pcx
     "$gpxtrack" notation.txt 2>/dev/null | sed -n 's/.*lat="\([^"]*\)" lon="\([^"]*\)"><time>\([^<]*\)<.*/\1 \2 \3/p' > want.txt
     "$gpxtrack" --time-zone=+09:00 notation.pcx > notation.gpx 2>/dev/null
-    xmllint --noout notation.gpx
+    xmllint --noout --schema "$schema" notation.gpx
     sed -n 's/.*lat="\([^"]*\)" lon="\([^"]*\)"><time>\([^<]*\)<.*/\1 \2 \3/p' notation.gpx | paste -d' ' want.txt - | awk -v what="$mode ${datum%%,*}" '
       {
         if ((($1 - $4) ^ 2) ^ 0.5 > 3e-7 || (($2 - $5) ^ 2) ^ 0.5 > 3e-7 || $3 != $6) {
@@ -154,5 +159,14 @@ for datum in 'Datum,Tokyo mean,Bessel 1841,739.845,0.10037483,-128,481,664' 'Dat
 done
 gpsbabel -t -i gpx -f notation.gpx -o unicsv -F babel_pcx5.csv
 [ "$(tail -n +2 babel_pcx5.csv | wc -l)" -eq "$count" ] || { echo "gpsbabel read another number of PCX5 points"; exit 1; }
+
+# Waypoints, routes and tracks as other programs write them, read by name
+# (a file out of GPX's order is read once for each part).
+for input in "$golden"/*.txt "$golden"/*.pcx; do
+  "$gpxtrack" "$input" > parts.gpx 2>/dev/null || continue
+  xmllint --noout --schema "$schema" parts.gpx 2>/dev/null || { echo "not valid GPX 1.1: $input"; exit 1; }
+  grep -q '<wpt\|<rte' parts.gpx || continue
+  python3 "$read_back_parts" parts.gpx
+done
 
 echo "GPX checks passed: $count points, $segments_flags segments, track text, own datum and PCX5"
