@@ -35,6 +35,9 @@ fi
 if [ -x "$build/gpxtrack/gpxtrack" ] && [ ! -f "$data/drive.gpx" ]; then
   "$build/gpxtrack/gpxtrack" "$data/drive.nyp" > "$data/drive.gpx" 2>/dev/null
 fi
+# PCX5 for gpxtrack, as pcxtrack writes it.
+[ -f "$data/track_dms.pcx" ] || "$build/pcxtrack/pcxtrack" < "$data/track_dms.txt" > "$data/track_dms.pcx"
+
 
 # name|command|input file for wc -l and cat
 cases=(
@@ -50,7 +53,12 @@ cases=(
 # A million empty blocks: seeks and summary lines, with standard error in a file.
 cases+=("logtrack many blocks|$build/logtrack/logtrack $data/many_blocks.nyp 2>$data/many_blocks.err|$data/many_blocks.nyp")
 [ -x "$build/gpxtrack/gpxtrack" ] && cases+=("gpxtrack drive.nyp|$build/gpxtrack/gpxtrack $data/drive.nyp|$data/drive.gpx")
-[ -x "$build/gpxtrack/gpxtrack" ] && cases+=("gpxtrack track DMS|$build/gpxtrack/gpxtrack $data/track_dms.txt|$data/track_dms.txt")
+if [ -x "$build/gpxtrack/gpxtrack" ]; then
+  for notation in d dm dms; do
+    cases+=("gpxtrack track ${notation^^}|$build/gpxtrack/gpxtrack $data/track_$notation.txt|$data/track_$notation.txt")
+  done
+  cases+=("gpxtrack PCX5 DMS|$build/gpxtrack/gpxtrack $data/track_dms.pcx|$data/track_dms.pcx")
+fi
 
 if [ "$mode" != measure ]; then
   actual=$(mktemp)

@@ -148,17 +148,43 @@ Split split_in_place(const char* p, const char* end, UsualDecimal& number) {
 
 }  // namespace
 
+// A text too short for the scans, character by character: the same shape
+// as split_in_place finds (fewer blanks than a scan, a sign, the whole
+// digits and a point, fewer decimals than a scan, at most exact_digits in
+// all, no exponent), with the text's end read as a byte that ends every run.
+bool split_short(std::string_view text, UsualDecimal& number) {
+  constexpr auto scan = static_cast<int>(scan_width);
+  const auto at = [&](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
+  std::size_t i = 0;
+  while (at(i) == ' ') ++i;
+  if (i >= scan_width) return false;
+  number.negative = at(i) == '-';
+  if (at(i) == '-' || at(i) == '+') ++i;
+  const std::size_t whole_start = i;
+  std::uint64_t whole = 0;
+  for (; is_decimal_digit(at(i)); ++i) whole = whole * 10 + static_cast<unsigned>(at(i) - '0');
+  const auto whole_count = static_cast<int>(i - whole_start);
+  if (whole_count == 0 || whole_count > max_usual_whole_digits || at(i) != '.') return false;
+  const std::size_t decimals_start = ++i;
+  std::uint64_t decimals = 0;
+  for (; is_decimal_digit(at(i)) && i - decimals_start < scan_width; ++i) {
+    decimals = decimals * 10 + static_cast<unsigned>(at(i) - '0');
+  }
+  const auto decimal_count = static_cast<int>(i - decimals_start);
+  if (whole_count + decimal_count > exact_digits || decimal_count == scan) return false;
+  if (at(i) == 'e' || at(i) == 'E') return false;
+  number.whole = whole;
+  number.decimals = decimals;
+  number.first_two_decimals =
+      decimal_count < 2 ? 0 : (text[decimals_start] - '0') * 10 + (text[decimals_start + 1] - '0');
+  number.decimal_count = decimal_count;
+  return true;
+}
+
 bool split_usual_decimal(std::string_view text, UsualDecimal& number) {
   const Split split = split_in_place(text.data(), text.data() + text.size(), number);
   if (split != Split::too_short) return split == Split::done;
-  // A short text is scanned in a copy with zeros behind it: its blanks, its
-  // whole digits and its decimals each fit one scan, and the copy holds
-  // three scans behind its first byte.
-  constexpr std::size_t copy_capacity = 4 * scan_width;
-  if (text.empty() || text.size() >= 3 * scan_width) return false;
-  std::array<char, copy_capacity> copy{};
-  std::memcpy(copy.data(), text.data(), text.size());
-  return split_in_place(copy.data(), copy.data() + copy.size(), number) == Split::done;
+  return split_short(text, number);
 }
 
 namespace {

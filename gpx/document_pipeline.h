@@ -188,7 +188,7 @@ class DocumentPipeline {
   // starting at their offsets, and the fraction of its second as written.
   // Inline: the reading loop of a text file calls it for every line.
   void add_point_line(const PointLine& line, std::int64_t seconds_since_1970, SecondFraction fraction,
-                      bool segment_start) {
+                      bool segment_start, double elevation = 0, int elevation_decimals = no_elevation) {
     Batch& batch = filling();
     const std::size_t length = std::min(line.text.size(), point_line_slot);
     std::memcpy(batch.lines[batch.size].data(), line.text.data(), length);
@@ -197,7 +197,8 @@ class DocumentPipeline {
     batch.longitude_offsets[batch.size] = line.longitude_offset;
     batch.line_numbers[batch.size] = line.line_number;
     batch.second_fractions[batch.size] = fraction;
-    add_to_batch(batch, seconds_since_1970, segment_start, no_elevation);
+    batch.elevations[batch.size] = elevation;
+    add_to_batch(batch, seconds_since_1970, segment_start, elevation_decimals);
   }
   // The next point added is a waypoint or a point of the open route, with
   // this name and comment (bytes of a file, made XML text as file names are).

@@ -82,12 +82,20 @@ constexpr std::size_t track_number_room =
     track_number_start.size() + std::numeric_limits<std::uint64_t>::digits10 + 1 + 2;
 static_assert(track_number_room < gpx::longest_track_text);
 
+// The month name read last, as written, its number and the month's start: a
+// file's records mostly share their month.
+struct StampMemo {
+  std::array<char, 3> text{};
+  std::int64_t month_from_0 = -1;
+  track::MonthMemo calendar{};
+};
+
 // Where each record stands in GPX's order: a W record behind an R record
 // is a point of its route, up to the next track (or its header) or route.
 struct Pcx5Order {
   bool in_route = false;
-  Section section_of(std::string_view line) {
-    if (!is_pcx5_record(line)) return Section::none;
+  Section section_of(std::string_view line) { return is_pcx5_record(line) ? section_of_record(line) : Section::none; }
+  Section section_of_record(std::string_view line) {
     switch (line[0]) {
       case 'R':
         in_route = true;
@@ -106,6 +114,9 @@ struct Pcx5Order {
   }
 };
 
+// Behind the first T record only a W or R record is out of GPX's order.
+constexpr std::string_view late_pcx5_letters = "WR";
+
 // What a pass knows from the records before the line: datum, coordinate
 // system, settings and layouts hold from their records on.
 struct Settings {
@@ -118,14 +129,27 @@ struct Settings {
   std::size_t date_format_length = 0;  // none: PCX5's 26-MAR-98
 };
 
+// What the pipeline's reading stage shares with the loop: the coordinate
+// system, which it reads the T records' positions in (the loop changes it
+// only once the pipeline is written out), and the counts, which a dropped
+// point changes when its batch is written.
+struct LineReading {
+  track::TextOutput& messages;
+  int mode_index = track::no_mode;
+  std::uint64_t points = 0;
+  std::uint64_t skipped = 0;
+};
+
 struct Reading {
   const TextConversion& conversion;
   gpx::DocumentPipeline& pipeline;
+  LineReading& lines;
   Pass pass = Pass::all;
   std::uint64_t line_number = 0;
   Settings settings{};
   Pcx5Order order{};
   Section reached = Section::none;  // in a single pass, the furthest part written
+  StampMemo months{};
   bool route_open = false;
   std::uint64_t tracks = 0;
   bool track_named = false;
@@ -133,10 +157,8 @@ struct Reading {
   // The name an "H  TN" record gave the next track, if any.
   std::array<char, gpx::longest_track_text> next_name{};
   std::size_t next_name_length = 0;
-  std::uint64_t points = 0;
   std::uint64_t waypoints = 0;
   std::uint64_t routes = 0;
-  std::uint64_t skipped = 0;
 };
 
 [[noreturn]] void fail_closed(const Reading& reading, const TextMessage& message) {
@@ -145,21 +167,21 @@ struct Reading {
 
 void warn_skipped(Reading& reading, std::string_view why) {
   warn_skipped_line(reading.pipeline, reading.line_number, why);
-  ++reading.skipped;
+  ++reading.lines.skipped;
 }
 
 // The blank-separated words of a text, as many as fit.
+// Character by character: a record's words are a few characters each.
 template <std::size_t count>
 std::size_t split_words(std::string_view text, std::array<std::string_view, count>& words) {
   std::size_t found = 0;
+  std::size_t i = 0;
   while (found < count) {
-    const std::size_t start = text.find_first_not_of(' ');
-    if (start == std::string_view::npos) break;
-    text.remove_prefix(start);
-    const std::size_t end = text.find(' ');
-    words[found++] = text.substr(0, end);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end);
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (i == text.size()) break;
+    const std::size_t start = i;
+    while (i < text.size() && text[i] != ' ') ++i;
+    words[found++] = text.substr(start, i - start);
   }
   return found;
 }
@@ -197,6 +219,11 @@ void read_coordinate_system(Reading& reading, std::string_view line) {
   for (int mode_index = track::mode_d; mode_index <= track::mode_dms; ++mode_index) {
     if (system == track::coordinate_modes[static_cast<std::size_t>(mode_index)].display_name) {
       reading.settings.mode_index = mode_index;
+      // The T records before it are read in the system they were written in.
+      if (reading.lines.mode_index != mode_index) {
+        reading.pipeline.write_waiting();
+        reading.lines.mode_index = mode_index;
+      }
       return;
     }
   }
@@ -244,14 +271,14 @@ bool read_signed_degrees(std::string_view word, char positive, char negative, do
   return true;
 }
 
-// A coordinate in degrees: by its signs where it has them, else in the coordinate system's notation.
+// A coordinate in degrees: in the coordinate system's notation, or by its
+// signs where it has them (which no number reads).
 bool read_coordinate(std::string_view word, char positive, char negative, int mode_index, double& degrees) {
-  if (word.find(latin1_degree.back()) != std::string_view::npos) {
-    return read_signed_degrees(word, positive, negative, degrees);
+  if (read_hemisphere_value(word, positive, negative, degrees)) {
+    degrees = degrees_from_pcx5(degrees, mode_index);
+    return true;
   }
-  if (!read_hemisphere_value(word, positive, negative, degrees)) return false;
-  degrees = degrees_from_pcx5(degrees, mode_index);
-  return true;
+  return read_signed_degrees(word, positive, negative, degrees);
 }
 
 // A month's name in any case ("MAR", "Mar", "mar") from 0, or -1.
@@ -268,12 +295,18 @@ std::int64_t month_from_name(std::string_view month) {
 }
 
 // "26-Mar-98" and "18:12:06".
-bool read_stamp(std::string_view date, std::string_view time, std::int64_t& seconds_as_written) {
+bool read_stamp(std::string_view date, std::string_view time, std::int64_t& seconds_as_written, StampMemo& months) {
   using track::pcx5_date_shape;
   using track::pcx5_time_shape;
   if (!track::matches_layout<pcx5_date_shape>(date) || !track::matches_layout<pcx5_time_shape>(time)) return false;
   constexpr track::LayoutField month_field = track::layout_field(pcx5_date_shape, 'b');
-  const std::int64_t month_from_0 = month_from_name(date.substr(month_field.offset, month_field.length));
+  static_assert(month_field.length == std::tuple_size_v<decltype(StampMemo::text)>);
+  const std::string_view month = date.substr(month_field.offset, month_field.length);
+  if (month[0] != months.text[0] || month[1] != months.text[1] || month[2] != months.text[2]) {
+    std::copy(month.begin(), month.end(), months.text.begin());
+    months.month_from_0 = month_from_name(month);
+  }
+  const std::int64_t month_from_0 = months.month_from_0;
   const int day = track::digit_field<pcx5_date_shape, 'D'>(date.data());
   const int hour = track::digit_field<pcx5_time_shape, 'h'>(time.data());
   const int minute = track::digit_field<pcx5_time_shape, 'm'>(time.data());
@@ -283,7 +316,7 @@ bool read_stamp(std::string_view date, std::string_view time, std::int64_t& seco
       !track::clock_time_exists(hour, minute, second)) {
     return false;
   }
-  seconds_as_written = track::seconds_from_fields(year, month_from_0, day, hour, minute, second);
+  seconds_as_written = months.calendar.seconds_from_fields(year, month_from_0, day, hour, minute, second);
   return true;
 }
 
@@ -332,8 +365,8 @@ bool read_date_by_format(std::string_view format, std::string_view date, int& ye
 // A record's date and time as seconds, as written: PCX5's "26-MAR-98" or
 // the setting's order, and "18:12:06".
 bool read_record_stamp(const Settings& settings, std::string_view date, std::string_view time,
-                       std::int64_t& seconds_as_written) {
-  if (settings.date_format_length == 0) return read_stamp(date, time, seconds_as_written);
+                       std::int64_t& seconds_as_written, StampMemo& months) {
+  if (settings.date_format_length == 0) return read_stamp(date, time, seconds_as_written, months);
   using track::pcx5_time_shape;
   int year = 0;
   std::int64_t month_from_0 = 0;
@@ -349,7 +382,7 @@ bool read_record_stamp(const Settings& settings, std::string_view date, std::str
       !track::clock_time_exists(hour, minute, second)) {
     return false;
   }
-  seconds_as_written = track::seconds_from_fields(year, month_from_0, day, hour, minute, second);
+  seconds_as_written = months.calendar.seconds_from_fields(year, month_from_0, day, hour, minute, second);
   return true;
 }
 
@@ -359,13 +392,23 @@ bool read_altitude(std::string_view word, double& metres, int& decimals) {
   const bool negative = !word.empty() && word[0] == '-';
   std::size_t i = word.empty() || (word[0] != '-' && word[0] != '+') ? 0 : 1;
   std::size_t whole = 0;
-  for (; i < word.size() && track::is_decimal_digit(word[i]); ++i) ++whole;
+  // A whole number of metres ("-9999", "00042") of up to 15 digits is exact as a double.
+  constexpr std::size_t exact_whole_digits = 15;
+  std::int64_t value = 0;
+  for (; i < word.size() && track::is_decimal_digit(word[i]); ++i) {
+    if (++whole <= exact_whole_digits) value = value * 10 + (word[i] - '0');
+  }
+  const bool point = i < word.size() && word[i] == '.';
   int fraction = 0;
-  if (i < word.size() && word[i] == '.') {
+  if (point) {
     for (++i; i < word.size() && track::is_decimal_digit(word[i]); ++i) ++fraction;
   }
   if (i != word.size() || whole == 0) return false;
-  metres = track::read_decimal(word);
+  if (!point && whole <= exact_whole_digits) {
+    metres = negative ? -static_cast<double>(value) : static_cast<double>(value);
+  } else {
+    metres = track::read_decimal(word);
+  }
   if (negative && metres <= no_altitude) {
     decimals = gpx::no_elevation;
     return true;
@@ -483,21 +526,40 @@ struct RecordPoint {
   int decimals = gpx::no_elevation;
 };
 
-bool read_record_point(const Reading& reading, const RecordValues& values, bool timeless, RecordPoint& point) {
+// The fields of a point's record: its position, date, time and altitude texts.
+struct RecordTexts {
+  std::string_view latitude;
+  std::string_view longitude;
+  std::string_view date;
+  std::string_view time;
+  std::string_view altitude;
+};
+
+RecordTexts record_texts(const RecordValues& values) {
+  return {values[Field::latitude], values[Field::longitude], values[Field::date], values[Field::time],
+          values[Field::altitude]};
+}
+
+bool read_record_point(Reading& reading, const RecordTexts& texts, bool timeless, RecordPoint& point) {
   const int mode_index = reading.settings.mode_index;
-  if (!read_coordinate(values[Field::latitude], 'N', 'S', mode_index, point.latitude) ||
-      !read_coordinate(values[Field::longitude], 'E', 'W', mode_index, point.longitude)) {
+  // Both numbers first, then both notations: the two conversions overlap.
+  if (read_hemisphere_value(texts.latitude, 'N', 'S', point.latitude) &&
+      read_hemisphere_value(texts.longitude, 'E', 'W', point.longitude)) {
+    point.latitude = degrees_from_pcx5(point.latitude, mode_index);
+    point.longitude = degrees_from_pcx5(point.longitude, mode_index);
+  } else if (!read_coordinate(texts.latitude, 'N', 'S', mode_index, point.latitude) ||
+             !read_coordinate(texts.longitude, 'E', 'W', mode_index, point.longitude)) {
     return false;
   }
-  if (timeless && values[Field::date].empty() && values[Field::time].empty()) {
+  if (timeless && texts.date.empty() && texts.time.empty()) {
     point.seconds = gpx::no_time;
-  } else if (!read_record_stamp(reading.settings, values[Field::date], values[Field::time], point.seconds)) {
+  } else if (!read_record_stamp(reading.settings, texts.date, texts.time, point.seconds, reading.months)) {
     return false;
   } else {
     point.seconds -= reading.settings.zone_seconds;
   }
   // A tab-separated record may leave the altitude empty: none.
-  return values[Field::altitude].empty() || read_altitude(values[Field::altitude], point.metres, point.decimals);
+  return texts.altitude.empty() || read_altitude(texts.altitude, point.metres, point.decimals);
 }
 
 // Why a point read from its record cannot be written, or nothing.
@@ -509,19 +571,87 @@ std::string_view why_not_written(const RecordPoint& point) {
   return {};
 }
 
+// Why the reading stage drops a T record's point, and what the warning says: as the loop would have.
+enum DropReason : std::uint8_t { kept, position_unreadable, off_the_globe };
+constexpr std::array<std::string_view, 3> drop_reasons = {"", "not a T record of position, date, time and altitude",
+                                                          "its position lies off the globe"};
+
+// The word of a record's line at an offset, up to the blank behind it.
+std::string_view word_at(std::string_view line, std::size_t offset) {
+  const std::string_view rest = line.substr(std::min(offset, line.size()));
+  return rest.substr(0, rest.find(' '));
+}
+
+// The positions of a batch's T records, off the loop's thread; a position
+// that is no coordinate or lies off the globe drops its point.
+void read_positions(void* context, gpx::Batch& batch) {
+  const int mode_index = static_cast<const LineReading*>(context)->mode_index;
+  for (std::size_t i = 0; i < batch.size; ++i) {
+    if (batch.line_lengths[i] == 0) {
+      batch.dropped[i] = kept;  // a point read in the loop
+      continue;
+    }
+    const std::string_view line(batch.lines[i].data(), batch.line_lengths[i]);
+    double latitude = 0;
+    double longitude = 0;
+    const std::string_view latitude_text = word_at(line, batch.latitude_offsets[i]);
+    const std::string_view longitude_text = word_at(line, batch.longitude_offsets[i]);
+    bool readable = false;
+    // Both numbers first, then both notations: the two conversions overlap.
+    if (read_hemisphere_value(latitude_text, 'N', 'S', latitude) &&
+        read_hemisphere_value(longitude_text, 'E', 'W', longitude)) {
+      latitude = degrees_from_pcx5(latitude, mode_index);
+      longitude = degrees_from_pcx5(longitude, mode_index);
+      readable = true;
+    } else {
+      readable = read_coordinate(latitude_text, 'N', 'S', mode_index, latitude) &&
+                 read_coordinate(longitude_text, 'E', 'W', mode_index, longitude);
+    }
+    const bool on_the_globe = readable && std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180;
+    batch.dropped[i] = !readable ? position_unreadable : !on_the_globe ? off_the_globe : kept;
+    batch.latitudes[i] = on_the_globe ? latitude : 0;
+    batch.longitudes[i] = on_the_globe ? longitude : 0;
+  }
+}
+
+void drop_point(void* context, std::uint64_t line_number, std::uint8_t reason) {
+  LineReading& lines = *static_cast<LineReading*>(context);
+  lines.messages.put_text(skip_warning(line_number, drop_reasons[reason]).view());
+  --lines.points;
+  ++lines.skipped;
+}
+
 void read_t_record(Reading& reading, std::string_view line) {
   require_position_records(reading, "T");
   RecordPoint point;
   bool readable = false;
   if (is_tabbed(line)) {
-    readable = read_record_point(reading, tabbed_values(line, reading.settings.track_fields), false, point);
+    readable =
+        read_record_point(reading, record_texts(tabbed_values(line, reading.settings.track_fields)), false, point);
   } else {
+    // PCX5's own order, as every writer but GPS Utility gives it.
+    static_assert(track_layout[0] == Field::latitude && track_layout[1] == Field::longitude &&
+                  track_layout[2] == Field::date && track_layout[3] == Field::time &&
+                  track_layout[4] == Field::altitude);
     std::array<std::string_view, t_record_fields> words{};
-    RecordValues values;
-    if (split_words(line.substr(record_prefix_length), words) == t_record_fields) {
-      for (std::size_t i = 0; i < t_record_fields; ++i) values.of[static_cast<std::size_t>(track_layout[i])] = words[i];
-      readable = !words[4].empty() && read_record_point(reading, values, false, point);
+    if (split_words(line.substr(record_prefix_length), words) == t_record_fields &&
+        line.size() <= gpx::point_line_slot &&
+        read_record_stamp(reading.settings, words[2], words[3], point.seconds, reading.months) &&
+        read_altitude(words[4], point.metres, point.decimals)) {
+      point.seconds -= reading.settings.zone_seconds;
+      if (point.seconds >= earliest_second && point.seconds <= latest_second) {
+        // The usual record: its position is read in the pipeline's reading stage, beside this loop.
+        if (!reading.track_named) start_track(reading);
+        const auto offset = [&](std::string_view word) { return static_cast<std::uint8_t>(word.data() - line.data()); };
+        reading.pipeline.add_point_line(gpx::PointLine{line, offset(words[0]), offset(words[1]), reading.line_number},
+                                        point.seconds, {}, reading.segment_pending, point.metres, point.decimals);
+        reading.segment_pending = false;
+        ++reading.lines.points;
+        return;
+      }
     }
+    readable = split_words(line.substr(record_prefix_length), words) == t_record_fields &&
+               read_record_point(reading, RecordTexts{words[0], words[1], words[2], words[3], words[4]}, false, point);
   }
   if (!readable) {
     warn_skipped(reading, "not a T record of position, date, time and altitude");
@@ -536,7 +666,7 @@ void read_t_record(Reading& reading, std::string_view line) {
   reading.pipeline.add_point(point.latitude, point.longitude, point.seconds, reading.segment_pending, point.metres,
                              point.decimals);
   reading.segment_pending = false;
-  ++reading.points;
+  ++reading.lines.points;
 }
 
 // A waypoint of the document, or a point of the route that an R record opened.
@@ -545,7 +675,7 @@ void read_w_record(Reading& reading, std::string_view line, gpx::PointRole role)
   const RecordValues values =
       is_tabbed(line) ? tabbed_values(line, reading.settings.waypoint_fields) : blank_waypoint_values(line);
   RecordPoint point;
-  if (!read_record_point(reading, values, true, point)) {
+  if (!read_record_point(reading, record_texts(values), true, point)) {
     warn_skipped(reading, "not a W record of name, position, date, time and altitude");
     return;
   }
@@ -652,12 +782,12 @@ bool too_late(Reading& reading, Section section) {
 
 void read_line(Reading& reading, std::string_view line) {
   if (line.empty()) return;  // the blank lines between the header's parts
-  const Section section = reading.order.section_of(line);
   const bool writes_tracks = takes_tracks(reading.pass);
   if (!is_pcx5_record(line)) {
     if (writes_tracks) warn_skipped(reading, "not a PCX5 record");
     return;
   }
+  const Section section = reading.order.section_of_record(line);
   switch (line[0]) {
     case 'M':
       read_datum_record(reading, line);
@@ -712,6 +842,8 @@ void read_pass(Reading& reading, Pass pass, std::string_view first_line, bool re
   reading.pass = pass;
   reading.settings = Settings{};
   reading.settings.zone_seconds = reading.conversion.zone_seconds;
+  reading.pipeline.write_waiting();
+  reading.lines.mode_index = track::no_mode;
   reading.order = Pcx5Order{};
   reading.reached = Section::none;
   // Points are on WGS 84 until a datum record says otherwise.
@@ -735,14 +867,24 @@ void read_pass(Reading& reading, Pass pass, std::string_view first_line, bool re
 }  // namespace
 
 bool is_pcx5_record(std::string_view line) {
-  constexpr std::string_view letters = "HIMUTWRFS";
+  if (line.size() < 2) return false;
   // GPS Utility writes "S Timezone=..." with one blank, and tab-separated records.
-  constexpr std::string_view one_blank_letters = "SF";
-  if (line.size() < 2 || letters.find(line[0]) == std::string_view::npos) return false;
-  if (line[1] == '\t') return true;
-  if (line[1] != ' ') return false;
-  return (line.size() >= record_prefix_length && line[2] == ' ') ||
-         one_blank_letters.find(line[0]) != std::string_view::npos;
+  const bool separated = line[1] == '\t' || (line[1] == ' ' && line.size() > 2 && line[2] == ' ');
+  switch (line[0]) {
+    case 'H':
+    case 'I':
+    case 'M':
+    case 'U':
+    case 'T':
+    case 'W':
+    case 'R':
+      return separated;
+    case 'F':
+    case 'S':
+      return separated || line[1] == ' ';
+    default:
+      return false;
+  }
 }
 
 int full_year(int two_digit_year) {
@@ -765,29 +907,36 @@ double degrees_from_pcx5(double value, int mode_index) {
 }
 
 void convert_pcx5(const TextConversion& conversion, std::string_view first_line) {
-  // No point comes as a line, so the pipeline takes no reader thread.
-  gpx::DocumentPipeline pipeline{conversion.writer,      conversion.streams.out,
-                                 conversion.streams.err, datum::unchanged_positions(),
-                                 gpx::PointLines{},      gpx::Workers::wanted};
+  // The line reading outlives the pipeline, whose reading stage reads its coordinate system.
+  LineReading lines{conversion.streams.err};
+  gpx::DocumentPipeline pipeline{conversion.writer,
+                                 conversion.streams.out,
+                                 conversion.streams.err,
+                                 datum::unchanged_positions(),
+                                 gpx::PointLines{read_positions, drop_point, &lines},
+                                 gpx::Workers::wanted};
   const ClosedOnReadFailure closing{conversion.streams.in, pipeline};
-  Reading reading{conversion, pipeline};
+  Reading reading{conversion, pipeline, lines};
   pipeline.start_document();
   Rereading& again = conversion.rereading;
   Pcx5Order order;
+  const OrderCheck check{
+      [](void* state, std::string_view line) { return static_cast<Pcx5Order*>(state)->section_of(line); }, &order,
+      late_pcx5_letters};
   if (!again.possible()) {
     read_pass(reading, Pass::all, first_line, false);
-  } else if (again.in_gpx_order(conversion.streams.in, conversion.streams.err, pipeline, order)) {
+  } else if (again.in_gpx_order(check, conversion.streams.err, pipeline)) {
     read_pass(reading, Pass::all, first_line, true);
   } else {
     for (const Pass pass : {Pass::waypoints, Pass::routes, Pass::tracks}) read_pass(reading, pass, first_line, true);
   }
   pipeline.end_document();
   TextMessage summary;
-  summary << InputText{conversion.track_name} << ": " << reading.points << " track points in " << reading.tracks
+  summary << InputText{conversion.track_name} << ": " << reading.lines.points << " track points in " << reading.tracks
           << " tracks";
   if (reading.waypoints > 0) summary << ", " << reading.waypoints << " waypoints";
   if (reading.routes > 0) summary << ", " << reading.routes << " routes";
-  if (reading.skipped > 0) summary << ", " << reading.skipped << " lines skipped";
+  if (reading.lines.skipped > 0) summary << ", " << reading.lines.skipped << " lines skipped";
   conversion.streams.err.put_text((summary << "\n").view());
 }
 

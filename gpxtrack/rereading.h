@@ -25,6 +25,15 @@ inline bool takes_tracks(Pass pass) { return pass == Pass::all || pass == Pass::
 // Where a line stands in GPX's order, for the check of a file's order.
 enum class Section : std::uint8_t { none, waypoints, routes, tracks };
 
+// How a reader tells where a line stands: from its first bytes (at most
+// OrderCheck::line_start_length of them); a state of its own rides along.
+struct OrderCheck {
+  static constexpr std::size_t line_start_length = 16;
+  Section (*section_of)(void* state, std::string_view line_start);
+  void* state;
+  std::string_view late_letters;  // the first letters of the lines that may come before tracks
+};
+
 // The file a text conversion may read again, by its path; none for standard input and pipes.
 class Rereading {
  public:
@@ -40,22 +49,11 @@ class Rereading {
   // longer be opened is a read failure.
   void restart(track::LineInput& input, track::TextOutput& messages, gpx::DocumentPipeline& pipeline);
 
-  // Whether the file's lines come in GPX's order, each line's section
-  // given by the reader's own check; reads the whole file once.
-  template <class Check>
-  bool in_gpx_order(track::LineInput& input, track::TextOutput& messages, gpx::DocumentPipeline& pipeline,
-                    Check& check) {
-    restart(input, messages, pipeline);
-    Section reached = Section::none;
-    std::string_view line;
-    while (input.next_line(line)) {
-      const Section section = check.section_of(line);
-      if (section == Section::none) continue;
-      if (section < reached) return false;
-      reached = section;
-    }
-    return true;
-  }
+  // Whether the file's lines come in GPX's order, by the check; reads the
+  // whole file once. Once the first track's line is seen, only a line that
+  // starts with one of the late letters can be out of order, and only those
+  // are looked at.
+  bool in_gpx_order(const OrderCheck& check, track::TextOutput& messages, gpx::DocumentPipeline& pipeline);
 
  private:
   void close();

@@ -341,13 +341,12 @@ bool is_waypoint_line(std::string_view line) { return line.starts_with(waypoint_
 namespace {
 
 // Track text in GPX's order: its waypoint lines before its track point lines.
-struct TrackTextOrder {
-  static Section section_of(std::string_view line) {
-    return is_waypoint_line(line)                  ? Section::waypoints
-           : line.starts_with(track::point_prefix) ? Section::tracks
-                                                   : Section::none;
-  }
-};
+Section track_text_section(void* /*state*/, std::string_view line) {
+  return is_waypoint_line(line)                  ? Section::waypoints
+         : line.starts_with(track::point_prefix) ? Section::tracks
+                                                 : Section::none;
+}
+constexpr std::string_view late_track_text_letters = waypoint_prefix.substr(0, 1);
 
 // A track text file's reading: the document's pipeline, the line reading
 // it shares with the pipeline's reading stage, and the counts.
@@ -498,13 +497,13 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
   pipeline.name_track(conversion.track_name);
   TextReading reading{conversion, pipeline, points};
   Rereading& again = conversion.rereading;
-  TrackTextOrder order;
+  const OrderCheck order{track_text_section, nullptr, late_track_text_letters};
   const auto from_the_start = [&] {
     again.restart(conversion.streams.in, conversion.streams.err, pipeline);
     std::string_view datum_again;
     conversion.streams.in.next_line(datum_again);
   };
-  if (!again.possible() || again.in_gpx_order(conversion.streams.in, conversion.streams.err, pipeline, order)) {
+  if (!again.possible() || again.in_gpx_order(order, conversion.streams.err, pipeline)) {
     if (again.possible()) from_the_start();
     read_lines(reading);
   } else {
