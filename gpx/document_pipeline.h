@@ -25,6 +25,10 @@
 
 namespace gpx {
 
+// The cache line of the machines the programs run on (x86-64 and ARM64
+// alike), which two threads' hot data should not share.
+inline constexpr std::size_t cache_line_size = 64;
+
 // Points wait in a batch so that the datum shift takes many at a time.
 inline constexpr std::size_t batch_size = 4096;
 
@@ -277,10 +281,14 @@ class DocumentPipeline {
   PointLines point_lines_;
   bool threads_wanted_;
   bool write_at_track_ends_;
-  Document document_{};
+  // The formatting stage writes the document for every point (its date
+  // memo) while the reading loop reads the ring for every point: on cache
+  // lines of their own they do not slow each other.
+  alignas(cache_line_size) Document document_{};
   // The first batch at once, the others when workers start: a file of a few
   // points takes a batch's memory and no thread.
-  std::array<std::unique_ptr<Batch>, stages_at_once> ring_{std::unique_ptr<Batch>{new Batch}};
+  alignas(cache_line_size) std::array<std::unique_ptr<Batch>, stages_at_once> ring_{
+      std::unique_ptr<Batch>{new Batch}};
   std::size_t filling_ = 0;
   std::unique_ptr<BatchWorker> reader_{};
   std::unique_ptr<BatchWorker> formatter_{};

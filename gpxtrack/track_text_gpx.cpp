@@ -411,7 +411,7 @@ void read_waypoint(TextReading& reading, std::string_view line) {
   ++reading.waypoints;
 }
 
-void read_track_point(TextReading& reading, std::string_view line) {
+[[gnu::always_inline]] inline void read_track_point(TextReading& reading, std::string_view line) {
   PointFields fields;
   if (!read_fixed_columns(line, reading.points.mode_index, fields) && !read_by_commas(line, fields)) {
     skip_line(reading, "its fields cannot be read");
