@@ -1,7 +1,8 @@
 // Arbitrary bytes for gpxtrack, as track text or a drive log under both shapes. Besides
 // the shared checks: standard output is empty or one whole GPX document,
-// valid UTF-8 without control characters but the line ends, with no more
-// points than records read, or than lines of track text.
+// valid UTF-8 without control characters but the line ends, its waypoints,
+// routes and tracks closed and in GPX's order, with no more points than
+// records read, or than lines of text.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -67,8 +68,21 @@ void run_as(const std::string& name, const std::uint8_t* data, std::size_t size)
     if (!run.out.starts_with("<?xml") || !run.out.ends_with("</gpx>\r\n")) fuzz::violated("GPX not whole");
     check_utf8_text(run.out);
     if (count_of(run.out, "<trk>") != count_of(run.out, "</trk>") ||
-        count_of(run.out, "<trkseg>") != count_of(run.out, "</trkseg>")) {
+        count_of(run.out, "<trkseg>") != count_of(run.out, "</trkseg>") ||
+        count_of(run.out, "<wpt ") != count_of(run.out, "</wpt>") ||
+        count_of(run.out, "<rte>") != count_of(run.out, "</rte>") ||
+        count_of(run.out, "<rtept ") != count_of(run.out, "</rtept>")) {
       fuzz::violated("GPX elements not closed");
+    }
+    // GPX's order: every waypoint before every route, every route before every track.
+    const std::size_t last_wpt = run.out.rfind("<wpt ");
+    const std::size_t first_rte = run.out.find("<rte>");
+    const std::size_t last_rte = run.out.rfind("</rte>");
+    const std::size_t first_trk = run.out.find("<trk>");
+    if ((last_wpt != std::string::npos && ((first_rte != std::string::npos && first_rte < last_wpt) ||
+                                           (first_trk != std::string::npos && first_trk < last_wpt))) ||
+        (last_rte != std::string::npos && first_trk != std::string::npos && first_trk < last_rte)) {
+      fuzz::violated("waypoints, routes and tracks out of GPX's order");
     }
   }
   // Track text and PCX5 give at most a point per line, a drive log one per
@@ -77,7 +91,9 @@ void run_as(const std::string& name, const std::uint8_t* data, std::size_t size)
   fuzz::RecordCount count(data, size);
   const std::uint64_t drive_log_records = name.ends_with(".nyp") ? count.of_nyp() : count.of_drivelog();
   const std::uint64_t records = std::max<std::uint64_t>(drive_log_records, fuzz::input_lines(bytes));
-  if (count_of(run.out, "<trkpt ") > records) fuzz::violated("more points than records");
+  // Each line is read for one point at most, whichever part it is, in however many passes.
+  const std::size_t points = count_of(run.out, "<trkpt ") + count_of(run.out, "<wpt ") + count_of(run.out, "<rtept ");
+  if (points > records) fuzz::violated("more points than records");
 }
 
 }  // namespace

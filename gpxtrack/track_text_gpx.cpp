@@ -349,38 +349,39 @@ Section track_text_section(void* /*state*/, std::string_view line) {
 constexpr std::string_view late_track_text_letters = waypoint_prefix.substr(0, 1);
 
 // A track text file's reading: the document's pipeline, the line reading
-// it shares with the pipeline's reading stage, and the counts.
+// it shares with the pipeline's reading stage, and what the reading loop
+// hands its rarer steps (the loop keeps the rest in its own locals).
 struct TextReading {
   const TextConversion& conversion;
   gpx::DocumentPipeline& pipeline;
   PointLineReading& points;
   std::uint64_t waypoints = 0;
-  std::uint64_t line_number = 1;
-  track::MonthMemo months{};
-  bool break_pending = false;
   Pass pass = Pass::all;
 };
 
-void skip_line(TextReading& reading, std::string_view why) {
-  warn_skipped_line(reading.pipeline, reading.line_number, why);
+[[gnu::noinline]] void skip_line(TextReading& reading, std::uint64_t line_number, std::string_view why) {
+  warn_skipped_line(reading.pipeline, line_number, why);
   ++reading.points.skipped;
 }
 
 // The time of the fields as seconds since 1970 in UTC, or why it is none.
-std::string_view time_or_why_not(TextReading& reading, const PointFields& fields, std::int64_t& seconds) {
-  seconds = reading.months.seconds_from_fields(fields.year, fields.month - 1, fields.day, fields.hour, fields.minute,
-                                               fields.second) -
-            reading.conversion.zone_seconds;
+inline std::string_view time_or_why_not(const PointFields& fields, std::int64_t zone_seconds, track::MonthMemo& months,
+                                        std::int64_t& seconds) {
+  seconds =
+      months.seconds_from_fields(fields.year, fields.month - 1, fields.day, fields.hour, fields.minute, fields.second) -
+      zone_seconds;
   return !track::date_exists(fields.year, fields.month, fields.day)             ? "its date does not exist"
          : !track::clock_time_exists(fields.hour, fields.minute, fields.second) ? "its time does not exist"
          : seconds < earliest_second || seconds > latest_second ? "its time lies outside the years 1 to 9999"
                                                                 : std::string_view{};
 }
 
-void read_waypoint(TextReading& reading, std::string_view line) {
+[[gnu::noinline]] void read_waypoint(TextReading& reading, std::string_view line, std::uint64_t line_number,
+                                     track::MonthMemo& months) {
   if (reading.pass == Pass::all && reading.points.points > 0) {
     // Only a file read once comes here: GPX has no place for it.
-    skip_line(reading, "a waypoint behind the track points, where GPX has none (name the file to keep it)");
+    skip_line(reading, line_number,
+              "a waypoint behind the track points, where GPX has none (name the file to keep it)");
     return;
   }
   WaypointFields fields;
@@ -391,18 +392,18 @@ void read_waypoint(TextReading& reading, std::string_view line) {
   const int mode_index = reading.points.mode_index;
   if (!split_waypoint_line(line, fields) || !read_waypoint_time(fields, clock, timed) ||
       !read_degrees(fields.latitude, mode_index, latitude) || !read_degrees(fields.longitude, mode_index, longitude)) {
-    skip_line(reading, "its fields cannot be read");
+    skip_line(reading, line_number, "its fields cannot be read");
     return;
   }
   if (!(std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180)) {
-    skip_line(reading, "its position lies off the globe");
+    skip_line(reading, line_number, "its position lies off the globe");
     return;
   }
   std::int64_t seconds = gpx::no_time;
   if (timed) {
-    const std::string_view why = time_or_why_not(reading, clock, seconds);
+    const std::string_view why = time_or_why_not(clock, reading.conversion.zone_seconds, months, seconds);
     if (!why.empty()) {
-      skip_line(reading, why);
+      skip_line(reading, line_number, why);
       return;
     }
   }
@@ -411,72 +412,85 @@ void read_waypoint(TextReading& reading, std::string_view line) {
   ++reading.waypoints;
 }
 
-[[gnu::always_inline]] inline void read_track_point(TextReading& reading, std::string_view line) {
-  PointFields fields;
-  if (!read_fixed_columns(line, reading.points.mode_index, fields) && !read_by_commas(line, fields)) {
-    skip_line(reading, "its fields cannot be read");
-    return;
+// A line of a known prefix in no mode or another than the first point's;
+// false where it is to be read.
+[[gnu::noinline]] bool skipped_for_its_mode(TextReading& reading, std::string_view line, std::uint64_t line_number,
+                                            bool taken) {
+  PointLineReading& points = reading.points;
+  const int line_mode = track::mode_of_line(line);
+  if (line_mode == track::no_mode) {
+    if (taken) skip_line(reading, line_number, "its coordinate mode is none of D, DM and DMS");
+    return true;
   }
-  std::int64_t seconds = 0;
-  std::string_view why = time_or_why_not(reading, fields, seconds);
-  const bool flagged = fields.flagged;
-  // A position that does not fit the pipeline's slot from the line's start
-  // is handed on from its latitude on.
-  const std::size_t from = fields.position_end <= gpx::point_line_slot ? 0 : fields.latitude_start;
-  if (why.empty() && fields.position_end - from > gpx::point_line_slot) why = "its position cannot be read";
-  if (!why.empty()) {
-    skip_line(reading, why);
-    // The segment it started starts at the next point written.
-    reading.break_pending = reading.break_pending || flagged;
-    return;
+  if (points.mode_index != track::no_mode) {
+    if (taken) {
+      TextMessage why;
+      why << "it is not in the first point's mode "
+          << track::coordinate_modes[static_cast<std::size_t>(points.mode_index)].line_name;
+      skip_line(reading, line_number, why.view());
+    }
+    return true;
   }
-  const gpx::PointLine point_line{line.substr(from), static_cast<std::uint8_t>(fields.latitude_start - from),
-                                  static_cast<std::uint8_t>(fields.longitude_start - from), reading.line_number};
-  reading.pipeline.add_point_line(point_line, seconds, fields.fraction, flagged || reading.break_pending);
-  reading.break_pending = false;
-  ++reading.points.points;
+  points.mode_index = line_mode;
+  return false;
 }
 
 // The lines behind the Datum line, as the pass takes them. A damaged line
 // costs only itself: the first line in a known mode sets the mode, and any
-// line in no mode or another is skipped.
+// line in no mode or another is skipped. The loop over the points keeps its
+// state in locals: it runs for every line of the file.
 void read_lines(TextReading& reading) {
   track::LineInput& input = reading.conversion.streams.in;
+  gpx::DocumentPipeline& pipeline = reading.pipeline;
   PointLineReading& points = reading.points;
-  reading.line_number = 1;
+  const std::int64_t zone_seconds = reading.conversion.zone_seconds;
+  const bool tracks_taken = takes_tracks(reading.pass);
+  const bool waypoints_taken = takes_waypoints(reading.pass);
+  std::uint64_t line_number = 1;
+  track::MonthMemo months;
+  bool break_pending = false;
   std::string_view line;
   while (input.next_line(line)) {
-    ++reading.line_number;
+    ++line_number;
     const bool point_line = line.starts_with(track::point_prefix);
     const bool waypoint_line = !point_line && is_waypoint_line(line);
-    const bool taken = point_line ? takes_tracks(reading.pass) : waypoint_line && takes_waypoints(reading.pass);
     if (!point_line && !waypoint_line) {
-      if (takes_tracks(reading.pass)) skip_line(reading, "not a track point line");
+      if (tracks_taken) skip_line(reading, line_number, "not a track point line");
       continue;
     }
-    if (points.mode_index == track::no_mode || !track::mode_field_matches(line, points.mode_index)) {
-      const int line_mode = track::mode_of_line(line);
-      if (line_mode == track::no_mode) {
-        if (taken) skip_line(reading, "its coordinate mode is none of D, DM and DMS");
-        continue;
-      }
-      if (points.mode_index != track::no_mode) {
-        if (taken) {
-          TextMessage why;
-          why << "it is not in the first point's mode "
-              << track::coordinate_modes[static_cast<std::size_t>(points.mode_index)].line_name;
-          skip_line(reading, why.view());
-        }
-        continue;
-      }
-      points.mode_index = line_mode;
+    const bool taken = point_line ? tracks_taken : waypoints_taken;
+    if ((points.mode_index == track::no_mode || !track::mode_field_matches(line, points.mode_index)) &&
+        skipped_for_its_mode(reading, line, line_number, taken)) {
+      continue;
     }
     if (!taken) continue;
     if (waypoint_line) {
-      read_waypoint(reading, line);
-    } else {
-      read_track_point(reading, line);
+      read_waypoint(reading, line, line_number, months);
+      continue;
     }
+    PointFields fields;
+    if (!read_fixed_columns(line, points.mode_index, fields) && !read_by_commas(line, fields)) {
+      skip_line(reading, line_number, "its fields cannot be read");
+      continue;
+    }
+    std::int64_t seconds = 0;
+    const bool flagged = fields.flagged;
+    // A position that does not fit the pipeline's slot from the line's start
+    // is handed on from its latitude on.
+    const std::size_t from = fields.position_end <= gpx::point_line_slot ? 0 : fields.latitude_start;
+    std::string_view why = time_or_why_not(fields, zone_seconds, months, seconds);
+    if (why.empty() && fields.position_end - from > gpx::point_line_slot) why = "its position cannot be read";
+    if (!why.empty()) {
+      skip_line(reading, line_number, why);
+      // The segment it started starts at the next point written.
+      break_pending = break_pending || flagged;
+      continue;
+    }
+    const gpx::PointLine point_line_text{line.substr(from), static_cast<std::uint8_t>(fields.latitude_start - from),
+                                         static_cast<std::uint8_t>(fields.longitude_start - from), line_number};
+    pipeline.add_point_line(point_line_text, seconds, fields.fraction, flagged || break_pending);
+    break_pending = false;
+    ++points.points;
   }
 }
 
