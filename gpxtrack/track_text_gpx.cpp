@@ -115,49 +115,17 @@ bool read_degrees(std::string_view text, int mode_index, double& degrees) {
 
 namespace {
 
-// What the reading of the points' lines shares with the loop: the mode,
-// which the pipeline's reading stage reads, and the counts, which the loop
-// and, for each dropped point, the writing of its batch change.
+// What the reading of the points' lines shares with the loop: the mode and
+// the zone, which the pipeline's reading stage reads, and the counts, which
+// the loop and, for each dropped point, the writing of its batch change.
 struct PointLineReading {
   track::TextOutput& messages;
+  std::int64_t zone_seconds;
   int mode_index = track::no_mode;
   std::uint64_t points = 0;
   std::uint64_t skipped = 0;
+  track::MonthMemo months{};  // the reading stage's own
 };
-
-// Why the reading drops a point, and what the warning says.
-enum DropReason : std::uint8_t { kept, position_unreadable, off_the_globe };
-constexpr std::array<std::string_view, 3> drop_reasons = {"", "its position cannot be read",
-                                                          "its position lies off the globe"};
-
-// The positions of a batch of track point lines, off the reading loop's
-// thread; a position that is no number or lies off the globe drops its point.
-void read_positions(void* context, Batch& batch) {
-  const int mode_index = static_cast<const PointLineReading*>(context)->mode_index;
-  for (std::size_t i = 0; i < batch.size; ++i) {
-    // A waypoint came with its position read.
-    if (batch.line_lengths[i] == 0) {
-      batch.dropped[i] = kept;
-      continue;
-    }
-    const std::string_view line(batch.lines[i].data(), batch.line_lengths[i]);
-    double latitude = 0;
-    double longitude = 0;
-    const bool readable = read_degrees(track::from_column(line, batch.latitude_offsets[i]), mode_index, latitude) &&
-                          read_degrees(track::from_column(line, batch.longitude_offsets[i]), mode_index, longitude);
-    const bool on_the_globe = readable && std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180;
-    batch.dropped[i] = !readable ? position_unreadable : !on_the_globe ? off_the_globe : kept;
-    batch.latitudes[i] = on_the_globe ? latitude : 0;
-    batch.longitudes[i] = on_the_globe ? longitude : 0;
-  }
-}
-
-void drop_point(void* context, std::uint64_t line_number, std::uint8_t reason) {
-  PointLineReading& reading = *static_cast<PointLineReading*>(context);
-  reading.messages.put_text(skip_warning(line_number, drop_reasons[reason]).view());
-  --reading.points;
-  ++reading.skipped;
-}
 
 // A track point line's fields as the loop reads them: where its position
 // texts start, its date and time, and its segment flag.
@@ -348,6 +316,101 @@ Section track_text_section(void* /*state*/, std::string_view line) {
 }
 constexpr std::string_view late_track_text_letters = waypoint_prefix.substr(0, 1);
 
+// The time of the fields as seconds since 1970 in UTC, or why it is none.
+inline std::string_view time_or_why_not(const PointFields& fields, std::int64_t zone_seconds, track::MonthMemo& months,
+                                        std::int64_t& seconds) {
+  seconds =
+      months.seconds_from_fields(fields.year, fields.month - 1, fields.day, fields.hour, fields.minute, fields.second) -
+      zone_seconds;
+  return !track::date_exists(fields.year, fields.month, fields.day)             ? "its date does not exist"
+         : !track::clock_time_exists(fields.hour, fields.minute, fields.second) ? "its time does not exist"
+         : seconds < earliest_second || seconds > latest_second ? "its time lies outside the years 1 to 9999"
+                                                                : std::string_view{};
+}
+
+// Why the reading drops a point, and what the warning says.
+enum DropReason : std::uint8_t {
+  kept,
+  position_unreadable,
+  off_the_globe,
+  fields_unreadable,
+  no_such_date,
+  no_such_time,
+  beyond_the_years,
+};
+constexpr std::array<std::string_view, 7> drop_reasons = {"",
+                                                          "its position cannot be read",
+                                                          "its position lies off the globe",
+                                                          "its fields cannot be read",
+                                                          "its date does not exist",
+                                                          "its time does not exist",
+                                                          "its time lies outside the years 1 to 9999"};
+
+// The latitude offset of a line whose fields the reading stage reads, all of them.
+constexpr std::uint8_t fields_unread = 0xFF;
+static_assert(gpx::point_line_slot < fields_unread);
+
+// The fields of a whole line, in the reading stage: its time, fraction and
+// segment flag into the batch, and where its position texts start.
+DropReason read_line_fields(PointLineReading& reading, Batch& batch, std::size_t i, std::string_view line) {
+  PointFields fields;
+  // A segment that a line skipped before started keeps its start; a
+  // dropped point's segment starts at the next point written.
+  if (!read_fixed_columns(line, reading.mode_index, fields) && !read_by_commas(line, fields)) return fields_unreadable;
+  std::int64_t seconds = 0;
+  const std::string_view why = time_or_why_not(fields, reading.zone_seconds, reading.months, seconds);
+  batch.segment_starts[i] = batch.segment_starts[i] || fields.flagged;
+  if (!why.empty()) {
+    return !track::date_exists(fields.year, fields.month, fields.day)             ? no_such_date
+           : !track::clock_time_exists(fields.hour, fields.minute, fields.second) ? no_such_time
+                                                                                  : beyond_the_years;
+  }
+  batch.seconds_since_1970[i] = seconds;
+  batch.second_fractions[i] = fields.fraction;
+  batch.latitude_offsets[i] = static_cast<std::uint8_t>(fields.latitude_start);
+  batch.longitude_offsets[i] = static_cast<std::uint8_t>(fields.longitude_start);
+  return kept;
+}
+
+// The points of a batch of track point lines, off the reading loop's
+// thread: the fields of the lines the loop only handed on, and every
+// line's position; a line whose fields, time or position cannot be read,
+// or whose position lies off the globe, drops its point.
+void read_positions(void* context, Batch& batch) {
+  PointLineReading& reading = *static_cast<PointLineReading*>(context);
+  const int mode_index = reading.mode_index;
+  for (std::size_t i = 0; i < batch.size; ++i) {
+    // A waypoint came with its position read.
+    if (batch.line_lengths[i] == 0) {
+      batch.dropped[i] = kept;
+      continue;
+    }
+    const std::string_view line(batch.lines[i].data(), batch.line_lengths[i]);
+    if (batch.latitude_offsets[i] == fields_unread) {
+      const DropReason why = read_line_fields(reading, batch, i, line);
+      if (why != kept) {
+        batch.dropped[i] = why;
+        continue;
+      }
+    }
+    double latitude = 0;
+    double longitude = 0;
+    const bool readable = read_degrees(track::from_column(line, batch.latitude_offsets[i]), mode_index, latitude) &&
+                          read_degrees(track::from_column(line, batch.longitude_offsets[i]), mode_index, longitude);
+    const bool on_the_globe = readable && std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180;
+    batch.dropped[i] = !readable ? position_unreadable : !on_the_globe ? off_the_globe : kept;
+    batch.latitudes[i] = on_the_globe ? latitude : 0;
+    batch.longitudes[i] = on_the_globe ? longitude : 0;
+  }
+}
+
+void drop_point(void* context, std::uint64_t line_number, std::uint8_t reason) {
+  PointLineReading& reading = *static_cast<PointLineReading*>(context);
+  reading.messages.put_text(skip_warning(line_number, drop_reasons[reason]).view());
+  --reading.points;
+  ++reading.skipped;
+}
+
 // A track text file's reading: the document's pipeline, the line reading
 // it shares with the pipeline's reading stage, and what the reading loop
 // hands its rarer steps (the loop keeps the rest in its own locals).
@@ -362,18 +425,6 @@ struct TextReading {
 [[gnu::noinline]] void skip_line(TextReading& reading, std::uint64_t line_number, std::string_view why) {
   warn_skipped_line(reading.pipeline, line_number, why);
   ++reading.points.skipped;
-}
-
-// The time of the fields as seconds since 1970 in UTC, or why it is none.
-inline std::string_view time_or_why_not(const PointFields& fields, std::int64_t zone_seconds, track::MonthMemo& months,
-                                        std::int64_t& seconds) {
-  seconds =
-      months.seconds_from_fields(fields.year, fields.month - 1, fields.day, fields.hour, fields.minute, fields.second) -
-      zone_seconds;
-  return !track::date_exists(fields.year, fields.month, fields.day)             ? "its date does not exist"
-         : !track::clock_time_exists(fields.hour, fields.minute, fields.second) ? "its time does not exist"
-         : seconds < earliest_second || seconds > latest_second ? "its time lies outside the years 1 to 9999"
-                                                                : std::string_view{};
 }
 
 [[gnu::noinline]] void read_waypoint(TextReading& reading, std::string_view line, std::uint64_t line_number,
@@ -468,6 +519,13 @@ void read_lines(TextReading& reading) {
       read_waypoint(reading, line, line_number, months);
       continue;
     }
+    if (line.size() <= gpx::point_line_slot) {
+      // The usual line goes on whole: the reading stage reads its fields beside this loop.
+      pipeline.add_point_line(gpx::PointLine{line, fields_unread, 0, line_number}, 0, {}, break_pending);
+      break_pending = false;
+      ++points.points;
+      continue;
+    }
     PointFields fields;
     if (!read_fixed_columns(line, points.mode_index, fields) && !read_by_commas(line, fields)) {
       skip_line(reading, line_number, "its fields cannot be read");
@@ -499,7 +557,7 @@ void read_lines(TextReading& reading) {
 void convert_track_text(const TextConversion& conversion, std::string_view datum_line) {
   const datum::DatumShift shift = shift_or_fail(conversion, datum_line);
   // The reading outlives the pipeline, whose reading stage reads its mode.
-  PointLineReading points{conversion.streams.err};
+  PointLineReading points{conversion.streams.err, conversion.zone_seconds};
   gpx::DocumentPipeline pipeline{conversion.writer,
                                  conversion.streams.out,
                                  conversion.streams.err,
