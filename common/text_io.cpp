@@ -179,19 +179,6 @@ void TextOutput::write_out(std::string_view bytes) {
   }
 }
 
-char* TextOutput::line_space(std::size_t size) {
-  if (length_ + size + crlf.size() > buffer_size) flush();
-  // After a lost write the buffer stays empty and takes what comes.
-  return buffer_.data() + length_;
-}
-
-void TextOutput::end_line(char* end) {
-  length_ = static_cast<std::size_t>(end - buffer_.data());
-  std::memcpy(buffer_.data() + length_, crlf.data(), crlf.size());
-  length_ += crlf.size();
-  after_put();
-}
-
 bool TextOutput::flush() {
   if (failed_) return false;
   if (length_ == 0) return true;

@@ -56,8 +56,18 @@ class TextOutput {
   // Room in the buffer for a line of at most `size` characters (at most
   // longest_line_reservation), to be written in place and ended by end_line
   // with a pointer behind its last character; saves a copy on the hot paths.
-  char* line_space(std::size_t size);
-  void end_line(char* end);
+  // Inline: the programs' loops call them for every line.
+  char* line_space(std::size_t size) {
+    if (length_ + size + crlf_end.size() > buffer_size) [[unlikely]] flush();
+    // After a lost write the buffer stays empty and takes what comes.
+    return buffer_.data() + length_;
+  }
+  void end_line(char* end) {
+    length_ = static_cast<std::size_t>(end - buffer_.data());
+    std::memcpy(buffer_.data() + length_, crlf_end.data(), crlf_end.size());
+    length_ += crlf_end.size();
+    if (flush_each_put_ || length_ > flush_threshold || failed_) [[unlikely]] after_put();
+  }
 
   // False when output was lost, now or earlier.
   bool flush();
@@ -69,6 +79,7 @@ class TextOutput {
   // The bytes to the descriptor or the capture; a lost write marks the stream failed.
   void write_out(std::string_view bytes);
 
+  static constexpr std::string_view crlf_end = "\r\n";
   static constexpr std::size_t buffer_size = 1 << 16;
   // The buffer is written out once it holds more than this, so the room
   // behind always takes the longest line any program reserves, and writes
