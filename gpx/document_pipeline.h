@@ -71,6 +71,9 @@ inline constexpr std::size_t batch_text_capacity =
 // A point that arrives as its line of track text keeps the line, to be read
 // for its position in the reading stage (see PointLines).
 inline constexpr std::size_t point_line_slot = track::max_line_length;
+// The latitude offset of a line whose fields the reading stage reads, all of them (add_whole_line).
+inline constexpr std::uint8_t fields_unread = 0xFF;
+static_assert(point_line_slot < fields_unread);
 
 enum class EventKind {
   start_document,
@@ -203,6 +206,21 @@ class DocumentPipeline {
     batch.second_fractions[batch.size] = fraction;
     batch.elevations[batch.size] = elevation;
     add_to_batch(batch, seconds_since_1970, segment_start, elevation_decimals);
+  }
+  // A line whose fields the point lines' reading reads, all of them, in the
+  // reading stage: its time, the fraction of its second, its segment flag
+  // (which may add to segment_start), its position, and that it has no height.
+  // Only the line goes into the batch here, for the loop that hands it on
+  // spends its time writing the batch. At most point_line_slot characters.
+  void add_whole_line(std::string_view text, std::uint64_t line_number, bool segment_start) {
+    Batch& batch = filling();
+    const std::size_t length = std::min(text.size(), point_line_slot);
+    std::memcpy(batch.lines[batch.size].data(), text.data(), length);
+    batch.line_lengths[batch.size] = static_cast<std::uint8_t>(length);
+    batch.latitude_offsets[batch.size] = fields_unread;
+    batch.line_numbers[batch.size] = line_number;
+    batch.segment_starts[batch.size] = segment_start;
+    if (++batch.size == batch_size) pass_on();
   }
   // The next point added is a waypoint or a point of the open route, with
   // this name and comment (bytes of a file, made XML text as file names are).

@@ -346,10 +346,6 @@ constexpr std::array<std::string_view, 7> drop_reasons = {"",
                                                           "its time does not exist",
                                                           "its time lies outside the years 1 to 9999"};
 
-// The latitude offset of a line whose fields the reading stage reads, all of them.
-constexpr std::uint8_t fields_unread = 0xFF;
-static_assert(gpx::point_line_slot < fields_unread);
-
 // The fields of a whole line, in the reading stage: its time, fraction and
 // segment flag into the batch, and where its position texts start.
 DropReason read_line_fields(PointLineReading& reading, Batch& batch, std::size_t i, std::string_view line) {
@@ -367,6 +363,7 @@ DropReason read_line_fields(PointLineReading& reading, Batch& batch, std::size_t
   }
   batch.seconds_since_1970[i] = seconds;
   batch.second_fractions[i] = fields.fraction;
+  batch.elevation_decimals[i] = gpx::no_elevation;
   batch.latitude_offsets[i] = static_cast<std::uint8_t>(fields.latitude_start);
   batch.longitude_offsets[i] = static_cast<std::uint8_t>(fields.longitude_start);
   return kept;
@@ -386,7 +383,7 @@ void read_positions(void* context, Batch& batch) {
       continue;
     }
     const std::string_view line(batch.lines[i].data(), batch.line_lengths[i]);
-    if (batch.latitude_offsets[i] == fields_unread) {
+    if (batch.latitude_offsets[i] == gpx::fields_unread) {
       const DropReason why = read_line_fields(reading, batch, i, line);
       if (why != kept) {
         batch.dropped[i] = why;
@@ -521,7 +518,7 @@ void read_lines(TextReading& reading) {
     }
     if (line.size() <= gpx::point_line_slot) {
       // The usual line goes on whole: the reading stage reads its fields beside this loop.
-      pipeline.add_point_line(gpx::PointLine{line, fields_unread, 0, line_number}, 0, {}, break_pending);
+      pipeline.add_whole_line(line, line_number, break_pending);
       break_pending = false;
       ++points.points;
       continue;
