@@ -58,7 +58,8 @@ class TextOutput {
   // with a pointer behind its last character; saves a copy on the hot paths.
   // Inline: the programs' loops call them for every line.
   char* line_space(std::size_t size) {
-    if (length_ + size + crlf_end.size() > buffer_size) [[unlikely]] flush();
+    if (length_ + size + crlf_end.size() > buffer_size) [[unlikely]]
+      flush();
     // After a lost write the buffer stays empty and takes what comes.
     return buffer_.data() + length_;
   }
@@ -66,7 +67,8 @@ class TextOutput {
     length_ = static_cast<std::size_t>(end - buffer_.data());
     std::memcpy(buffer_.data() + length_, crlf_end.data(), crlf_end.size());
     length_ += crlf_end.size();
-    if (flush_each_put_ || length_ > flush_threshold || failed_) [[unlikely]] after_put();
+    if (flush_each_put_ || length_ > flush_threshold || failed_) [[unlikely]]
+      after_put();
   }
 
   // False when output was lost, now or earlier.
