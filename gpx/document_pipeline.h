@@ -305,8 +305,7 @@ class DocumentPipeline {
   alignas(cache_line_size) Document document_{};
   // The first batch at once, the others when workers start: a file of a few
   // points takes a batch's memory and no thread.
-  alignas(cache_line_size) std::array<std::unique_ptr<Batch>, stages_at_once> ring_{
-      std::unique_ptr<Batch>{new Batch}};
+  alignas(cache_line_size) std::array<std::unique_ptr<Batch>, stages_at_once> ring_{std::unique_ptr<Batch>{new Batch}};
   std::size_t filling_ = 0;
   std::unique_ptr<BatchWorker> reader_{};
   std::unique_ptr<BatchWorker> formatter_{};
