@@ -207,6 +207,28 @@ try {
   for (const name of cliNames) check(shownNames.includes(name), `block texts: "${name}" not shown in a table`);
   check((await output(japaneseId, 'gpxtrack')).out.equals(japaneseCli.out), 'block texts: GPX differs from gpxtrack\'s');
 
+  // Waypoints and routes as other programs write them, on the map and in the GPX; the file
+  // out of GPX's order is read once for each part from the browser's file, as from the disk.
+  for (const name of ['pcx5_routes_behind_tracks.pcx', 'gps_utility_variant.pcx', 'waypoints_then_track_points.txt']) {
+    const file = path.join(outDir, name);
+    fs.copyFileSync(path.join(webDir, '..', 'tests', 'golden', 'gpxtrack', name), file);
+    const [id] = await openInPage([file], '');
+    const expected = cli('gpxtrack', [file]);
+    const shown = await entry(id);
+    check(shown.summary === expected.err, `${name}: messages differ:\n${shown.summary}\n--\n${expected.err}`);
+    check((await output(id, 'gpxtrack')).out.equals(expected.out), `${name}: GPX differs from gpxtrack's`);
+    const text = expected.out.toString('utf8');
+    const names = (element) => [...text.matchAll(new RegExp(`<${element} lat[^>]*>\\r\\n(?:.*\\r\\n)*?\\s*<name>(.*)</name>`, 'g'))]
+      .map((m) => m[1]);
+    const waypointNames = shown.waypoints.map((w) => w.name);
+    check(JSON.stringify(waypointNames) === JSON.stringify(names('wpt')),
+      `${name}: waypoints ${JSON.stringify(waypointNames)}, gpxtrack ${JSON.stringify(names('wpt'))}`);
+    const routePoints = shown.routes.reduce((n, r) => n + r.points.length, 0);
+    check(routePoints === (text.match(/<rtept /g) || []).length, `${name}: ${routePoints} route points on the map`);
+    check(shown.routes.length === (text.match(/<rte>/g) || []).length, `${name}: ${shown.routes.length} routes`);
+    check(shown.downloads.length > 0, `${name}: no downloads offered`);
+  }
+
   // The edges of CP932 read as the programs read them, in the names and the messages alike.
   const edges = path.join(outDir, 'cp932_edges.nyp');
   fs.copyFileSync(path.join(buildDir, 'tests', 'fixtures', 'drive_logs', 'cp932_edges.nyp'), edges);

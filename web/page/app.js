@@ -120,6 +120,38 @@ function timeCell(stamp) {
   return element('td', {}, [`${stampText(stamp, 0)} UTC`, element('br'), `${stampText(stamp, JST_OFFSET_MS)} JST`]);
 }
 
+// A file's waypoints as marks with their names, its routes as dashed lines
+// through their points; a table lists them, the text beside the map.
+function drawWaypointsAndRoutes(entry, bounds) {
+  const { waypoints, routes } = entry.opened;
+  const rows = [];
+  const colour = COLOURS[page.colour % COLOURS.length];
+  for (const waypoint of waypoints) {
+    L.circleMarker(waypoint.position, { radius: 5, color: colour, className: 'waypoint' })
+      .bindTooltip(waypoint.name).addTo(entry.layers);
+    bounds.push(waypoint.position);
+    rows.push(element('tr', {}, [element('td', { text: 'waypoint' }), element('td', { text: waypoint.name }),
+      element('td', { text: waypoint.position.map((degrees) => degrees.toFixed(8)).join(', ') })]));
+  }
+  for (const route of routes) {
+    const line = route.points.map((point) => point.position);
+    if (line.length > 0) {
+      L.polyline(line, { color: colour, weight: 2, dashArray: '6 4', className: 'route-line' })
+        .bindTooltip(route.name).addTo(entry.layers);
+      bounds.push(...line);
+    }
+    rows.push(element('tr', {}, [element('td', { text: 'route' }), element('td', { text: route.name }),
+      element('td', { text: `${route.points.length} points` })]));
+  }
+  if (rows.length === 0) return;
+  const head = element('tr', {}, ['Kind', 'Name', 'Where']
+    .map((title) => element('th', { scope: 'col', text: title })));
+  entry.body.append(element('div', { class: 'table-scroll' }, [
+    element('table', { class: 'waypoints' }, [element('caption', { text: 'Waypoints and routes on the map' }),
+      element('thead', {}, [head]), element('tbody', {}, rows)]),
+  ]));
+}
+
 function drawTracks(entry, tracks) {
   const bounds = [];
   const rows = [];
@@ -142,6 +174,7 @@ function drawTracks(entry, tracks) {
       timeCell(track.last),
     ]));
   }
+  drawWaypointsAndRoutes(entry, bounds);
   if (bounds.length > 0) page.map.fitBounds(L.latLngBounds(bounds), { padding: [20, 20], animate: false });
   if (rows.length === 0) return;
   const head = element('tr', {}, ['Track', 'Description', 'Points', 'Segments', 'First point', 'Last point']
@@ -207,10 +240,11 @@ async function download(entry, item) {
 
 function addDownloads(entry, opened) {
   entry.downloadLines = new Map();
-  const points = opened.tracks.reduce((total, track) => total + track.points, 0);
+  const points = opened.tracks.reduce((total, track) => total + track.points, 0) + opened.waypoints.length +
+    opened.routes.reduce((total, route) => total + route.points.length, 0);
   if (points === 0) {
     // Nothing was read: no program's output would be more than its error.
-    entry.body.append(element('p', { class: 'help', text: 'No downloads: no track points were read from this file.' }));
+    entry.body.append(element('p', { class: 'help', text: 'No downloads: no points were read from this file.' }));
     return;
   }
   const list = element('ul', { class: 'downloads' });
@@ -358,6 +392,10 @@ window.trackPage = {
         ? btoa(Array.from(entry.opened.summaryBytes, (b) => String.fromCharCode(b)).join('')) : '',
       tracks: entry.opened ? entry.opened.tracks.map((track) => ({ name: track.name, points: track.points,
         segments: track.segments.length, first: track.first, last: track.last })) : [],
+      waypoints: entry.opened ? entry.opened.waypoints : [],
+      routes: entry.opened ? entry.opened.routes.map((route) => ({ name: route.name,
+        points: route.points.map((point) => ({ name: point.name, position: point.position })) })) : [],
+      waypointMarks: entry.card.isConnected ? document.querySelectorAll('.waypoint').length : 0,
       downloads: [...entry.downloadLines.keys()] };
   },
   async remove(id) {

@@ -66,7 +66,14 @@ class Collected {
 
 // The pieces of gpxtrack's lines that the map reads, one element to a line.
 const GPX = Object.freeze({
+  waypointStart: '<wpt lat="',
+  waypointClose: '</wpt>',
+  routeOpen: '<rte>',
+  routeClose: '</rte>',
+  routePointStart: '<rtept lat="',
+  routePointClose: '</rtept>',
   trackOpen: '<trk>',
+  trackClose: '</trk>',
   segmentOpen: '<trkseg>',
   nameOpen: '<name>',
   nameClose: '</name>',
@@ -84,18 +91,29 @@ function between(line, open, close) {
   return line.substring(start, line.indexOf(close, start));
 }
 
+// A point line's position: `lat="…" lon="…"` behind its start.
+function positionOf(line, start) {
+  const lat = parseFloat(line.substring(start.length));
+  const lon = parseFloat(line.substring(line.indexOf(GPX.longitude) + GPX.longitude.length));
+  return [lat, lon];
+}
+
 // The tracks, segments and times of a GPX document as it is written, for the
 // map: every point while there are few, every second one (then fourth …)
-// once the file has many.
+// once the file has many; its waypoints and routes, which are few, all.
 class MapTracks {
   constructor() {
     this.decoder = new TextDecoder('utf-8');
     this.rest = '';
     this.tracks = [];
+    this.waypoints = [];
+    this.routes = [];
     this.stride = 1;
     this.seen = 0;
     this.kept = 0;
-    this.inName = false;
+    // What a <name> or <desc> line names: the track, route, waypoint or
+    // route point open, or nothing.
+    this.named = null;
   }
   add(view) {
     const text = this.rest + this.decoder.decode(view, { stream: true });
@@ -116,19 +134,32 @@ class MapTracks {
       track.last = time;
       track.points++;
       if (this.seen++ % this.stride !== 0 && segment.length > 0) return;
-      const lat = parseFloat(trimmed.substring(GPX.pointStart.length));
-      const lon = parseFloat(trimmed.substring(trimmed.indexOf(GPX.longitude) + GPX.longitude.length));
-      segment.push([lat, lon]);
+      segment.push(positionOf(trimmed, GPX.pointStart));
       if (++this.kept > MAP_POINT_LIMIT) this.thin();
+    } else if (trimmed.startsWith(GPX.waypointStart)) {
+      this.named = { name: '', description: '', position: positionOf(trimmed, GPX.waypointStart) };
+      this.waypoints.push(this.named);
+    } else if (trimmed === GPX.routeOpen) {
+      this.named = { name: '', description: '', points: [] };
+      this.routes.push(this.named);
+    } else if (trimmed.startsWith(GPX.routePointStart)) {
+      const route = this.routes[this.routes.length - 1];
+      this.named = { name: '', description: '', position: positionOf(trimmed, GPX.routePointStart) };
+      route.points.push(this.named);
+    } else if (trimmed === GPX.waypointClose || trimmed === GPX.routeClose || trimmed === GPX.trackClose) {
+      this.named = null;
+    } else if (trimmed === GPX.routePointClose) {
+      this.named = this.routes[this.routes.length - 1];
     } else if (trimmed === GPX.trackOpen) {
-      this.tracks.push({ name: '', description: '', segments: [], first: null, last: null, points: 0 });
+      this.named = { name: '', description: '', segments: [], first: null, last: null, points: 0 };
+      this.tracks.push(this.named);
     } else if (trimmed === GPX.segmentOpen) {
       this.tracks[this.tracks.length - 1].segments.push([]);
-    } else if (trimmed.startsWith(GPX.nameOpen)) {
-      this.tracks[this.tracks.length - 1].name = unescapeXml(between(trimmed, GPX.nameOpen, GPX.nameClose));
-    } else if (trimmed.startsWith(GPX.descriptionOpen)) {
-      this.tracks[this.tracks.length - 1].description =
-        unescapeXml(between(trimmed, GPX.descriptionOpen, GPX.descriptionClose));
+      this.named = null;
+    } else if (this.named !== null && trimmed.startsWith(GPX.nameOpen)) {
+      this.named.name = unescapeXml(between(trimmed, GPX.nameOpen, GPX.nameClose));
+    } else if (this.named !== null && trimmed.startsWith(GPX.descriptionOpen)) {
+      this.named.description = unescapeXml(between(trimmed, GPX.descriptionOpen, GPX.descriptionClose));
     }
   }
   // Every second point goes, each segment's first and last stay.
@@ -309,6 +340,8 @@ function open(request) {
     summaryBytes: messageBytes(gpx.err),
     out: gpx.out,
     tracks: gpx.map.tracks,
+    waypoints: gpx.map.waypoints,
+    routes: gpx.map.routes,
     seconds,
   });
 }
