@@ -88,6 +88,8 @@ struct StampMemo {
   std::array<char, 3> text{};
   std::int64_t month_from_0 = -1;
   track::MonthMemo calendar{};
+  // Why the last date and time in their shapes did not exist, or nothing.
+  std::string_view problem{};
 };
 
 // Where each record stands in GPX's order: a W record behind an R record
@@ -294,6 +296,14 @@ std::int64_t month_from_name(std::string_view month) {
   return -1;
 }
 
+// Whether a date and time read from their shapes exist; where not, the memo keeps why.
+bool stamp_exists(int year, std::int64_t month_from_0, int day, int hour, int minute, int second, StampMemo& months) {
+  months.problem = !track::date_exists(year, month_from_0 + 1, day)  ? "its date does not exist"
+                   : !track::clock_time_exists(hour, minute, second) ? "its time does not exist"
+                                                                     : std::string_view{};
+  return months.problem.empty();
+}
+
 // "26-Mar-98" and "18:12:06".
 bool read_stamp(std::string_view date, std::string_view time, std::int64_t& seconds_as_written, StampMemo& months) {
   using track::pcx5_date_shape;
@@ -312,10 +322,7 @@ bool read_stamp(std::string_view date, std::string_view time, std::int64_t& seco
   const int minute = track::digit_field<pcx5_time_shape, 'm'>(time.data());
   const int second = track::digit_field<pcx5_time_shape, 's'>(time.data());
   const int year = full_year(track::digit_field<pcx5_date_shape, 'Y'>(date.data()));
-  if (month_from_0 < 0 || !track::date_exists(year, month_from_0 + 1, day) ||
-      !track::clock_time_exists(hour, minute, second)) {
-    return false;
-  }
+  if (month_from_0 < 0 || !stamp_exists(year, month_from_0, day, hour, minute, second, months)) return false;
   seconds_as_written = months.calendar.seconds_from_fields(year, month_from_0, day, hour, minute, second);
   return true;
 }
@@ -378,10 +385,7 @@ bool read_record_stamp(const Settings& settings, std::string_view date, std::str
   const int hour = track::digit_field<pcx5_time_shape, 'h'>(time.data());
   const int minute = track::digit_field<pcx5_time_shape, 'm'>(time.data());
   const int second = track::digit_field<pcx5_time_shape, 's'>(time.data());
-  if (year > 9999 || !track::date_exists(year, month_from_0 + 1, day) ||
-      !track::clock_time_exists(hour, minute, second)) {
-    return false;
-  }
+  if (year > 9999 || !stamp_exists(year, month_from_0, day, hour, minute, second, months)) return false;
   seconds_as_written = months.calendar.seconds_from_fields(year, month_from_0, day, hour, minute, second);
   return true;
 }
@@ -542,6 +546,7 @@ RecordTexts record_texts(const RecordValues& values) {
 
 bool read_record_point(Reading& reading, const RecordTexts& texts, bool timeless, RecordPoint& point) {
   const int mode_index = reading.settings.mode_index;
+  reading.months.problem = {};
   // Both numbers first, then both notations: the two conversions overlap.
   if (read_hemisphere_value(texts.latitude, 'N', 'S', point.latitude) &&
       read_hemisphere_value(texts.longitude, 'E', 'W', point.longitude)) {
@@ -654,7 +659,9 @@ void read_t_record(Reading& reading, std::string_view line) {
                read_record_point(reading, RecordTexts{words[0], words[1], words[2], words[3], words[4]}, false, point);
   }
   if (!readable) {
-    warn_skipped(reading, "not a T record of position, date, time and altitude");
+    // A date or time in its shape that does not exist says so; any other field, that it cannot be read.
+    const std::string_view problem = reading.months.problem;
+    warn_skipped(reading, problem.empty() ? "not a T record of position, date, time and altitude" : problem);
     return;
   }
   const std::string_view why = why_not_written(point);
@@ -676,7 +683,8 @@ void read_w_record(Reading& reading, std::string_view line, gpx::PointRole role)
       is_tabbed(line) ? tabbed_values(line, reading.settings.waypoint_fields) : blank_waypoint_values(line);
   RecordPoint point;
   if (!read_record_point(reading, record_texts(values), true, point)) {
-    warn_skipped(reading, "not a W record of name, position, date, time and altitude");
+    const std::string_view problem = reading.months.problem;
+    warn_skipped(reading, problem.empty() ? "not a W record of name, position, date, time and altitude" : problem);
     return;
   }
   const std::string_view why = why_not_written(point);

@@ -116,6 +116,7 @@ const std::vector<Row> rows = {
     {"gpxtrack", "pcx5_point_before_datum", {"-"}, 1},
     {"gpxtrack", "pcx5_datum_changes_midway", {"-"}, 0},
     {"gpxtrack", "pcx5_as_other_writers_write_it", {"-"}, 0},
+    {"gpxtrack", "pcx5_damaged_records_cost_only_themselves", {"-"}, 0},
     // GPX's longitudes lie in [-180, 180).
     {"gpxtrack", "longitude_180_written_as_minus_180", {"-"}, 0},
     {"gpxtrack", "waypoints_then_track_points", {GOLDEN_DIR "/gpxtrack/waypoints_then_track_points.txt"}, 0},
