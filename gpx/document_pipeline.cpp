@@ -200,6 +200,21 @@ void DocumentPipeline::format(Batch& batch) {
   batch.stage = Stage::formatted;
 }
 
+namespace {
+
+// An event's two texts (a name and a description or comment) into the
+// document's, which outlive the batch.
+void keep_texts(const Batch& batch, const Event& event, std::array<char, xml_text_capacity>& name,
+                std::size_t& name_length, std::array<char, xml_text_capacity>& second, std::size_t& second_length) {
+  const char* const payload = batch.payload.data() + event.payload_start;
+  std::memcpy(name.data(), payload, event.name_length);
+  name_length = event.name_length;
+  second_length = event.payload_length - event.name_length;
+  std::memcpy(second.data(), payload + event.name_length, second_length);
+}
+
+}  // namespace
+
 void DocumentPipeline::apply(Batch& batch, const Event& event, BatchText& text) {
   switch (event.kind) {
     case EventKind::start_document:
@@ -207,11 +222,8 @@ void DocumentPipeline::apply(Batch& batch, const Event& event, BatchText& text) 
       document_.open = true;
       return;
     case EventKind::name_track: {
-      const char* const payload = batch.payload.data() + event.payload_start;
-      std::memcpy(document_.track_name.data(), payload, event.name_length);
-      document_.track_name_length = event.name_length;
-      document_.track_description_length = event.payload_length - event.name_length;
-      std::memcpy(document_.track_description.data(), payload + event.name_length, document_.track_description_length);
+      keep_texts(batch, event, document_.track_name, document_.track_name_length, document_.track_description,
+                 document_.track_description_length);
       document_.track_described = event.described;
       document_.track_open = false;
       return;
@@ -232,11 +244,8 @@ void DocumentPipeline::apply(Batch& batch, const Event& event, BatchText& text) 
     case EventKind::message:
       return;  // it goes out when the batch is written
     case EventKind::name_point: {
-      const char* const payload = batch.payload.data() + event.payload_start;
-      std::memcpy(document_.point_name.data(), payload, event.name_length);
-      document_.point_name_length = event.name_length;
-      document_.point_comment_length = event.payload_length - event.name_length;
-      std::memcpy(document_.point_comment.data(), payload + event.name_length, document_.point_comment_length);
+      keep_texts(batch, event, document_.point_name, document_.point_name_length, document_.point_comment,
+                 document_.point_comment_length);
       document_.next_role = event.role;
       document_.next_point_named = true;
       return;

@@ -612,18 +612,13 @@ void read_positions(void* context, gpx::Batch& batch) {
       readable = read_coordinate(latitude_text, 'N', 'S', mode_index, latitude) &&
                  read_coordinate(longitude_text, 'E', 'W', mode_index, longitude);
     }
-    const bool on_the_globe = readable && std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180;
-    batch.dropped[i] = !readable ? position_unreadable : !on_the_globe ? off_the_globe : kept;
-    batch.latitudes[i] = on_the_globe ? latitude : 0;
-    batch.longitudes[i] = on_the_globe ? longitude : 0;
+    place_position(batch, i, readable, latitude, longitude, position_unreadable, off_the_globe, kept);
   }
 }
 
 void drop_point(void* context, std::uint64_t line_number, std::uint8_t reason) {
   LineReading& lines = *static_cast<LineReading*>(context);
-  lines.messages.put_text(skip_warning(line_number, drop_reasons[reason]).view());
-  --lines.points;
-  ++lines.skipped;
+  report_dropped(lines.messages, line_number, drop_reasons[reason], lines.points, lines.skipped);
 }
 
 void read_t_record(Reading& reading, std::string_view line) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -94,6 +95,26 @@ inline TextMessage skip_warning(std::uint64_t line_number, std::string_view why)
 // The warning behind the points before it.
 inline void warn_skipped_line(gpx::DocumentPipeline& pipeline, std::uint64_t line_number, std::string_view why) {
   pipeline.add_message(skip_warning(line_number, why).view());
+}
+
+// A point that the pipeline's reading stage dropped, as its batch is
+// written: its warning in its place, and the counts the loop made with it.
+inline void report_dropped(track::TextOutput& messages, std::uint64_t line_number, std::string_view why,
+                           std::uint64_t& points, std::uint64_t& skipped) {
+  messages.put_text(skip_warning(line_number, why).view());
+  --points;
+  ++skipped;
+}
+
+// A position that the reading stage read for point i: kept where it lies on
+// the globe; otherwise the point is dropped with the reader's own reason.
+template <class Reason>
+void place_position(gpx::Batch& batch, std::size_t i, bool readable, double latitude, double longitude,
+                    Reason unreadable, Reason off_the_globe, Reason kept) {
+  const bool on_the_globe = readable && std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180;
+  batch.dropped[i] = !readable ? unreadable : !on_the_globe ? off_the_globe : kept;
+  batch.latitudes[i] = on_the_globe ? latitude : 0;
+  batch.longitudes[i] = on_the_globe ? longitude : 0;
 }
 
 // While it lives, a read that fails mid-file closes the document first, as

@@ -394,18 +394,13 @@ void read_positions(void* context, Batch& batch) {
     double longitude = 0;
     const bool readable = read_degrees(track::from_column(line, batch.latitude_offsets[i]), mode_index, latitude) &&
                           read_degrees(track::from_column(line, batch.longitude_offsets[i]), mode_index, longitude);
-    const bool on_the_globe = readable && std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180;
-    batch.dropped[i] = !readable ? position_unreadable : !on_the_globe ? off_the_globe : kept;
-    batch.latitudes[i] = on_the_globe ? latitude : 0;
-    batch.longitudes[i] = on_the_globe ? longitude : 0;
+    place_position(batch, i, readable, latitude, longitude, position_unreadable, off_the_globe, kept);
   }
 }
 
 void drop_point(void* context, std::uint64_t line_number, std::uint8_t reason) {
   PointLineReading& reading = *static_cast<PointLineReading*>(context);
-  reading.messages.put_text(skip_warning(line_number, drop_reasons[reason]).view());
-  --reading.points;
-  ++reading.skipped;
+  report_dropped(reading.messages, line_number, drop_reasons[reason], reading.points, reading.skipped);
 }
 
 // A track text file's reading: the document's pipeline, the line reading
