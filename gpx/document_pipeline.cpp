@@ -21,6 +21,7 @@ DocumentPipeline::DocumentPipeline(const DocumentWriter& writer, track::TextOutp
 DocumentPipeline::~DocumentPipeline() {
   // The workers finish the job in hand before the batches and the point lines' context go.
   reader_.reset();
+  second_reader_.reset();
   formatter_.reset();
 }
 
@@ -119,7 +120,7 @@ void DocumentPipeline::add_point(double latitude, double longitude, std::int64_t
 // The reading stage: the points that came as lines get their positions; it
 // touches only the batch and the point lines' context.
 void DocumentPipeline::read(Batch& batch) {
-  if (point_lines_.read != nullptr) point_lines_.read(point_lines_.context, batch);
+  if (point_lines_.read != nullptr) point_lines_.read(point_lines_.context, batch, 0, batch.size);
   batch.stage = Stage::formatting;
 }
 
@@ -297,9 +298,18 @@ void DocumentPipeline::take_to_end(Batch& batch) {
   write(batch);
 }
 
+// The reading stage is the longest of the three for track text: two
+// threads take a half of the batch each.
 void DocumentPipeline::read_behind(void* pipeline) {
   auto& self = *static_cast<DocumentPipeline*>(pipeline);
-  self.read(self.behind(1));
+  Batch& batch = self.behind(1);
+  self.point_lines_.read(self.point_lines_.context, batch, 0, batch.size / 2);
+}
+
+void DocumentPipeline::read_behind_second(void* pipeline) {
+  auto& self = *static_cast<DocumentPipeline*>(pipeline);
+  Batch& batch = self.behind(1);
+  self.point_lines_.read(self.point_lines_.context, batch, batch.size / 2, batch.size);
 }
 
 void DocumentPipeline::format_behind(void* pipeline) {
@@ -313,7 +323,10 @@ void DocumentPipeline::start_workers() {
     for (std::unique_ptr<Batch>& batch : ring_) {
       if (batch == nullptr) batch.reset(new Batch);
     }
-    if (point_lines_.read != nullptr) reader_ = std::make_unique<BatchWorker>();
+    if (point_lines_.read != nullptr) {
+      reader_ = std::make_unique<BatchWorker>();
+      second_reader_ = std::make_unique<BatchWorker>();
+    }
     formatter_ = std::make_unique<BatchWorker>();
   } catch (const std::system_error&) {
     // No threads to be had: the batches take their stages in place.
@@ -326,6 +339,7 @@ void DocumentPipeline::start_workers() {
 
 void DocumentPipeline::stay_in_place() {
   reader_.reset();
+  second_reader_.reset();
   formatter_.reset();
   for (std::size_t slot = 0; slot < ring_.size(); ++slot) {
     if (slot != filling_) ring_[slot].reset();
@@ -344,6 +358,7 @@ void DocumentPipeline::pass_on() {
     return;
   }
   if (reader_ != nullptr) reader_->wait();
+  if (second_reader_ != nullptr) second_reader_->wait();
   formatter_->wait();
   Batch& formatted = behind(2);
   if (formatted.stage == Stage::formatted) write(formatted);
@@ -351,12 +366,18 @@ void DocumentPipeline::pass_on() {
   filling_ = (filling_ + 1) % ring_.size();
   if (reader_ == nullptr && behind(1).stage == Stage::reading) read(behind(1));
   if (behind(2).stage == Stage::formatting) formatter_->start(format_behind, this);
-  if (reader_ != nullptr) reader_->start(read_behind, this);
+  if (reader_ != nullptr) {
+    // Read by the time anything looks at its stage again: every look waits for the readers first.
+    behind(1).stage = Stage::formatting;
+    reader_->start(read_behind, this);
+    second_reader_->start(read_behind_second, this);
+  }
 }
 
 void DocumentPipeline::write_waiting() {
   if (formatter_ != nullptr) {
     if (reader_ != nullptr) reader_->wait();
+    if (second_reader_ != nullptr) second_reader_->wait();
     formatter_->wait();
     // Oldest first: the batch formatted, then the one read, then the one filling.
     for (std::size_t steps = ring_.size() - 1; steps > 0; --steps) {

@@ -139,12 +139,13 @@ struct Batch {
 };
 
 // Points that come as lines of track text: `read` gives each point of a
-// batch its latitude and longitude from its line, or drops it, in the
-// reading stage (on a thread of its own with workers); `dropped` hears of
+// batch from `begin` to `end` its latitude and longitude from its line, or
+// drops it, in the reading stage (with workers, two threads each read half
+// a batch at once: it keeps nothing of its own between calls); `dropped` hears of
 // each dropped point in its place among the written points, on the thread
 // that writes the document.
 struct PointLines {
-  void (*read)(void* context, Batch& batch) = nullptr;
+  void (*read)(void* context, Batch& batch, std::size_t begin, std::size_t end) = nullptr;
   void (*dropped)(void* context, std::uint64_t line_number, std::uint8_t reason) = nullptr;
   void* context = nullptr;
 };
@@ -290,6 +291,7 @@ class DocumentPipeline {
   void write(Batch& batch);
   void take_to_end(Batch& batch);
   static void read_behind(void* pipeline);
+  static void read_behind_second(void* pipeline);
   static void format_behind(void* pipeline);
 
   const DocumentWriter& writer_;
@@ -307,7 +309,9 @@ class DocumentPipeline {
   // points takes a batch's memory and no thread.
   alignas(cache_line_size) std::array<std::unique_ptr<Batch>, stages_at_once> ring_{std::unique_ptr<Batch>{new Batch}};
   std::size_t filling_ = 0;
+  // The reading stage's two threads, each on half of the batch.
   std::unique_ptr<BatchWorker> reader_{};
+  std::unique_ptr<BatchWorker> second_reader_{};
   std::unique_ptr<BatchWorker> formatter_{};
 };
 

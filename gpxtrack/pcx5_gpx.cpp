@@ -589,9 +589,9 @@ std::string_view word_at(std::string_view line, std::size_t offset) {
 
 // The positions of a batch's T records, off the loop's thread; a position
 // that is no coordinate or lies off the globe drops its point.
-void read_positions(void* context, gpx::Batch& batch) {
+void read_positions(void* context, gpx::Batch& batch, std::size_t begin, std::size_t end) {
   const int mode_index = static_cast<const LineReading*>(context)->mode_index;
-  for (std::size_t i = 0; i < batch.size; ++i) {
+  for (std::size_t i = begin; i < end; ++i) {
     if (batch.line_lengths[i] == 0) {
       batch.dropped[i] = kept;  // a point read in the loop
       continue;

@@ -124,7 +124,6 @@ struct PointLineReading {
   int mode_index = track::no_mode;
   std::uint64_t points = 0;
   std::uint64_t skipped = 0;
-  track::MonthMemo months{};  // the reading stage's own
 };
 
 // A track point line's fields as the loop reads them: where its position
@@ -348,13 +347,14 @@ constexpr std::array<std::string_view, 7> drop_reasons = {"",
 
 // The fields of a whole line, in the reading stage: its time, fraction and
 // segment flag into the batch, and where its position texts start.
-DropReason read_line_fields(PointLineReading& reading, Batch& batch, std::size_t i, std::string_view line) {
+DropReason read_line_fields(PointLineReading& reading, track::MonthMemo& months, Batch& batch, std::size_t i,
+                            std::string_view line) {
   PointFields fields;
   // A segment that a line skipped before started keeps its start; a
   // dropped point's segment starts at the next point written.
   if (!read_fixed_columns(line, reading.mode_index, fields) && !read_by_commas(line, fields)) return fields_unreadable;
   std::int64_t seconds = 0;
-  const std::string_view why = time_or_why_not(fields, reading.zone_seconds, reading.months, seconds);
+  const std::string_view why = time_or_why_not(fields, reading.zone_seconds, months, seconds);
   batch.segment_starts[i] = batch.segment_starts[i] || fields.flagged;
   if (!why.empty()) {
     return !track::date_exists(fields.year, fields.month, fields.day)             ? no_such_date
@@ -373,10 +373,12 @@ DropReason read_line_fields(PointLineReading& reading, Batch& batch, std::size_t
 // thread: the fields of the lines the loop only handed on, and every
 // line's position; a line whose fields, time or position cannot be read,
 // or whose position lies off the globe, drops its point.
-void read_positions(void* context, Batch& batch) {
+void read_positions(void* context, Batch& batch, std::size_t begin, std::size_t end) {
   PointLineReading& reading = *static_cast<PointLineReading*>(context);
   const int mode_index = reading.mode_index;
-  for (std::size_t i = 0; i < batch.size; ++i) {
+  // The memo lives for the call: two threads read the halves of a batch at once.
+  track::MonthMemo months;
+  for (std::size_t i = begin; i < end; ++i) {
     // A waypoint came with its position read.
     if (batch.line_lengths[i] == 0) {
       batch.dropped[i] = kept;
@@ -384,7 +386,7 @@ void read_positions(void* context, Batch& batch) {
     }
     const std::string_view line(batch.lines[i].data(), batch.line_lengths[i]);
     if (batch.latitude_offsets[i] == gpx::fields_unread) {
-      const DropReason why = read_line_fields(reading, batch, i, line);
+      const DropReason why = read_line_fields(reading, months, batch, i, line);
       if (why != kept) {
         batch.dropped[i] = why;
         continue;

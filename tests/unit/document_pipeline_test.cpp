@@ -74,8 +74,8 @@ struct LineReading {
   int dropped = 0;
 };
 
-void read_lines(void*, gpx::Batch& batch) {
-  for (std::size_t i = 0; i < batch.size; ++i) {
+void read_lines(void*, gpx::Batch& batch, std::size_t begin, std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i) {
     const std::string line(batch.lines[i].data(), batch.line_lengths[i]);
     char* rest = nullptr;
     batch.latitudes[i] = std::strtod(line.c_str(), &rest);
