@@ -283,13 +283,16 @@ bool read_coordinate(std::string_view word, char positive, char negative, int mo
   return read_signed_degrees(word, positive, negative, degrees);
 }
 
+// Month names, field names and date formats are read in any case.
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // A month's name in any case ("MAR", "Mar", "mar") from 0, or -1.
 std::int64_t month_from_name(std::string_view month) {
   if (month.size() != 3) return -1;
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   for (std::size_t m = 0; m < track::month_abbreviations.size(); ++m) {
     const std::string_view name = track::month_abbreviations[m];
-    if (lower(month[0]) == lower(name[0]) && lower(month[1]) == lower(name[1]) && lower(month[2]) == lower(name[2])) {
+    if (ascii_lower(month[0]) == ascii_lower(name[0]) && ascii_lower(month[1]) == ascii_lower(name[1]) &&
+        ascii_lower(month[2]) == ascii_lower(name[2])) {
       return static_cast<std::int64_t>(m);
     }
   }
@@ -332,15 +335,14 @@ bool read_stamp(std::string_view date, std::string_view time, std::int64_t& seco
 // characters as they stand. "dd/mm/yyyy" reads 23/08/2005.
 bool read_date_by_format(std::string_view format, std::string_view date, int& year, std::int64_t& month_from_0,
                          int& day) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   year = -1;
   month_from_0 = -1;
   day = -1;
   std::size_t at = 0;
   for (std::size_t f = 0; f < format.size();) {
-    const char letter = lower(format[f]);
+    const char letter = ascii_lower(format[f]);
     std::size_t run = 1;
-    while (f + run < format.size() && lower(format[f + run]) == letter) ++run;
+    while (f + run < format.size() && ascii_lower(format[f + run]) == letter) ++run;
     f += run;
     if (letter != 'd' && letter != 'm' && letter != 'y') {
       if (date.substr(at, run) != format.substr(f - run, run)) return false;
@@ -732,9 +734,8 @@ void read_field_layout(Reading& reading, std::string_view line) {
     Field field = Field::other;
     for (const FieldName& known : field_names) {
       if (word.size() == known.name.size() &&
-          std::equal(word.begin(), word.end(), known.name.begin(), [](char a, char b) {
-            return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
-          })) {
+          std::equal(word.begin(), word.end(), known.name.begin(),
+                     [](char a, char b) { return ascii_lower(a) == ascii_lower(b); })) {
         field = known.field;
       }
     }

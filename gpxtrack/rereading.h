@@ -56,6 +56,8 @@ class Rereading {
   bool in_gpx_order(const OrderCheck& check, track::TextOutput& messages, gpx::DocumentPipeline& pipeline);
 
  private:
+  // The file from its start; one that can no longer be opened is a read failure.
+  void open_or_fail(track::TextOutput& messages, gpx::DocumentPipeline& pipeline);
   void close();
   const char* path_;
   int fd_ = -1;
