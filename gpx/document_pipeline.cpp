@@ -20,8 +20,8 @@ DocumentPipeline::DocumentPipeline(const DocumentWriter& writer, track::TextOutp
 
 DocumentPipeline::~DocumentPipeline() {
   // The workers finish the job in hand before the batches and the point lines' context go.
-  reader_.reset();
-  second_reader_.reset();
+  for (std::unique_ptr<BatchWorker>& reader : readers_) reader.reset();
+  shifter_.reset();
   formatter_.reset();
 }
 
@@ -121,19 +121,23 @@ void DocumentPipeline::add_point(double latitude, double longitude, std::int64_t
 // touches only the batch and the point lines' context.
 void DocumentPipeline::read(Batch& batch) {
   if (point_lines_.read != nullptr) point_lines_.read(point_lines_.context, batch, 0, batch.size);
-  batch.stage = Stage::formatting;
+  batch.stage = Stage::shifting;
 }
 
-// The formatting stage: the points shifted and, with the events in their
-// places, written as the writer's text; touches the shift and the document,
-// not the output.
-void DocumentPipeline::format(Batch& batch) {
+// The shifting stage: the points moved to WGS 84; touches the shift alone.
+void DocumentPipeline::shift(Batch& batch) {
   if (batch.size > 0) {
     shift_.transform(shift_.backend, datum::ShiftBatch{std::span(batch.latitudes).first(batch.size),
                                                        std::span(batch.longitudes).first(batch.size),
                                                        std::span(batch.latitude_units).first(batch.size),
                                                        std::span(batch.longitude_units).first(batch.size)});
   }
+  batch.stage = Stage::formatting;
+}
+
+// The formatting stage: the points, with the events in their places,
+// written as the writer's text; touches the document, not the output.
+void DocumentPipeline::format(Batch& batch) {
   BatchText text{batch.text.data(), 0};
   batch.outlet_count = 0;
   std::size_t next_event = 0;
@@ -294,27 +298,28 @@ void DocumentPipeline::write(Batch& batch) {
 void DocumentPipeline::take_to_end(Batch& batch) {
   if (batch.stage == Stage::filling) batch.stage = Stage::reading;
   if (batch.stage == Stage::reading) read(batch);
+  if (batch.stage == Stage::shifting) shift(batch);
   if (batch.stage == Stage::formatting) format(batch);
   write(batch);
 }
 
-// The reading stage is the longest of the three for track text: two
-// threads take a half of the batch each.
-void DocumentPipeline::read_behind(void* pipeline) {
-  auto& self = *static_cast<DocumentPipeline*>(pipeline);
+// One reader thread's share of the batch behind the filling one.
+void DocumentPipeline::read_share(void* share) {
+  const ReadingShare& mine = *static_cast<const ReadingShare*>(share);
+  DocumentPipeline& self = *mine.pipeline;
   Batch& batch = self.behind(1);
-  self.point_lines_.read(self.point_lines_.context, batch, 0, batch.size / 2);
+  self.point_lines_.read(self.point_lines_.context, batch, batch.size * mine.index / reading_threads,
+                         batch.size * (mine.index + 1) / reading_threads);
 }
 
-void DocumentPipeline::read_behind_second(void* pipeline) {
+void DocumentPipeline::shift_behind(void* pipeline) {
   auto& self = *static_cast<DocumentPipeline*>(pipeline);
-  Batch& batch = self.behind(1);
-  self.point_lines_.read(self.point_lines_.context, batch, batch.size / 2, batch.size);
+  self.shift(self.behind(2));
 }
 
 void DocumentPipeline::format_behind(void* pipeline) {
   auto& self = *static_cast<DocumentPipeline*>(pipeline);
-  self.format(self.behind(2));
+  self.format(self.behind(3));
 }
 
 void DocumentPipeline::start_workers() {
@@ -324,9 +329,12 @@ void DocumentPipeline::start_workers() {
       if (batch == nullptr) batch.reset(new Batch);
     }
     if (point_lines_.read != nullptr) {
-      reader_ = std::make_unique<BatchWorker>();
-      second_reader_ = std::make_unique<BatchWorker>();
+      for (std::size_t r = 0; r < reading_threads; ++r) {
+        shares_[r] = ReadingShare{this, r};
+        readers_[r] = std::make_unique<BatchWorker>();
+      }
     }
+    shifter_ = std::make_unique<BatchWorker>();
     formatter_ = std::make_unique<BatchWorker>();
   } catch (const std::system_error&) {
     // No threads to be had: the batches take their stages in place.
@@ -338,8 +346,8 @@ void DocumentPipeline::start_workers() {
 }
 
 void DocumentPipeline::stay_in_place() {
-  reader_.reset();
-  second_reader_.reset();
+  for (std::unique_ptr<BatchWorker>& reader : readers_) reader.reset();
+  shifter_.reset();
   formatter_.reset();
   for (std::size_t slot = 0; slot < ring_.size(); ++slot) {
     if (slot != filling_) ring_[slot].reset();
@@ -348,8 +356,9 @@ void DocumentPipeline::stay_in_place() {
 
 // The filling batch is done with. In place it takes its stages at once;
 // with workers the ring turns: the formatted batch is written and filled
-// anew, the one read goes to be formatted, and the full one to be read
-// (where there is no reader it waits a turn, read by nothing).
+// anew, the one shifted goes to be formatted, the one read to be shifted,
+// and the full one to be read (where there is no reader it waits a turn,
+// read by nothing).
 void DocumentPipeline::pass_on() {
   // Only a batch full of points starts the threads: a small file takes none.
   if (threads_wanted_ && filling().size == batch_size) start_workers();
@@ -357,29 +366,34 @@ void DocumentPipeline::pass_on() {
     take_to_end(filling());
     return;
   }
-  if (reader_ != nullptr) reader_->wait();
-  if (second_reader_ != nullptr) second_reader_->wait();
-  formatter_->wait();
-  Batch& formatted = behind(2);
+  wait_for_workers();
+  // The oldest batch, formatted, is the next to fill.
+  Batch& formatted = behind(ring_.size() - 1);
   if (formatted.stage == Stage::formatted) write(formatted);
   filling().stage = Stage::reading;
   filling_ = (filling_ + 1) % ring_.size();
-  if (reader_ == nullptr && behind(1).stage == Stage::reading) read(behind(1));
-  if (behind(2).stage == Stage::formatting) formatter_->start(format_behind, this);
-  if (reader_ != nullptr) {
+  if (readers_[0] == nullptr && behind(1).stage == Stage::reading) read(behind(1));
+  if (behind(2).stage == Stage::shifting) shifter_->start(shift_behind, this);
+  if (behind(3).stage == Stage::formatting) formatter_->start(format_behind, this);
+  if (readers_[0] != nullptr) {
     // Read by the time anything looks at its stage again: every look waits for the readers first.
-    behind(1).stage = Stage::formatting;
-    reader_->start(read_behind, this);
-    second_reader_->start(read_behind_second, this);
+    behind(1).stage = Stage::shifting;
+    for (std::size_t r = 0; r < reading_threads; ++r) readers_[r]->start(read_share, &shares_[r]);
   }
+}
+
+void DocumentPipeline::wait_for_workers() {
+  for (const std::unique_ptr<BatchWorker>& reader : readers_) {
+    if (reader != nullptr) reader->wait();
+  }
+  shifter_->wait();
+  formatter_->wait();
 }
 
 void DocumentPipeline::write_waiting() {
   if (formatter_ != nullptr) {
-    if (reader_ != nullptr) reader_->wait();
-    if (second_reader_ != nullptr) second_reader_->wait();
-    formatter_->wait();
-    // Oldest first: the batch formatted, then the one read, then the one filling.
+    wait_for_workers();
+    // Oldest first: the batch formatted, then the one shifted, then the one read, then the one filling.
     for (std::size_t steps = ring_.size() - 1; steps > 0; --steps) {
       Batch& batch = behind(steps);
       if (batch.stage != Stage::filling) take_to_end(batch);

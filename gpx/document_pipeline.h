@@ -1,9 +1,9 @@
 // The document pipeline: points, track names, track ends and messages go
 // into batches in the order a reader hands them over; each batch is read
 // (its points' positions from their lines, for points that came as lines),
-// then formatted (shifted to WGS 84 and written as the document writer's
-// text), then written out, its messages and dropped points in their places.
-// With workers the three batches of the ring take those stages at once.
+// shifted to WGS 84, formatted (written as the document writer's text), then
+// written out, its messages and dropped points in their places. With workers
+// the four batches of the ring take those stages at once.
 #pragma once
 
 #include <algorithm>
@@ -29,14 +29,20 @@ namespace gpx {
 // alike), which two threads' hot data should not share.
 inline constexpr std::size_t cache_line_size = 64;
 
-// Points wait in a batch so that the datum shift takes many at a time.
-inline constexpr std::size_t batch_size = 4096;
+// Points wait in a batch so that the datum shift takes many at a time, and
+// so that the stages, which hand their batches on together, wake each other
+// seldom: at 4096 points the waking cost text files a quarter of their time.
+inline constexpr std::size_t batch_size = 16384;
 
-// What the next stage of a batch does; a batch is filled, read, formatted and written in turn.
-enum class Stage { filling, reading, formatting, formatted };
+// The reading stage is the longest: this many threads share it, each
+// reading its part of the batch (PCX5 and text both gain from a third).
+inline constexpr std::size_t reading_threads = 3;
 
-// The ring: one batch filling, one being read, one being formatted.
-inline constexpr std::size_t stages_at_once = 3;
+// What the next stage of a batch does; a batch is filled, read, shifted, formatted and written in turn.
+enum class Stage { filling, reading, shifting, formatting, formatted };
+
+// The ring: one batch filling, one being read, one being shifted, one being formatted.
+inline constexpr std::size_t stages_at_once = 4;
 
 // A batch passes on once it holds this many events (names, ends, messages),
 // whatever its points: a file of many bad lines still flows.
@@ -140,8 +146,8 @@ struct Batch {
 
 // Points that come as lines of track text: `read` gives each point of a
 // batch from `begin` to `end` its latitude and longitude from its line, or
-// drops it, in the reading stage (with workers, two threads each read half
-// a batch at once: it keeps nothing of its own between calls); `dropped` hears of
+// drops it, in the reading stage (with workers, the reading threads each
+// read their part of a batch at once: it keeps nothing of its own between calls); `dropped` hears of
 // each dropped point in its place among the written points, on the thread
 // that writes the document.
 struct PointLines {
@@ -157,8 +163,8 @@ struct PointLine {
   std::uint64_t line_number;
 };
 
-// Whether full batches are read and formatted on threads of their own. A
-// reader thread starts only where points come as lines.
+// Whether full batches are read and formatted on threads of their own.
+// Reader threads start only where points come as lines.
 enum class Workers { none, wanted };
 
 // Where the reader's messages go: into the pipeline (add_message), or
@@ -284,14 +290,16 @@ class DocumentPipeline {
   }
   void pass_on();
   void start_workers();
+  void wait_for_workers();
   void stay_in_place();
   void read(Batch& batch);
+  void shift(Batch& batch);
   void format(Batch& batch);
   void apply(Batch& batch, const Event& event, BatchText& text);
   void write(Batch& batch);
   void take_to_end(Batch& batch);
-  static void read_behind(void* pipeline);
-  static void read_behind_second(void* pipeline);
+  static void read_share(void* share);
+  static void shift_behind(void* pipeline);
   static void format_behind(void* pipeline);
 
   const DocumentWriter& writer_;
@@ -309,9 +317,14 @@ class DocumentPipeline {
   // points takes a batch's memory and no thread.
   alignas(cache_line_size) std::array<std::unique_ptr<Batch>, stages_at_once> ring_{std::unique_ptr<Batch>{new Batch}};
   std::size_t filling_ = 0;
-  // The reading stage's two threads, each on half of the batch.
-  std::unique_ptr<BatchWorker> reader_{};
-  std::unique_ptr<BatchWorker> second_reader_{};
+  // The reading stage's threads, each on its share of the batch.
+  struct ReadingShare {
+    DocumentPipeline* pipeline;
+    std::size_t index;
+  };
+  std::array<ReadingShare, reading_threads> shares_{};
+  std::array<std::unique_ptr<BatchWorker>, reading_threads> readers_{};
+  std::unique_ptr<BatchWorker> shifter_{};
   std::unique_ptr<BatchWorker> formatter_{};
 };
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 
+#include "byte_scans.h"
 #include "decimal_reading.h"
 #include "fixed_writing.h"
 #include "jst_shift.h"
@@ -133,12 +135,18 @@ struct Settings {
 
 // What the pipeline's reading stage shares with the loop: the coordinate
 // system, which it reads the T records' positions in (the loop changes it
-// only once the pipeline is written out), and the counts, which a dropped
-// point changes when its batch is written.
+// only once the pipeline is written out), the zone, and the counts, which a
+// dropped point changes when its batch is written.
 struct LineReading {
   track::TextOutput& messages;
   int mode_index = track::no_mode;
-  std::uint64_t points = 0;
+  // The zone of the times of the records it reads whole (the loop changes
+  // it, too, only once the pipeline is written out).
+  std::int64_t zone_seconds = 0;
+  // The loop counts every record while the reading stage's threads read the
+  // settings above: sharing their cache line, each count would take the line
+  // from the readers and back.
+  alignas(gpx::cache_line_size) std::uint64_t points = 0;
   std::uint64_t skipped = 0;
 };
 
@@ -172,19 +180,42 @@ void warn_skipped(Reading& reading, std::string_view why) {
   ++reading.lines.skipped;
 }
 
-// The blank-separated words of a text, as many as fit.
-// Character by character: a record's words are a few characters each.
+// The blank-separated words of a text, as many as fit. Sixteen bytes at a
+// time, by where blanks start and end: the reading stage splits every T
+// record, and byte by byte that took a third of its time. The tail of the
+// text, short of sixteen bytes, is scanned byte by byte: nothing behind the
+// text is read.
 template <std::size_t count>
 std::size_t split_words(std::string_view text, std::array<std::string_view, count>& words) {
+  constexpr unsigned all_bits = (1U << track::scan_width) - 1;
   std::size_t found = 0;
-  std::size_t i = 0;
-  while (found < count) {
-    while (i < text.size() && text[i] == ' ') ++i;
-    if (i == text.size()) break;
-    const std::size_t start = i;
-    while (i < text.size() && text[i] != ' ') ++i;
-    words[found++] = text.substr(start, i - start);
+  bool in_word = false;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < text.size(); at += track::scan_width) {
+    const std::size_t left = text.size() - at;
+    unsigned blanks = 0;
+    if (left >= track::scan_width) {
+      blanks = track::equal_bits(text.data() + at, ' ');
+    } else {
+      // Past the text's end counts as blank, which ends its last word.
+      for (std::size_t i = 0; i < left; ++i) blanks |= (text[at + i] == ' ' ? 1U : 0U) << i;
+      blanks |= all_bits & ~((1U << left) - 1);
+    }
+    // Where a byte differs from the one before it (before the first, a blank).
+    unsigned edges = (blanks ^ ((blanks << 1) | (in_word ? 0U : 1U))) & all_bits;
+    for (; edges != 0; edges &= edges - 1) {
+      const std::size_t edge = at + static_cast<std::size_t>(std::countr_zero(edges));
+      if (!in_word) {
+        start = edge;
+      } else {
+        words[found++] = text.substr(start, edge - start);
+        if (found == count) return found;
+      }
+      in_word = !in_word;
+    }
   }
+  // A text of whole scans may end inside its last word.
+  if (in_word) words[found++] = text.substr(start);
   return found;
 }
 
@@ -579,9 +610,20 @@ std::string_view why_not_written(const RecordPoint& point) {
 }
 
 // Why the reading stage drops a T record's point, and what the warning says: as the loop would have.
-enum DropReason : std::uint8_t { kept, position_unreadable, off_the_globe };
-constexpr std::array<std::string_view, 3> drop_reasons = {"", "not a T record of position, date, time and altitude",
-                                                          "its position lies off the globe"};
+enum DropReason : std::uint8_t { kept, record_unreadable, off_the_globe, no_such_date, no_such_time, beyond_the_years };
+constexpr std::array<std::string_view, 6> drop_reasons = {"",
+                                                          "not a T record of position, date, time and altitude",
+                                                          "its position lies off the globe",
+                                                          "its date does not exist",
+                                                          "its time does not exist",
+                                                          "its time lies outside the years 1 to 9999"};
+
+// Why a date and time in their shapes did not exist, as a reason to drop the point.
+DropReason stamp_reason(std::string_view problem) {
+  return problem == drop_reasons[no_such_date]   ? no_such_date
+         : problem == drop_reasons[no_such_time] ? no_such_time
+                                                 : record_unreadable;
+}
 
 // The word of a record's line at an offset, up to the blank behind it.
 std::string_view word_at(std::string_view line, std::size_t offset) {
@@ -589,32 +631,74 @@ std::string_view word_at(std::string_view line, std::size_t offset) {
   return rest.substr(0, rest.find(' '));
 }
 
-// The positions of a batch's T records, off the loop's thread; a position
-// that is no coordinate or lies off the globe drops its point.
+// A position from its two words in the coordinate system's notation, or by their signs.
+bool read_position(std::string_view latitude_text, std::string_view longitude_text, int mode_index, double& latitude,
+                   double& longitude) {
+  // Both numbers first, then both notations: the two conversions overlap.
+  if (read_hemisphere_value(latitude_text, 'N', 'S', latitude) &&
+      read_hemisphere_value(longitude_text, 'E', 'W', longitude)) {
+    latitude = degrees_from_pcx5(latitude, mode_index);
+    longitude = degrees_from_pcx5(longitude, mode_index);
+    return true;
+  }
+  return read_coordinate(latitude_text, 'N', 'S', mode_index, latitude) &&
+         read_coordinate(longitude_text, 'E', 'W', mode_index, longitude);
+}
+
+// A blank-separated T record in PCX5's own order and dates, read whole in
+// the reading stage: its point into the batch, or why it is dropped, with
+// the reasons in the order the loop checks them (the fields, the position,
+// the date and time, the altitude, then where and when the point lies).
+DropReason read_whole_t_record(const LineReading& lines, StampMemo& months, gpx::Batch& batch, std::size_t i,
+                               std::string_view line) {
+  std::array<std::string_view, t_record_fields> words{};
+  double latitude = 0;
+  double longitude = 0;
+  if (split_words(line.substr(record_prefix_length), words) != t_record_fields ||
+      !read_position(words[0], words[1], lines.mode_index, latitude, longitude)) {
+    return record_unreadable;
+  }
+  months.problem = {};
+  std::int64_t seconds = 0;
+  if (!read_stamp(words[2], words[3], seconds, months)) return stamp_reason(months.problem);
+  double metres = 0;
+  int decimals = gpx::no_elevation;
+  if (!read_altitude(words[4], metres, decimals)) return record_unreadable;
+  if (!(std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180)) return off_the_globe;
+  seconds -= lines.zone_seconds;
+  if (seconds < earliest_second || seconds > latest_second) return beyond_the_years;
+  batch.latitudes[i] = latitude;
+  batch.longitudes[i] = longitude;
+  batch.seconds_since_1970[i] = seconds;
+  batch.second_fractions[i] = {};
+  batch.elevations[i] = metres;
+  batch.elevation_decimals[i] = decimals;
+  return kept;
+}
+
+// The positions of a batch's T records, off the loop's thread, and the
+// records the loop handed on whole; a record that cannot be read, or a
+// position that is no coordinate or lies off the globe, drops its point.
 void read_positions(void* context, gpx::Batch& batch, std::size_t begin, std::size_t end) {
-  const int mode_index = static_cast<const LineReading*>(context)->mode_index;
+  const LineReading& lines = *static_cast<const LineReading*>(context);
+  // The memo lives for the call: the reading threads read their parts of a batch at once.
+  StampMemo months;
   for (std::size_t i = begin; i < end; ++i) {
     if (batch.line_lengths[i] == 0) {
       batch.dropped[i] = kept;  // a point read in the loop
       continue;
     }
     const std::string_view line(batch.lines[i].data(), batch.line_lengths[i]);
+    if (batch.latitude_offsets[i] == gpx::fields_unread) {
+      batch.dropped[i] = read_whole_t_record(lines, months, batch, i, line);
+      continue;
+    }
     double latitude = 0;
     double longitude = 0;
-    const std::string_view latitude_text = word_at(line, batch.latitude_offsets[i]);
-    const std::string_view longitude_text = word_at(line, batch.longitude_offsets[i]);
-    bool readable = false;
-    // Both numbers first, then both notations: the two conversions overlap.
-    if (read_hemisphere_value(latitude_text, 'N', 'S', latitude) &&
-        read_hemisphere_value(longitude_text, 'E', 'W', longitude)) {
-      latitude = degrees_from_pcx5(latitude, mode_index);
-      longitude = degrees_from_pcx5(longitude, mode_index);
-      readable = true;
-    } else {
-      readable = read_coordinate(latitude_text, 'N', 'S', mode_index, latitude) &&
-                 read_coordinate(longitude_text, 'E', 'W', mode_index, longitude);
-    }
-    place_position(batch, i, readable, latitude, longitude, position_unreadable, off_the_globe, kept);
+    const bool readable =
+        read_position(word_at(line, batch.latitude_offsets[i]), word_at(line, batch.longitude_offsets[i]),
+                      lines.mode_index, latitude, longitude);
+    place_position(batch, i, readable, latitude, longitude, record_unreadable, off_the_globe, kept);
   }
 }
 
@@ -635,6 +719,15 @@ void read_t_record(Reading& reading, std::string_view line) {
     static_assert(track_layout[0] == Field::latitude && track_layout[1] == Field::longitude &&
                   track_layout[2] == Field::date && track_layout[3] == Field::time &&
                   track_layout[4] == Field::altitude);
+    if (reading.track_named && reading.settings.date_format_length == 0 && line.size() <= gpx::point_line_slot) {
+      // The usual record of a track under way goes on whole: the reading
+      // stage reads it beside this loop. A track's first point is read here,
+      // for a track is counted and named only once a point of it is written.
+      reading.pipeline.add_whole_line(line, reading.line_number, reading.segment_pending);
+      reading.segment_pending = false;
+      ++reading.lines.points;
+      return;
+    }
     std::array<std::string_view, t_record_fields> words{};
     if (split_words(line.substr(record_prefix_length), words) == t_record_fields &&
         line.size() <= gpx::point_line_slot &&
@@ -747,6 +840,15 @@ void read_field_layout(Reading& reading, std::string_view line) {
   (named ? reading.settings.waypoint_fields : reading.settings.track_fields) = layout;
 }
 
+// The zone of the times from here on; the records read whole before it keep theirs.
+void set_zone(Reading& reading, std::int64_t zone_seconds) {
+  reading.settings.zone_seconds = zone_seconds;
+  if (reading.lines.zone_seconds != zone_seconds) {
+    reading.pipeline.write_waiting();
+    reading.lines.zone_seconds = zone_seconds;
+  }
+}
+
 // "S Timezone=+01:00" (the zone of the file's times, unless --time-zone
 // gives one) and "S DateFormat=dd/mm/yyyy"; other settings say nothing of positions and times.
 void read_setting(Reading& reading, std::string_view line, bool warns) {
@@ -757,7 +859,7 @@ void read_setting(Reading& reading, std::string_view line, bool warns) {
       if (warns) warn_skipped(reading, "its time zone is not +HH:MM or -HH:MM");
       return;
     }
-    if (!reading.conversion.zone_given) reading.settings.zone_seconds = seconds;
+    if (!reading.conversion.zone_given) set_zone(reading, seconds);
   } else if (setting.starts_with(date_format_setting)) {
     const std::string_view format = track::without_blanks(setting.substr(date_format_setting.size()));
     if (format.empty() || format.size() > reading.settings.date_format.size() ||
@@ -845,9 +947,9 @@ void read_line(Reading& reading, std::string_view line) {
 void read_pass(Reading& reading, Pass pass, std::string_view first_line, bool reread) {
   reading.pass = pass;
   reading.settings = Settings{};
-  reading.settings.zone_seconds = reading.conversion.zone_seconds;
   reading.pipeline.write_waiting();
   reading.lines.mode_index = track::no_mode;
+  set_zone(reading, reading.conversion.zone_seconds);
   reading.order = Pcx5Order{};
   reading.reached = Section::none;
   // Points are on WGS 84 until a datum record says otherwise.

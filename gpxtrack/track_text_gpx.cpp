@@ -122,7 +122,10 @@ struct PointLineReading {
   track::TextOutput& messages;
   std::int64_t zone_seconds;
   int mode_index = track::no_mode;
-  std::uint64_t points = 0;
+  // The reading loop counts every line while the reading stage's threads
+  // read the settings above: sharing their cache line, each count would
+  // take the line from the readers and back.
+  alignas(gpx::cache_line_size) std::uint64_t points = 0;
   std::uint64_t skipped = 0;
 };
 
@@ -376,7 +379,7 @@ DropReason read_line_fields(PointLineReading& reading, track::MonthMemo& months,
 void read_positions(void* context, Batch& batch, std::size_t begin, std::size_t end) {
   PointLineReading& reading = *static_cast<PointLineReading*>(context);
   const int mode_index = reading.mode_index;
-  // The memo lives for the call: two threads read the halves of a batch at once.
+  // The memo lives for the call: the reading threads read their parts of a batch at once.
   track::MonthMemo months;
   for (std::size_t i = begin; i < end; ++i) {
     // A waypoint came with its position read.

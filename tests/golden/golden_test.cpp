@@ -117,6 +117,9 @@ const std::vector<Row> rows = {
     {"gpxtrack", "pcx5_datum_changes_midway", {"-"}, 0},
     {"gpxtrack", "pcx5_as_other_writers_write_it", {"-"}, 0},
     {"gpxtrack", "pcx5_damaged_records_cost_only_themselves", {"-"}, 0},
+    // A zone set inside a track, damaged records behind a track's first point and a track of them alone,
+    // and a record of 48 bytes behind its letter, whose last word ends its last 16-byte scan.
+    {"gpxtrack", "pcx5_zone_and_damage_within_tracks", {"-"}, 0},
     // GPX's longitudes lie in [-180, 180).
     {"gpxtrack", "longitude_180_written_as_minus_180", {"-"}, 0},
     {"gpxtrack", "waypoints_then_track_points", {GOLDEN_DIR "/gpxtrack/waypoints_then_track_points.txt"}, 0},

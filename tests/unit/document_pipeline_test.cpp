@@ -127,10 +127,12 @@ TEST(DocumentPipeline, DroppedPointLinesAreReportedInTheirPlaces) {
   EXPECT_EQ(dropped_in_background, dropped_in_place);
   EXPECT_GT(dropped_in_place, static_cast<int>(gpx::batch_size));
   // Nothing of the track before its first point, which is the first batch's last.
-  EXPECT_LT(in_place.find("Dropped line 4096."), in_place.find("<trk>"));
-  EXPECT_NE(in_place.find("Dropped line 8975.\r\n"), std::string::npos);                 // i = 8973
-  EXPECT_NE(in_place.find("<time>2001-09-09T03:26:43.003Z</time>"), std::string::npos);  // i = 6003
-  EXPECT_NE(in_place.find("<time>2001-09-09T03:26:44Z</time>"), std::string::npos);      // i = 6004
+  EXPECT_LT(in_place.find("Dropped line " + std::to_string(gpx::batch_size) + "."), in_place.find("<trk>"));
+  // Points of the batches behind the first, dropped and written.
+  static_assert(gpx::batch_size < 17946);
+  EXPECT_NE(in_place.find("Dropped line 17948.\r\n"), std::string::npos);                // i = 18 * 997
+  EXPECT_NE(in_place.find("<time>2001-09-09T06:46:43.003Z</time>"), std::string::npos);  // i = 18003
+  EXPECT_NE(in_place.find("<time>2001-09-09T06:46:44Z</time>"), std::string::npos);      // i = 18004
 }
 
 }  // namespace
