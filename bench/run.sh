@@ -58,6 +58,10 @@ if [ -x "$build/gpxtrack/gpxtrack" ]; then
     cases+=("gpxtrack track ${notation^^}|$build/gpxtrack/gpxtrack $data/track_$notation.txt|$data/track_$notation.txt")
   done
   cases+=("gpxtrack PCX5 DMS|$build/gpxtrack/gpxtrack $data/track_dms.pcx|$data/track_dms.pcx")
+  # The other documents from the same reading, against wc -l of the input as GPX's text cases are.
+  for format in kml geojson csv; do
+    cases+=("gpxtrack DMS $format|$build/gpxtrack/gpxtrack --format=$format $data/track_dms.txt|$data/track_dms.txt")
+  done
 fi
 
 if [ "$mode" != measure ]; then

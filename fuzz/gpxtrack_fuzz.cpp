@@ -2,7 +2,11 @@
 // the shared checks: standard output is empty or one whole GPX document,
 // valid UTF-8 without control characters but the line ends, its waypoints,
 // routes and tracks closed and in GPX's order, with no more points than
-// records read, or than lines of text.
+// records read, or than lines of text. The same input as KML, GeoJSON and
+// CSV gives the same messages and status, and a whole document of its
+// kind: KML's elements closed with a placemark for each GPX segment,
+// GeoJSON's brackets and strings closed, CSV's byte-order mark and header
+// with a row of eight fields for each GPX track point.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -56,7 +60,69 @@ int run_with_kept_roads(track::Streams& streams, int argc, char** argv) {
   return gpxtrack::run_with_roads(streams, kept_roads(), argc, argv);
 }
 
-void run_as(const std::string& name, const std::uint8_t* data, std::size_t size) {
+track::CapturedRun run_in_format(std::string& path, const char* format) {
+  char program[] = "gpxtrack";
+  std::string option = std::string("--format=") + format;
+  char* argv[] = {program, option.data(), path.data(), nullptr};
+  return track::run_captured(run_with_kept_roads, 3, argv, {});
+}
+
+// JSON's brackets and braces closed in order, outside its strings, whose escapes are whole.
+void check_json_structure(std::string_view text) {
+  std::string open;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      } else if (c == '\r' || c == '\n') {
+        fuzz::violated("line end in a JSON string");
+      }
+      continue;
+    }
+    if (c == '"') in_string = true;
+    if (c == '[' || c == '{') open.push_back(c);
+    if (c == ']' || c == '}') {
+      if (open.empty() || open.back() != (c == ']' ? '[' : '{')) fuzz::violated("JSON brackets not closed in order");
+      open.pop_back();
+    }
+  }
+  if (in_string || !open.empty()) fuzz::violated("JSON not whole");
+}
+
+// The other formats of the same input, against its GPX.
+void check_other_formats(std::string& path, const track::CapturedRun& gpx) {
+  const std::size_t segments = count_of(gpx.out, "<trkseg>");
+  const std::size_t track_points = count_of(gpx.out, "<trkpt ");
+  for (const char* format : {"kml", "geojson", "csv"}) {
+    const track::CapturedRun run = run_in_format(path, format);
+    if (run.status != gpx.status || run.err != gpx.err) fuzz::violated("another format, other messages or status");
+    fuzz::check_crlf_lines(run.out, "standard output");
+    if (run.out.empty() != gpx.out.empty()) fuzz::violated("another format, a document where GPX has none");
+    if (run.out.empty()) continue;
+    check_utf8_text(run.out);
+    const std::string_view name(format);
+    if (name == "kml") {
+      if (!run.out.starts_with("<?xml") || !run.out.ends_with("</kml>\r\n")) fuzz::violated("KML not whole");
+      if (count_of(run.out, "<Placemark>") != count_of(run.out, "</Placemark>") ||
+          count_of(run.out, "<Folder>") != count_of(run.out, "</Folder>")) {
+        fuzz::violated("KML elements not closed");
+      }
+      if (count_of(run.out, "<name>Segment ") != segments) fuzz::violated("KML placemarks not the GPX's segments");
+    } else if (name == "geojson") {
+      if (!run.out.starts_with(R"({"type":"FeatureCollection")")) fuzz::violated("GeoJSON not whole");
+      check_json_structure(run.out);
+    } else {
+      if (!run.out.starts_with("\xEF\xBB\xBFtrack,name,segment,")) fuzz::violated("CSV without its header");
+      if (count_of(run.out, "\r\n") != track_points + 1) fuzz::violated("CSV rows not the GPX's track points");
+    }
+  }
+}
+
+void run_as(const std::string& name, const std::uint8_t* data, std::size_t size, bool other_formats) {
   std::string path = fuzz::input_file(name, data, size);
   char program[] = "gpxtrack";
   char* argv[] = {program, path.data(), nullptr};
@@ -94,12 +160,14 @@ void run_as(const std::string& name, const std::uint8_t* data, std::size_t size)
   // Each line is read for one point at most, whichever part it is, in however many passes.
   const std::size_t points = count_of(run.out, "<trkpt ") + count_of(run.out, "<wpt ") + count_of(run.out, "<rtept ");
   if (points > records) fuzz::violated("more points than records");
+  if (other_formats) check_other_formats(path, run);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  run_as("input.nyp", data, size);
-  run_as("input.log", data, size);
+  run_as("input.nyp", data, size, false);
+  // One shape is enough for the writers: text and drive logs reach them the same way.
+  run_as("input.log", data, size, true);
   return 0;
 }

@@ -16,7 +16,10 @@ DocumentPipeline::DocumentPipeline(const DocumentWriter& writer, track::TextOutp
       shift_(shift),
       point_lines_(point_lines),
       threads_wanted_(workers == Workers::wanted),
-      write_at_track_ends_(messages_road == Messages::beside) {}
+      write_at_track_ends_(messages_road == Messages::beside),
+      held_(messages) {
+  ring_[0].reset(new Batch(writer.rooms));
+}
 
 DocumentPipeline::~DocumentPipeline() {
   // The workers finish the job in hand before the batches and the point lines' context go.
@@ -37,8 +40,8 @@ Event& DocumentPipeline::add_event(EventKind kind, std::size_t payload_length) {
   return event;
 }
 
-void DocumentPipeline::start_document() {
-  add_event(EventKind::start_document, 0);
+void DocumentPipeline::start_document(std::string_view name) {
+  add_texts_event(EventKind::start_document, name, {});
   if (write_at_track_ends_) write_waiting();
 }
 
@@ -54,14 +57,7 @@ void DocumentPipeline::name_track(std::string_view name, std::string_view descri
   batch.payload_length = event.payload_start + event.payload_length;
 }
 
-void DocumentPipeline::name_track(std::string_view file_name) {
-  Event& event = add_event(EventKind::name_track, track_texts_size);
-  Batch& batch = filling();
-  char* const start = batch.payload.data() + event.payload_start;
-  event.name_length = static_cast<std::size_t>(put_xml_name(start, file_name) - start);
-  event.payload_length = event.name_length;
-  batch.payload_length = event.payload_start + event.payload_length;
-}
+void DocumentPipeline::name_track(std::string_view file_name) { add_texts_event(EventKind::name_track, file_name, {}); }
 
 Event& DocumentPipeline::add_texts_event(EventKind kind, std::string_view name, std::string_view comment) {
   Event& event = add_event(kind, track_texts_size);
@@ -138,16 +134,13 @@ void DocumentPipeline::shift(Batch& batch) {
 // The formatting stage: the points, with the events in their places,
 // written as the writer's text; touches the document, not the output.
 void DocumentPipeline::format(Batch& batch) {
-  BatchText text{batch.text.data(), 0};
-  batch.outlet_count = 0;
+  BatchText text{batch.text.get(), 0, batch.held.get(), 0, batch.outlets.data(), 0};
   std::size_t next_event = 0;
   std::size_t i = 0;
   for (;;) {
     while (next_event < batch.event_count && batch.events[next_event].point_index == i) {
       apply(batch, batch.events[next_event], text);
-      if (batch.events[next_event].kind == EventKind::message) {
-        batch.outlets[batch.outlet_count++] = Outlet{text.length, false, next_event};
-      }
+      if (batch.events[next_event].kind == EventKind::message) text.add_outlet(OutletKind::message, next_event);
       ++next_event;
     }
     if (i == batch.size) break;
@@ -155,7 +148,7 @@ void DocumentPipeline::format(Batch& batch) {
       // A named point goes alone; dropped, it takes its name with it.
       document_.next_point_named = false;
       if (batch.dropped[i]) {
-        batch.outlets[batch.outlet_count++] = Outlet{text.length, true, i};
+        text.add_outlet(OutletKind::dropped_point, i);
       } else {
         writer_.put_named_point(text,
                                 PointRun{batch.latitudes.data(), batch.longitudes.data(), batch.latitude_units.data(),
@@ -165,13 +158,13 @@ void DocumentPipeline::format(Batch& batch) {
                                 document_.next_role,
                                 PointTexts{{document_.point_name.data(), document_.point_name_length},
                                            {document_.point_comment.data(), document_.point_comment_length}},
-                                document_.dates);
+                                document_.writer);
       }
       ++i;
       continue;
     }
     if (batch.dropped[i]) {
-      batch.outlets[batch.outlet_count++] = Outlet{text.length, true, i};
+      text.add_outlet(OutletKind::dropped_point, i);
       // The segment a dropped point started starts at the next point written.
       document_.break_pending = document_.break_pending || batch.segment_starts[i];
       ++i;
@@ -188,9 +181,11 @@ void DocumentPipeline::format(Batch& batch) {
     while (end < stop && !batch.dropped[end]) ++end;
     const bool opens_track = !document_.track_open;
     if (opens_track) {
-      writer_.start_track(text, TrackTexts{{document_.track_name.data(), document_.track_name_length},
-                                           {document_.track_description.data(), document_.track_description_length},
-                                           document_.track_described});
+      writer_.start_track(text,
+                          TrackTexts{{document_.track_name.data(), document_.track_name_length},
+                                     {document_.track_description.data(), document_.track_description_length},
+                                     document_.track_described},
+                          document_.writer);
       document_.track_open = true;
     }
     writer_.put_points(text,
@@ -198,10 +193,12 @@ void DocumentPipeline::format(Batch& batch) {
                                 batch.longitude_units.data(), batch.seconds_since_1970.data(),
                                 batch.second_fractions.data(), batch.segment_starts.data(), batch.elevations.data(),
                                 batch.elevation_decimals.data(), i, end, opens_track},
-                       document_.dates);
+                       document_.writer);
     i = end;
   }
   batch.text_length = text.length;
+  batch.held_length = text.held_length;
+  batch.outlet_count = text.outlet_count;
   batch.stage = Stage::formatted;
 }
 
@@ -223,7 +220,8 @@ void keep_texts(const Batch& batch, const Event& event, std::array<char, xml_tex
 void DocumentPipeline::apply(Batch& batch, const Event& event, BatchText& text) {
   switch (event.kind) {
     case EventKind::start_document:
-      writer_.start_document(text);
+      writer_.start_document(text, DocumentTexts{{batch.payload.data() + event.payload_start, event.name_length}},
+                             document_.writer);
       document_.open = true;
       return;
     case EventKind::name_track: {
@@ -234,16 +232,16 @@ void DocumentPipeline::apply(Batch& batch, const Event& event, BatchText& text) 
       return;
     }
     case EventKind::end_track:
-      if (document_.track_open) writer_.end_track(text);
+      if (document_.track_open) writer_.end_track(text, document_.writer);
       document_.track_open = false;
       return;
     case EventKind::end_document:
       if (!document_.open) return;
-      if (document_.route_open) writer_.end_route(text);
+      if (document_.route_open) writer_.end_route(text, document_.writer);
       document_.route_open = false;
-      if (document_.track_open) writer_.end_track(text);
+      if (document_.track_open) writer_.end_track(text, document_.writer);
       document_.track_open = false;
-      writer_.end_document(text);
+      writer_.end_document(text, document_.writer);
       document_.open = false;
       return;
     case EventKind::message:
@@ -257,41 +255,57 @@ void DocumentPipeline::apply(Batch& batch, const Event& event, BatchText& text) 
     }
     case EventKind::start_route: {
       const char* const payload = batch.payload.data() + event.payload_start;
-      writer_.start_route(text, PointTexts{{payload, event.name_length},
-                                           {payload + event.name_length, event.payload_length - event.name_length}});
+      writer_.start_route(text,
+                          PointTexts{{payload, event.name_length},
+                                     {payload + event.name_length, event.payload_length - event.name_length}},
+                          document_.writer);
       document_.route_open = true;
       return;
     }
     case EventKind::end_route:
-      if (document_.route_open) writer_.end_route(text);
+      if (document_.route_open) writer_.end_route(text, document_.writer);
       document_.route_open = false;
       return;
   }
 }
 
-// The formatted batch to the output, its messages and dropped points' news
-// in their places; the batch is then empty and filled anew.
+// The formatted batch to the output, its messages, dropped points' news
+// and held text in their places; the batch is then empty and filled anew.
+// Held text that no splice of the batch took waits for a later batch's.
 void DocumentPipeline::write(Batch& batch) {
-  const std::string_view text(batch.text.data(), batch.text_length);
+  const std::string_view text(batch.text.get(), batch.text_length);
+  const std::string_view held(batch.held.get(), batch.held_length);
   std::size_t written = 0;
+  std::size_t held_written = 0;
   for (std::size_t o = 0; o < batch.outlet_count; ++o) {
     const Outlet& outlet = batch.outlets[o];
     out_.put_ended_lines(text.substr(written, outlet.text_offset - written));
     written = outlet.text_offset;
-    if (outlet.dropped_point) {
-      point_lines_.dropped(point_lines_.context, batch.line_numbers[outlet.index], batch.dropped[outlet.index]);
-    } else {
-      const Event& event = batch.events[outlet.index];
-      messages_.put_text({batch.payload.data() + event.payload_start, event.payload_length});
+    switch (outlet.kind) {
+      case OutletKind::splice:
+        held_.add(held.substr(held_written, outlet.index - held_written));
+        held_written = outlet.index;
+        held_.write_to(out_);
+        break;
+      case OutletKind::message: {
+        const Event& event = batch.events[outlet.index];
+        messages_.put_text({batch.payload.data() + event.payload_start, event.payload_length});
+        break;
+      }
+      case OutletKind::dropped_point:
+        point_lines_.dropped(point_lines_.context, batch.line_numbers[outlet.index], batch.dropped[outlet.index]);
+        break;
     }
   }
   out_.put_ended_lines(text.substr(written));
+  held_.add(held.substr(held_written));
   batch.stage = Stage::filling;
   batch.size = 0;
   batch.event_count = 0;
   batch.payload_length = 0;
   batch.text_length = 0;
   batch.outlet_count = 0;
+  batch.held_length = 0;
 }
 
 // The stages a batch has left, in place.
@@ -326,7 +340,7 @@ void DocumentPipeline::start_workers() {
   threads_wanted_ = false;
   try {
     for (std::unique_ptr<Batch>& batch : ring_) {
-      if (batch == nullptr) batch.reset(new Batch);
+      if (batch == nullptr) batch.reset(new Batch(writer_.rooms));
     }
     if (point_lines_.read != nullptr) {
       for (std::size_t r = 0; r < reading_threads; ++r) {

@@ -19,6 +19,7 @@
 #include "datum_shift.h"
 #include "document_writer.h"
 #include "gpx_document.h"
+#include "held_text.h"
 #include "jst_shift.h"
 #include "text_io.h"
 #include "track_text.h"
@@ -58,21 +59,26 @@ inline constexpr std::size_t largest_message = message_words_room + track::LineI
 inline constexpr std::size_t largest_event_payload = std::max(track_texts_size, largest_message);
 inline constexpr std::size_t event_payload_capacity = 64 * largest_event_payload;
 
-// The largest of every writer's rooms (GPX is the only writer yet).
-inline constexpr WriterRooms largest_rooms = gpx_rooms;
 // What an event may add to a batch's text: a track's end, the document's
 // start or end (and the end of a route left open), and the start of the
 // track it names, which its next point writes.
 // A named point's event adds the point's text, which is longer than a track
 // point's; a route's start adds its head.
-inline constexpr std::size_t event_text_room =
-    std::max({largest_rooms.document_start + largest_rooms.track_end + largest_rooms.track_start +
-                  largest_rooms.route_end + largest_rooms.document_end,
-              largest_rooms.named_point, largest_rooms.route_start});
-inline constexpr std::size_t point_text_room = largest_rooms.segment_break + largest_rooms.point;
+constexpr std::size_t event_text_room(const WriterRooms& rooms) {
+  return std::max({rooms.document_start + rooms.track_end + rooms.track_start + rooms.route_end + rooms.document_end,
+                   rooms.named_point, rooms.route_start});
+}
 // A batch's first point may open a track that a batch before it named.
-inline constexpr std::size_t batch_text_capacity =
-    largest_rooms.track_start + batch_size * point_text_room + batch_event_capacity * event_text_room;
+constexpr std::size_t batch_text_capacity(const WriterRooms& rooms) {
+  return rooms.track_start + batch_size * (rooms.segment_break + rooms.point) +
+         batch_event_capacity * event_text_room(rooms);
+}
+// Every point, and every event's named point, may be held.
+constexpr std::size_t batch_held_capacity(const WriterRooms& rooms) {
+  return batch_size * rooms.held_point + batch_event_capacity * rooms.held_named_point;
+}
+// Every point may be dropped or end a segment (a splice), every event be a message or end a track or route.
+inline constexpr std::size_t batch_outlet_capacity = 2 * (batch_size + batch_event_capacity);
 
 // A point that arrives as its line of track text keeps the line, to be read
 // for its position in the reading stage (see PointLines).
@@ -104,14 +110,10 @@ struct Event {
   PointRole role;  // a name_point's
 };
 
-// Where in a formatted batch's text a message or a dropped point's news goes out.
-struct Outlet {
-  std::size_t text_offset;
-  bool dropped_point;
-  std::size_t index;  // of the event, or of the dropped point
-};
-
 struct Batch {
+  // The text and held text as large as the writer's steps may write.
+  explicit Batch(const WriterRooms& rooms)
+      : text(new char[batch_text_capacity(rooms)]), held(new char[batch_held_capacity(rooms)]) {}
   Stage stage = Stage::filling;
   std::array<double, batch_size> latitudes{};
   std::array<double, batch_size> longitudes{};
@@ -138,10 +140,13 @@ struct Batch {
   // The batch's text once formatted, CR LF ends and all, and where its
   // messages and dropped points go out. Written before they are read, so
   // left unset: a run that writes a few points does not clear megabytes.
-  std::array<char, batch_text_capacity> text;
+  std::unique_ptr<char[]> text;
   std::size_t text_length = 0;
-  std::array<Outlet, batch_size + batch_event_capacity> outlets;
+  std::array<Outlet, batch_outlet_capacity> outlets;
   std::size_t outlet_count = 0;
+  // The text the writer held, which the splices among the outlets put in (see BatchText).
+  std::unique_ptr<char[]> held;
+  std::size_t held_length = 0;
 };
 
 // Points that come as lines of track text: `read` gives each point of a
@@ -186,7 +191,8 @@ class DocumentPipeline {
   // Waits for the workers, on any road out (a failure mid-file among them).
   ~DocumentPipeline();
 
-  void start_document();
+  // The document's name: its input's (a file's name, "-" for standard input).
+  void start_document(std::string_view name);
   // The name and description of the next track, as block texts; a track is
   // written only once a point arrives in it.
   void name_track(std::string_view name, std::string_view description);
@@ -273,7 +279,7 @@ class DocumentPipeline {
     std::size_t point_name_length = 0;
     std::array<char, xml_text_capacity> point_comment{};
     std::size_t point_comment_length = 0;
-    track::DateMemo dates;  // points of a drive mostly share their day
+    WriterState writer{};
   };
 
   Batch& filling() { return *ring_[filling_]; }
@@ -315,7 +321,7 @@ class DocumentPipeline {
   alignas(cache_line_size) Document document_{};
   // The first batch at once, the others when workers start: a file of a few
   // points takes a batch's memory and no thread.
-  alignas(cache_line_size) std::array<std::unique_ptr<Batch>, stages_at_once> ring_{std::unique_ptr<Batch>{new Batch}};
+  alignas(cache_line_size) std::array<std::unique_ptr<Batch>, stages_at_once> ring_{};
   std::size_t filling_ = 0;
   // The reading stage's threads, each on its share of the batch.
   struct ReadingShare {
@@ -326,6 +332,8 @@ class DocumentPipeline {
   std::array<std::unique_ptr<BatchWorker>, reading_threads> readers_{};
   std::unique_ptr<BatchWorker> shifter_{};
   std::unique_ptr<BatchWorker> formatter_{};
+  // Held text that earlier batches left for a later one to splice in; the writing's alone.
+  HeldText held_;
 };
 
 }  // namespace gpx

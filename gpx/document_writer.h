@@ -2,28 +2,51 @@
 // pipeline hands it, in order (the document's start, its waypoints, its
 // routes with their points, each track's start with its name, its segments
 // and points, its end, the document's end).
-// GPX is the first; KML, GeoJSON and CSV plug in beside it as writers of
-// their own, each a DocumentWriter with its functions and a WriterRooms
-// with its bounds, which document_pipeline.h adds to its largest_rooms.
+// GPX, KML, GeoJSON and CSV are writers of their own, each a DocumentWriter
+// with its functions and a WriterRooms with its bounds, which
+// document_pipeline.h takes the largest of.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string_view>
 
+#include "block_text.h"
 #include "fixed_writing.h"
 #include "jst_shift.h"
+#include "stamp_shapes.h"
 
 namespace gpx {
 
 inline constexpr std::string_view line_end = "\r\n";
 
+// Where something other than a batch's text goes out among it, in the
+// order the formatting met them: everything held so far (a splice), a
+// message, or a dropped point's news. `index` is the held text's length
+// for a splice, the event's index for a message, the point's for a dropped point.
+enum class OutletKind : std::uint8_t { splice, message, dropped_point };
+struct Outlet {
+  std::size_t text_offset;
+  OutletKind kind;
+  std::size_t index;
+};
+
 // Lines into a batch's text, which its capacity holds by construction: the
 // pipeline sizes it from the bounds of the writers it may be given.
+// Beside it, held text: what a writer can write only once it knows more
+// than the points so far tell (KML's coordinates, which go behind the time
+// span of their segment; GeoJSON's times, behind a track's coordinates).
+// Held text goes out where the writer splices it in, whatever batches it
+// spans: the pipeline keeps it, in a temporary file where it grows large.
 struct BatchText {
   char* data;
   std::size_t length;
+  char* held;
+  std::size_t held_length;
+  Outlet* outlets;
+  std::size_t outlet_count;
 
   char* line_space() { return data + length; }
   void end_line(char* end) { length = static_cast<std::size_t>(track::put_text(end, line_end) - data); }
@@ -31,10 +54,26 @@ struct BatchText {
   void put_element_line(std::string_view open, std::string_view text, std::string_view close) {
     end_line(track::put_text(track::put_text(track::put_text(line_space(), open), text), close));
   }
+  char* held_space() { return held + held_length; }
+  void end_held(char* end) { held_length = static_cast<std::size_t>(end - held); }
+  void end_held_line(char* end) { end_held(track::put_text(end, line_end)); }
+  // Everything held so far goes out here, and nothing stays held.
+  void splice_held() { add_outlet(OutletKind::splice, held_length); }
+  void add_outlet(OutletKind kind, std::size_t index) { outlets[outlet_count++] = Outlet{length, kind, index}; }
 };
 
 // A point's height is written with as many decimals as its text had, or not at all.
 inline constexpr int no_elevation = -1;
+
+// Heights have at most max_elevation_digits whole digits and max_elevation_decimals decimals.
+inline constexpr int max_elevation_digits = 9;
+inline constexpr int max_elevation_decimals = 3;
+inline constexpr std::size_t elevation_text_capacity = 1 + max_elevation_digits + 1 + max_elevation_decimals;
+
+// A position's text: longitude and latitude (or the other way round), the
+// separators between them and before the height, and the height, in the
+// brackets of a JSON array.
+inline constexpr std::size_t position_text_capacity = 2 * track::fixed_text_capacity + 2 + elevation_text_capacity + 2;
 
 // A waypoint's time where its record gave none; a track point always has one.
 inline constexpr std::int64_t no_time = std::numeric_limits<std::int64_t>::min();
@@ -85,24 +124,59 @@ struct PointTexts {
   std::string_view comment;
 };
 
-struct DocumentWriter {
-  void (*start_document)(BatchText& text);
-  // The point at the run's begin, alone, named.
-  void (*put_named_point)(BatchText& text, const PointRun& run, PointRole role, const PointTexts& texts,
-                          track::DateMemo& dates);
-  void (*start_route)(BatchText& text, const PointTexts& texts);
-  void (*end_route)(BatchText& text);
-  void (*start_track)(BatchText& text, const TrackTexts& texts);
-  // The run's points, with the segments' breaks between them.
-  void (*put_points)(BatchText& text, const PointRun& run, track::DateMemo& dates);
-  void (*end_track)(BatchText& text);
-  void (*end_document)(BatchText& text);
+// A time and the fraction of its second where the text had one: ".812".
+inline constexpr std::size_t utc_time_length = track::utc_time_shape.size() + 1 + max_fraction_digits;
+// The same in a JSON string's quotes.
+inline constexpr std::size_t utc_time_capacity = utc_time_length + 2;
+
+// A time as a writer keeps it: seconds since 1970 in UTC and the fraction as written.
+struct PointTime {
+  std::int64_t seconds_since_1970 = 0;
+  SecondFraction fraction{};
+};
+
+// The most bytes a text that a writer keeps takes: a name or comment in its
+// own escaping, which takes at most longest_escape bytes for a byte of the
+// text it comes from, as XML does, and a pair of quotes around it (CSV's).
+inline constexpr std::size_t kept_text_capacity = xml_text_capacity + 2;
+
+// What a writer keeps of the document between its steps, in the formatting
+// stage: the dates it has written, how many tracks, segments and points of
+// the open one it has written, the first and last times among them, and
+// two texts of its choosing (a route's or track's name and comment).
+struct WriterState {
+  track::DateMemo dates{};
+  track::DateMemo other_dates{};  // of a second clock: CSV's Japan Standard Time
+  std::uint64_t features = 0;     // waypoints, routes and tracks written
+  std::uint64_t tracks = 0;
+  std::uint64_t segments = 0;  // of the open track
+  std::uint64_t points = 0;    // of the open segment or route
+  bool described = false;      // the open track has a description (a drive log's block)
+  PointTime first{};           // of the open segment (KML) or track (GeoJSON)
+  PointTime last{};
+  // The open segment's first position and time as the writer wrote them,
+  // for a segment of one point, which GeoJSON writes twice.
+  std::array<char, position_text_capacity> first_position{};
+  std::size_t first_position_length = 0;
+  std::array<char, utc_time_capacity> first_time{};
+  std::size_t first_time_length = 0;
+  std::array<char, kept_text_capacity> name{};
+  std::size_t name_length = 0;
+  std::array<char, kept_text_capacity> comment{};
+  std::size_t comment_length = 0;
+  std::string_view kept_name() const { return {name.data(), name_length}; }
+  std::string_view kept_comment() const { return {comment.data(), comment_length}; }
+};
+
+// The document's own texts: the name of its input as XML text (a file's name, "-" for standard input).
+struct DocumentTexts {
+  std::string_view name;
 };
 
 // The most text each step of a writer writes, CR LF ends included; the
-// pipeline's batches hold the largest of every writer's.
+// pipeline's batches hold as much as their writer's steps may write.
 struct WriterRooms {
-  std::size_t document_start;
+  std::size_t document_start;  // with its name, as long as a track's
   std::size_t named_point;
   std::size_t route_start;
   std::size_t route_end;
@@ -111,6 +185,25 @@ struct WriterRooms {
   std::size_t point;
   std::size_t track_end;
   std::size_t document_end;
+  // What it holds for a point (a track's or route's), and at most for a named point.
+  std::size_t held_point = 0;
+  std::size_t held_named_point = 0;
+};
+
+struct DocumentWriter {
+  void (*start_document)(BatchText& text, const DocumentTexts& texts, WriterState& state);
+  // The point at the run's begin, alone, named.
+  void (*put_named_point)(BatchText& text, const PointRun& run, PointRole role, const PointTexts& texts,
+                          WriterState& state);
+  void (*start_route)(BatchText& text, const PointTexts& texts, WriterState& state);
+  void (*end_route)(BatchText& text, WriterState& state);
+  void (*start_track)(BatchText& text, const TrackTexts& texts, WriterState& state);
+  // The run's points, with the segments' breaks between them.
+  void (*put_points)(BatchText& text, const PointRun& run, WriterState& state);
+  void (*end_track)(BatchText& text, WriterState& state);
+  void (*end_document)(BatchText& text, WriterState& state);
+  // The bounds of its steps' text, which the pipeline sizes its batches by.
+  WriterRooms rooms;
 };
 
 }  // namespace gpx

@@ -9,14 +9,10 @@
 #include "block_text.h"
 #include "document_writer.h"
 #include "fixed_writing.h"
+#include "point_text.h"
 #include "stamp_shapes.h"
 
 namespace gpx {
-
-// Heights have at most max_elevation_digits whole digits and max_elevation_decimals decimals.
-inline constexpr int max_elevation_digits = 9;
-inline constexpr int max_elevation_decimals = 3;
-inline constexpr std::size_t elevation_text_capacity = 1 + max_elevation_digits + 1 + max_elevation_decimals;
 
 inline constexpr std::string_view trkseg_close = "    </trkseg>";
 inline constexpr std::string_view trkseg_open = "    <trkseg>";
@@ -26,8 +22,6 @@ inline constexpr std::string_view time_start = R"("><time>)";
 inline constexpr std::string_view elevation_start = R"("><ele>)";
 inline constexpr std::string_view elevation_end = "</ele><time>";
 inline constexpr std::string_view point_end = "</time></trkpt>";
-// A time and the fraction of its second where the text had one: ".812".
-inline constexpr std::size_t utc_time_length = track::utc_time_shape.size() + 1 + max_fraction_digits;
 inline constexpr std::size_t point_line_capacity =
     point_start.size() + track::fixed_text_capacity + point_between.size() + track::fixed_text_capacity +
     elevation_start.size() + elevation_text_capacity + elevation_end.size() + utc_time_length + point_end.size();

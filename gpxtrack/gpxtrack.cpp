@@ -9,11 +9,14 @@
 #include <memory>
 #include <string_view>
 
+#include "csv_document.h"
 #include "datum_roads.h"
 #include "document_pipeline.h"
 #include "drive_log.h"
 #include "drive_log_file.h"
+#include "geojson_document.h"
 #include "gpx_document.h"
+#include "kml_document.h"
 #include "options.h"
 #include "pcx5_gpx.h"
 #include "text_io.h"
@@ -28,15 +31,19 @@ namespace {
 constexpr std::string_view banner =
     "GPXTRACK - Navin'You NYP/DriveLog file to GPX 1.1 on WGS 84\n"
     "drivelog-tracks " DRIVELOG_TRACKS_VERSION "\n";
-constexpr std::string_view usage_message = "\nUsage: gpxtrack [--time-zone=+HH:MM] FILE\n";
+constexpr std::string_view usage_message = "\nUsage: gpxtrack [--time-zone=+HH:MM] [--format=FORMAT] FILE\n";
 constexpr std::string_view help_text =
-    "Usage: gpxtrack [--time-zone=+HH:MM] FILE\n"
+    "Usage: gpxtrack [--time-zone=+HH:MM] [--format=FORMAT] FILE\n"
     "Writes GPX 1.1 on WGS 84 with UTC times to standard output.\n"
     "FILE is a drive log (NYP file or DriveLog block), track text or PCX5;\n"
     "- reads track text or PCX5 from standard input.\n"
     "  --time-zone=+HH:MM  the zone of a text file's times, -24:00 to +24:00\n"
     "                      (when not given: track text UTC, PCX5 +09:00;\n"
     "                      logtrack's track text is +09:00, logtrack | pcxtrack +18:00)\n"
+    "  --format=FORMAT     the document written, the same positions and times in each:\n"
+    "                      gpx (the default), kml (KML 2.2, for Google Earth),\n"
+    "                      geojson (RFC 7946, for a GIS or a web map) or\n"
+    "                      csv (a row for each track point, for a spreadsheet)\n"
     "  --help              this text\n"
     "  --version           the suite's version\n";
 constexpr std::string_view version_text = "gpxtrack (drivelog-tracks) " DRIVELOG_TRACKS_VERSION "\n";
@@ -51,10 +58,42 @@ constexpr std::string_view standard_input_name = "-";
 
 static_assert(drive_log::text_capacity == gpx::longest_track_text, "a block text names a track whole");
 
-// The walk's steps, given the run's document pipeline.
-gpx::DocumentPipeline& pipeline_of(void* context) { return *static_cast<gpx::DocumentPipeline*>(context); }
+// The document's writer for the format asked for.
+const gpx::DocumentWriter& writer_for(OutputFormat format) {
+  switch (format) {
+    case OutputFormat::kml:
+      return gpx::kml_writer;
+    case OutputFormat::geojson:
+      return gpx::geojson_writer;
+    case OutputFormat::csv:
+      return gpx::csv_writer;
+    case OutputFormat::gpx:
+      break;
+  }
+  return gpx::gpx_writer;
+}
 
-void start_document(void* context) { pipeline_of(context).start_document(); }
+std::string_view base_name(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// A drive log's run: its document and its file, whose two windows are 128 KiB.
+// The points come in place, and the walk writes its summaries and warnings
+// beside the pipeline, straight to the error stream.
+struct DriveLogRun {
+  gpx::DocumentPipeline pipeline;
+  std::string_view name;  // the file's base name, the document's
+  drive_log::InputFile file{};
+};
+
+// The walk's steps, given the run.
+gpx::DocumentPipeline& pipeline_of(void* context) { return static_cast<DriveLogRun*>(context)->pipeline; }
+
+void start_document(void* context) {
+  auto& run = *static_cast<DriveLogRun*>(context);
+  run.pipeline.start_document(run.name);
+}
 
 void start_block(void* context, const drive_log::BlockHeader& header) {
   pipeline_of(context).name_track(header.first_text, header.second_text);
@@ -139,29 +178,17 @@ void open_named_or_fail(FirstBytes& input, const char* path, track::TextOutput& 
 
 constexpr std::int64_t pcx5_default_zone_seconds = 9 * 3600;  // pcxtrack writes UTC track text's times 9 hours later
 
-std::string_view base_name(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// A drive log's run: its document and its file, whose two windows are 128 KiB.
-// The points come in place, and the walk writes its summaries and warnings
-// beside the pipeline, straight to the error stream.
-struct DriveLogRun {
-  gpx::DocumentPipeline pipeline;
-  drive_log::InputFile file{};
-};
-
 void convert_drive_log(track::Streams& streams, datum::DatumRoads& roads, const Options& options) {
   if (options.zone_given) track::fail(streams.err, zone_with_drive_log_message);
   datum::DatumShift tokyo_shift{};
   if (!roads.tokyo(tokyo_shift)) track::fail(streams.err, no_transformation_message);
   const std::unique_ptr<DriveLogRun> run(
-      new DriveLogRun{{gpx::gpx_writer, streams.out, streams.err, tokyo_shift, gpx::PointLines{}, gpx::Workers::none,
-                       gpx::Messages::beside}});
+      new DriveLogRun{{writer_for(options.format), streams.out, streams.err, tokyo_shift, gpx::PointLines{},
+                       gpx::Workers::none, gpx::Messages::beside},
+                      base_name(options.path)});
   drive_log::open_or_fail(run->file, options.path, streams.err);
   const drive_log::Sink sink{
-      .context = &run->pipeline,
+      .context = run.get(),
       .data_start = start_document,
       .block_start = start_block,
       .point = add_point,
@@ -192,9 +219,10 @@ void convert_text(track::Streams& streams, datum::DatumRoads& roads, const Optio
   struct stat status {};
   const bool rereadable = !from_standard_input && ::fstat(input.fd, &status) == 0 && S_ISREG(status.st_mode);
   Rereading rereading(rereadable ? options.path : nullptr);
-  const TextConversion conversion{
-      streams,      gpx::gpx_writer,    roads,    from_standard_input ? standard_input_name : base_name(options.path),
-      zone_seconds, options.zone_given, rereading};
+  const TextConversion conversion{streams,      writer_for(options.format),
+                                  roads,        from_standard_input ? standard_input_name : base_name(options.path),
+                                  zone_seconds, options.zone_given,
+                                  rereading};
   if (format == Format::track_text) {
     convert_track_text(conversion, first_line);
   } else {

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <array>
+
 #include "decimal_reading.h"
 #include "layout.h"
 #include "stamp_shapes.h"
@@ -11,6 +13,18 @@ namespace gpxtrack {
 namespace {
 
 constexpr std::string_view zone_option = "--time-zone";
+constexpr std::string_view format_option = "--format";
+
+struct FormatName {
+  std::string_view name;
+  OutputFormat format;
+};
+constexpr std::array<FormatName, 4> format_names = {{
+    {"gpx", OutputFormat::gpx},
+    {"kml", OutputFormat::kml},
+    {"geojson", OutputFormat::geojson},
+    {"csv", OutputFormat::csv},
+}};
 constexpr std::int64_t largest_zone_hours = 24;  // logtrack | pcxtrack stamps lie 18 hours east of UTC
 
 [[noreturn]] void fail_with(track::TextOutput& messages, std::string_view start, std::string_view argument,
@@ -25,6 +39,16 @@ void set_zone_or_fail(std::string_view text, Options& options, track::TextOutput
     fail_with(messages, "\n*Error - bad time zone '", text, "' (give +HH:MM or -HH:MM, at most 24:00).\n");
   }
   options.zone_given = true;
+}
+
+void set_format_or_fail(std::string_view text, Options& options, track::TextOutput& messages) {
+  for (const FormatName& named : format_names) {
+    if (text == named.name) {
+      options.format = named.format;
+      return;
+    }
+  }
+  fail_with(messages, "\n*Error - unknown format '", text, "' (give gpx, kml, geojson or csv).\n");
 }
 
 }  // namespace
@@ -63,6 +87,11 @@ Request read_options_or_fail(int argc, char** argv, Options& options, track::Tex
       set_zone_or_fail(argv[++i], options, messages);
     } else if (argument.starts_with(zone_option) && argument[zone_option.size()] == '=') {
       set_zone_or_fail(argument.substr(zone_option.size() + 1), options, messages);
+    } else if (argument == format_option) {
+      if (i + 1 == argc) fail_with(messages, "\n*Error - ", argument, " needs a format: gpx, kml, geojson or csv.\n");
+      set_format_or_fail(argv[++i], options, messages);
+    } else if (argument.starts_with(format_option) && argument[format_option.size()] == '=') {
+      set_format_or_fail(argument.substr(format_option.size() + 1), options, messages);
     } else {
       fail_with(messages, "\n*Error - unknown option '", argument, "' (see gpxtrack --help).\n");
     }

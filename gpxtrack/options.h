@@ -1,4 +1,4 @@
-// gpxtrack's command line: the file, and the zone of a text file's times.
+// gpxtrack's command line: the file, the zone of a text file's times, and the document's format.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +8,14 @@
 
 namespace gpxtrack {
 
+// The document's format; the same reading writes each.
+enum class OutputFormat { gpx, kml, geojson, csv };
+
 struct Options {
   const char* path = nullptr;  // "-" for standard input
   bool zone_given = false;
   std::int64_t zone_seconds = 0;  // how far the stamps lie east of UTC
+  OutputFormat format = OutputFormat::gpx;
 };
 
 enum class Request { convert, help, version, usage };

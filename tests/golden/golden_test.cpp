@@ -140,6 +140,42 @@ const std::vector<Row> rows = {
     {"gpxtrack", "gps_utility_variant", {GOLDEN_DIR "/gpxtrack/gps_utility_variant.pcx"}, 0},
     // The user's zone over the file's own setting.
     {"gpxtrack", "gps_utility_zone_given", {"--time-zone=+09:00", GOLDEN_DIR "/gpxtrack/gps_utility_variant.pcx"}, 0},
+    // The other formats: the same reading, another document.
+    {"gpxtrack", "kml_worked_example", {"--format=kml", "example.log"}, 0},
+    {"gpxtrack", "geojson_worked_example", {"--format=geojson", "example.log"}, 0},
+    {"gpxtrack", "csv_worked_example", {"--format=csv", "example.log"}, 0},
+    // Segments of one point and of several: KML's Point and LineString, GeoJSON's point written twice.
+    {"gpxtrack", "kml_segments", {"--format=kml", "gaps.log"}, 0},
+    {"gpxtrack", "geojson_segments", {"--format", "geojson", "gaps.log"}, 0},
+    {"gpxtrack", "csv_segments", {"--format=csv", "gaps.log"}, 0},
+    // Japanese names, XML's metacharacters and bytes that are no text.
+    {"gpxtrack", "kml_block_texts", {"--format=kml", "block_texts.nyp"}, 0},
+    {"gpxtrack", "geojson_block_texts", {"--format=geojson", "block_texts.nyp"}, 0},
+    {"gpxtrack", "csv_block_texts", {"--format=csv", "block_texts.nyp"}, 0},
+    // A comma, quotes and a backslash: CSV quotes the name, JSON escapes it.
+    {"gpxtrack", "kml_quoted_names", {"--format=kml", "quoted_names.nyp"}, 0},
+    {"gpxtrack", "geojson_quoted_names", {"--format=geojson", "quoted_names.nyp"}, 0},
+    {"gpxtrack", "csv_quoted_names", {"--format=csv", "quoted_names.nyp"}, 0},
+    // A block without points gives no track, in any format.
+    {"gpxtrack", "kml_empty_track", {"--format=kml", "walk.nyp"}, 0},
+    {"gpxtrack", "geojson_empty_track", {"--format=geojson", "walk.nyp"}, 0},
+    {"gpxtrack", "csv_empty_track", {"--format=csv", "walk.nyp"}, 0},
+    // A fatal error closes the document, whatever its format.
+    {"gpxtrack", "kml_fatal_error_closes_the_document", {"--format=kml", "count_exceeds.log"}, 1},
+    {"gpxtrack", "geojson_fatal_error_closes_the_document", {"--format=geojson", "count_exceeds.log"}, 1},
+    // Waypoints and routes: Point placemarks and route folders, Point and LineString features; CSV has no rows for
+    // them.
+    {"gpxtrack", "kml_waypoints_and_routes", {"--format=kml", GOLDEN_DIR "/gpxtrack/pcx5_waypoints_and_routes.pcx"}, 0},
+    {"gpxtrack",
+     "geojson_waypoints_and_routes",
+     {"--format=geojson", GOLDEN_DIR "/gpxtrack/pcx5_waypoints_and_routes.pcx"},
+     0},
+    {"gpxtrack", "csv_waypoints_and_routes", {"--format=csv", GOLDEN_DIR "/gpxtrack/pcx5_waypoints_and_routes.pcx"}, 0},
+    // Fractions of seconds in UTC and in Japan Standard Time, damaged lines' warnings as in GPX.
+    {"gpxtrack", "csv_fractions_and_damaged_lines", {"--format=csv", "-"}, 0},
+    {"gpxtrack", "kml_fractions_and_damaged_lines", {"--format=kml", "-"}, 0},
+    {"gpxtrack", "format_unknown", {"--format=shp", "example.log"}, 1},
+    {"gpxtrack", "format_without_value", {"example.log", "--format"}, 1},
     {"gpxtrack", "help", {"--help"}, 0},
     {"gpxtrack", "version", {"--version"}, 0},
     {"gpxtrack",

@@ -38,7 +38,7 @@ std::string written_document(bool in_background) {
   gpx::DocumentPipeline pipeline{gpx::gpx_writer,       streams.out, streams.messages, datum::unchanged_positions(), {},
                                  workers(in_background)};
   constexpr int points_per_track = 3 * static_cast<int>(gpx::batch_size) + 123;
-  pipeline.start_document();
+  pipeline.start_document("lines.txt");
   for (int track = 0; track < 3; ++track) {
     pipeline.name_track("track " + std::to_string(track) + ".txt");
     for (int i = 0; i < points_per_track; ++i) {
@@ -100,7 +100,7 @@ std::string written_lines_document(bool in_background, int& dropped) {
                                  datum::unchanged_positions(),
                                  gpx::PointLines{read_lines, report_drop, &reading},
                                  workers(in_background)};
-  pipeline.start_document();
+  pipeline.start_document("lines.txt");
   pipeline.name_track("lines.txt");
   constexpr int lines = 5 * static_cast<int>(gpx::batch_size) + 77;
   for (int i = 0; i < lines; ++i) {

@@ -133,8 +133,8 @@ try {
     }
     return ids;
   }
-  const output = async (id, program) => {
-    const result = await page.evaluate((i, p) => window.trackPage.output(i, p), id, program);
+  const output = async (id, program, format = '') => {
+    const result = await page.evaluate((i, p, f) => window.trackPage.output(i, p, f), id, program, format);
     return { status: result.status, err: result.err, out: Buffer.from(result.base64, 'base64') };
   };
   const entry = (id) => page.evaluate((i) => window.trackPage.entry(i), id);
@@ -146,13 +146,15 @@ try {
   const [textId] = await openInPage([trackText], '+09:00');
   const [pcx5Id] = await openInPage([pcx5], '+18:00');
   const cases = [
-    { id: driveId, name: 'drive log', format: 'drive log', gpx: cli('gpxtrack', [sample]),
+    { id: driveId, name: 'drive log', format: 'drive log', zone: [], file: sample, gpx: cli('gpxtrack', [sample]),
       outputs: { logtrack: cli('logtrack', [sample]), pcxtrack: cli('pcxtrack', [], trackText),
         dmslist: cli('dmslist', [], trackText), unitlist: cli('unitlist', [], trackText) } },
-    { id: textId, name: 'track text', format: 'track text', gpx: cli('gpxtrack', ['--time-zone=+09:00', trackText]),
+    { id: textId, name: 'track text', format: 'track text', zone: ['--time-zone=+09:00'], file: trackText,
+      gpx: cli('gpxtrack', ['--time-zone=+09:00', trackText]),
       outputs: { pcxtrack: cli('pcxtrack', [], trackText), dmslist: cli('dmslist', [], trackText),
         unitlist: cli('unitlist', [], trackText) } },
-    { id: pcx5Id, name: 'PCX5', format: 'PCX5', gpx: cli('gpxtrack', ['--time-zone=+18:00', pcx5]), outputs: {} },
+    { id: pcx5Id, name: 'PCX5', format: 'PCX5', zone: ['--time-zone=+18:00'], file: pcx5,
+      gpx: cli('gpxtrack', ['--time-zone=+18:00', pcx5]), outputs: {} },
   ];
   let segments = 0;
   for (const c of cases) {
@@ -170,6 +172,15 @@ try {
     const { differing, largest } = compareGpx(gpx.out, c.gpx.out, `${c.name} GPX`);
     console.log(`${c.name}: GPX of ${cliPoints} points, ${differing} of ${2 * cliPoints} coordinate texts differ from ` +
       `gpxtrack's (largest difference ${largest} degrees)`);
+    // KML, GeoJSON and CSV: offered, and the program's documents for the same file and zone.
+    for (const format of ['kml', 'geojson', 'csv']) {
+      check(shown.downloads.includes(`gpxtrack:${format}`), `${c.name}: no ${format} download offered`);
+      const expected = cli('gpxtrack', [...c.zone, `--format=${format}`, c.file]);
+      const got = await output(c.id, 'gpxtrack', format);
+      check(got.out.equals(expected.out), `${c.name}: ${format} differs from gpxtrack --format=${format}'s`);
+      check(got.status === expected.status, `${c.name}: ${format} status ${got.status}, gpxtrack ${expected.status}`);
+      check(got.err === expected.err, `${c.name}: ${format} messages differ:\n${got.err}\n--\n${expected.err}`);
+    }
     for (const [program, expected] of Object.entries(c.outputs)) {
       const got = await output(c.id, program);
       check(got.out.equals(expected.out), `${c.name}: ${program} output differs from the program's`);
@@ -206,6 +217,10 @@ try {
   const shownNames = await page.$$eval('table.tracks tbody tr td:first-child', (cells) => cells.map((c) => c.textContent));
   for (const name of cliNames) check(shownNames.includes(name), `block texts: "${name}" not shown in a table`);
   check((await output(japaneseId, 'gpxtrack')).out.equals(japaneseCli.out), 'block texts: GPX differs from gpxtrack\'s');
+  for (const format of ['kml', 'geojson', 'csv']) {
+    const expected = cli('gpxtrack', [`--format=${format}`, japanese]);
+    check((await output(japaneseId, 'gpxtrack', format)).out.equals(expected.out), `block texts: ${format} differs`);
+  }
 
   // Waypoints and routes as other programs write them, on the map and in the GPX; the file
   // out of GPX's order is read once for each part from the browser's file, as from the disk.
@@ -217,6 +232,11 @@ try {
     const shown = await entry(id);
     check(shown.summary === expected.err, `${name}: messages differ:\n${shown.summary}\n--\n${expected.err}`);
     check((await output(id, 'gpxtrack')).out.equals(expected.out), `${name}: GPX differs from gpxtrack's`);
+    for (const format of ['kml', 'geojson', 'csv']) {
+      const document = await output(id, 'gpxtrack', format);
+      check(document.out.equals(cli('gpxtrack', [`--format=${format}`, file]).out),
+        `${name}: ${format} differs from gpxtrack's`);
+    }
     const text = expected.out.toString('utf8');
     const names = (element) => [...text.matchAll(new RegExp(`<${element} lat[^>]*>\\r\\n(?:.*\\r\\n)*?\\s*<name>(.*)</name>`, 'g'))]
       .map((m) => m[1]);
@@ -248,6 +268,9 @@ try {
   const saved = await page.evaluate((i) => window.trackPage.download(i, 'pcxtrack'), freshId);
   check(saved.offered && saved.saved && saved.note.startsWith('Saved '), `PCX5 download: ${JSON.stringify(saved)}`);
   check(!saved.status.includes('Converting'), `the card still says "${saved.status}" after a download`);
+  const savedCsv = await page.evaluate((i) => window.trackPage.download(i, 'gpxtrack', 'csv'), freshId);
+  check(savedCsv.offered && savedCsv.saved && savedCsv.note.startsWith('Saved kyoto_drive.csv. Times in UTC and in Japan'),
+    `CSV download: ${JSON.stringify(savedCsv)}`);
 
   // Downloads that the file does not allow save nothing and say why; a file
   // that is no track file offers none.

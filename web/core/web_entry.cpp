@@ -49,8 +49,9 @@ constexpr const char* standard_error_name = "err";
 // A status no program gives: the page asked for a program the core lacks.
 constexpr int unknown_program_status = 127;
 
-// The most arguments the page gives a program: its name, an option, "--", a file.
-constexpr std::size_t max_arguments = 4;
+// The most arguments the page gives a program: its name, two options
+// (gpxtrack's format and zone), "--", a file.
+constexpr std::size_t max_arguments = 5;
 
 void write_to_page(void* stream_name, std::string_view bytes) {
   page_write(static_cast<const char*>(stream_name), bytes.data(), bytes.size());

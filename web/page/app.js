@@ -7,11 +7,25 @@ const COLOURS = ['#0b5cad', '#c0392b', '#1e8449', '#8e44ad', '#b9770e', '#117a8b
 const JST_OFFSET_MS = 9 * 3600 * 1000;
 const ZONE_PATTERN = /^[+-][0-9]{2}:[0-9]{2}$/;
 
+// gpxtrack's other documents, for every file, and which times each carries.
+function documentDownloads(read) {
+  return [
+    { program: 'gpxtrack', format: 'kml', label: 'KML', extension: '.kml',
+      time: `Times in UTC: each segment's time span, each waypoint's time${read}.` },
+    { program: 'gpxtrack', format: 'geojson', label: 'GeoJSON', extension: '.geojson',
+      time: `Times in UTC: each track's start and end, and every point's in coordinateProperties.times${read}.` },
+    { program: 'gpxtrack', format: 'csv', label: 'CSV', extension: '.csv',
+      time: `Times in UTC and in Japan Standard Time (UTC+9), a column each${read}.` },
+  ];
+}
+const READ_IN_ZONE = ', read in the zone named on this card';
+
 // The other programs' outputs a file of each format allows, and which time
 // their stamps carry (the suite's time conventions).
 const DOWNLOADS = {
   'drive log': [
     { program: 'gpxtrack', label: 'GPX', extension: '.gpx', time: 'Times in UTC.' },
+    ...documentDownloads(''),
     { program: 'logtrack', label: 'Track text', extension: '.txt',
       time: 'Times in Japan Standard Time (UTC+9), as logtrack writes them.' },
     { program: 'pcxtrack', label: 'PCX5', extension: '.pcx',
@@ -22,6 +36,7 @@ const DOWNLOADS = {
   ],
   'track text': [
     { program: 'gpxtrack', label: 'GPX', extension: '.gpx', time: 'Times in UTC, read in the zone named on this card.' },
+    ...documentDownloads(READ_IN_ZONE),
     { program: 'pcxtrack', label: 'PCX5', extension: '.pcx',
       time: 'Times 9 hours after the track text\'s (UTC+9 for a receiver\'s UTC text).' },
     { program: 'dmslist', label: 'DMS listing', extension: '.lst',
@@ -30,8 +45,14 @@ const DOWNLOADS = {
   ],
   PCX5: [
     { program: 'gpxtrack', label: 'GPX', extension: '.gpx', time: 'Times in UTC, read in the zone named on this card.' },
+    ...documentDownloads(READ_IN_ZONE),
   ],
 };
+
+// A download's name among a card's: the program's, and the format's for gpxtrack's other documents.
+function downloadKey(program, format = '') {
+  return format ? `${program}:${format}` : program;
+}
 
 // A program's exit status when it could not do its job; unitlist's 2 (cut at 750 points) still gives a file.
 const FAILED_STATUS = 1;
@@ -78,8 +99,8 @@ function send(request) {
 function progressLine(message) {
   const entry = page.entries.get(message.id);
   if (!entry) return null;
-  if (message.program === trackProtocol.openProgram) return entry.status;
-  const line = entry.downloadLines.get(message.program);
+  if (message.program === trackProtocol.openProgram && !message.document) return entry.status;
+  const line = entry.downloadLines.get(downloadKey(message.program, message.document));
   return line ? line.note : null;
 }
 
@@ -186,11 +207,12 @@ function drawTracks(entry, tracks) {
 }
 
 // A program's output for the file, converted once and kept; GPX comes with the opening.
-async function outputOf(entry, program) {
-  if (!entry.outputs.has(program)) {
-    entry.outputs.set(program, await send(trackProtocol.outputRequest(entry.id, program, entry.file, entry.zone)));
+async function outputOf(entry, program, format = '') {
+  const key = downloadKey(program, format);
+  if (!entry.outputs.has(key)) {
+    entry.outputs.set(key, await send(trackProtocol.outputRequest(entry.id, program, entry.file, entry.zone, format)));
   }
-  return entry.outputs.get(program);
+  return entry.outputs.get(key);
 }
 
 function save(blob, name) {
@@ -210,11 +232,11 @@ function lastLine(text) {
 // A download: the program's output is saved only where the program did its
 // job; otherwise its message shows beside the button, and nothing is saved.
 async function download(entry, item) {
-  const line = entry.downloadLines.get(item.program);
+  const line = entry.downloadLines.get(downloadKey(item.program, item.format));
   line.busy = true;
   line.button.disabled = true;
   try {
-    const output = await outputOf(entry, item.program);
+    const output = await outputOf(entry, item.program, item.format);
     if (output.status === FAILED_STATUS) {
       const said = item.program === 'pcxtrack' || item.program === 'unitlist'
         ? lastLine(await output.out.text()) : lastLine(output.err);
@@ -251,7 +273,7 @@ function addDownloads(entry, opened) {
   for (const item of DOWNLOADS[entry.format]) {
     const note = element('span', { class: 'help', text: item.time, role: 'status' });
     const button = element('button', { type: 'button', text: `Download ${item.label}` });
-    entry.downloadLines.set(item.program, { button, note, busy: false });
+    entry.downloadLines.set(downloadKey(item.program, item.format), { button, note, busy: false });
     button.addEventListener('click', () => download(entry, item));
     list.append(element('li', {}, [button, note]));
   }
@@ -373,14 +395,15 @@ window.trackPage = {
     return Boolean(entry) && !/^(Waiting|Converting)/.test(entry.status.textContent);
   },
   zoneChanged,
-  async output(id, program) {
-    const output = await outputOf(page.entries.get(id), program);
+  async output(id, program, format = '') {
+    const output = await outputOf(page.entries.get(id), program, format);
     return { status: output.status, err: output.err, base64: await base64Of(output.out) };
   },
-  async download(id, program) {
+  async download(id, program, format = '') {
     const entry = page.entries.get(id);
-    const item = DOWNLOADS[entry.format].find((candidate) => candidate.program === program);
-    if (!entry.downloadLines.has(program)) return { offered: false };
+    const item = DOWNLOADS[entry.format].find((candidate) =>
+      downloadKey(candidate.program, candidate.format) === downloadKey(program, format));
+    if (!entry.downloadLines.has(downloadKey(program, format))) return { offered: false };
     return { offered: true, ...(await download(entry, item)), status: entry.status.textContent };
   },
   entry(id) {

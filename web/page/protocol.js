@@ -1,8 +1,8 @@
 // The one protocol between the page and its worker: every request and reply
 // is made here, by name, and nowhere else. A request carries the id of the
-// file it is about and the program whose output it wants; every reply
-// carries both back, so that the page finds the request it answers by
-// replyKey alone. A failure has one shape, whatever failed.
+// file it is about, the program whose output it wants and, for gpxtrack, the
+// document it writes (its format; empty for GPX); every reply carries them back, so that the page finds
+// the request it answers by replyKey alone. A failure has one shape, whatever failed.
 'use strict';
 
 globalThis.trackProtocol = Object.freeze({
@@ -25,20 +25,23 @@ globalThis.trackProtocol = Object.freeze({
   }),
   // The program whose output a request wants: open asks gpxtrack's.
   openProgram: 'gpxtrack',
+  // The documents gpxtrack writes besides GPX, by the names its --format takes:
+  // an output request for gpxtrack names one of them as its document.
+  documentFormats: Object.freeze(['kml', 'geojson', 'csv']),
 
   openRequest(id, file, zone) {
-    return { kind: this.requests.open, id, program: this.openProgram, file, zone };
+    return { kind: this.requests.open, id, program: this.openProgram, document: '', file, zone };
   },
-  outputRequest(id, program, file, zone) {
-    return { kind: this.requests.output, id, program, file, zone };
+  outputRequest(id, program, file, zone, document = '') {
+    return { kind: this.requests.output, id, program, document, file, zone };
   },
   forgetRequest(id) {
     return { kind: this.requests.forget, id, program: '' };
   },
 
-  // One reply shape: the kind, the request's id and program, and the body.
+  // One reply shape: the kind, the request's id, program and document, and the body.
   reply(kind, request, body = {}) {
-    return { kind, id: request.id, program: request.program, ...body };
+    return { ...body, kind, id: request.id, program: request.program, document: request.document || '' };
   },
   progressReply(request, step, written) {
     return this.reply(this.replies.progress, request, { step, written });
@@ -48,8 +51,8 @@ globalThis.trackProtocol = Object.freeze({
     return this.reply(this.replies.failed, request, { error: { where, message } });
   },
 
-  // What a reply answers: its request's id and program.
+  // What a reply answers: its request's id, program and document.
   replyKey(message) {
-    return `${message.id}:${message.program}`;
+    return `${message.id}:${message.program}:${message.document || ''}`;
   },
 });

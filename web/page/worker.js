@@ -219,6 +219,14 @@ ready = ready.then((module) => {
   startError = String(error && error.message ? error.message : error);
 });
 
+// The media types of gpxtrack's documents, for their downloads.
+const MEDIA_TYPES = {
+  gpx: 'application/gpx+xml',
+  kml: 'application/vnd.google-earth.kml+xml',
+  geojson: 'application/geo+json',
+  csv: 'text/csv',
+};
+
 // Runs a program on a file (or with the file as its standard input) and
 // returns its status and its two streams.
 function run(request, step, program, args, input, asStandardInput, mapped) {
@@ -232,7 +240,7 @@ function run(request, step, program, args, input, asStandardInput, mapped) {
   current = {
     request,
     step,
-    out: new Collected(program === 'gpxtrack' ? 'application/gpx+xml' : 'text/plain'),
+    out: new Collected(program === 'gpxtrack' ? MEDIA_TYPES[request.document || 'gpx'] : 'text/plain'),
     err: new Collected('text/plain'),
     map: mapped ? new MapTracks() : null,
   };
@@ -355,6 +363,16 @@ function output(request) {
   // Only logtrack's messages name the drive log's blocks; the filters read the text on their input.
   const answer = (result) => trackProtocol.reply(trackProtocol.replies.output, request,
     { status: result.status, out: result.out, err: messageText(result.err, request.program === 'logtrack') });
+  if (request.program === trackProtocol.openProgram) {
+    // gpxtrack's other documents, from the file itself as the opening reads it.
+    if (!trackProtocol.documentFormats.includes(request.document)) throw new Error(`no document '${request.document}'`);
+    const zoneApplies = format !== 'drive log' && Boolean(request.zone);
+    const args = [`--format=${request.document}`, ...(zoneApplies ? [`--time-zone=${request.zone}`] : [])];
+    return trackProtocol.reply(trackProtocol.replies.output, request, (() => {
+      const result = run(request, request.document.toUpperCase(), 'gpxtrack', args, input, false, false);
+      return { status: result.status, out: result.out, err: messageText(result.err, format === 'drive log') };
+    })());
+  }
   if (request.program === 'logtrack') {
     const log = run(request, 'track text', 'logtrack', [], input, false, false);
     trackTexts.set(request.id, log.out);

@@ -1,0 +1,68 @@
+#include "csv_document.h"
+
+#include "fixed_writing.h"
+
+namespace gpx {
+
+namespace {
+
+void start_document(BatchText& text, const DocumentTexts& /*texts*/, WriterState& /*state*/) {
+  text.end_line(track::put_text(track::put_text(text.line_space(), csv_byte_order_mark), csv_header));
+}
+
+void put_named_point(BatchText& /*text*/, const PointRun& /*run*/, PointRole /*role*/, const PointTexts& /*texts*/,
+                     WriterState& /*state*/) {}
+void start_route(BatchText& /*text*/, const PointTexts& /*texts*/, WriterState& /*state*/) {}
+void end_route(BatchText& /*text*/, WriterState& /*state*/) {}
+
+void start_track(BatchText& /*text*/, const TrackTexts& texts, WriterState& state) {
+  ++state.tracks;
+  state.segments = 0;
+  state.points = 0;
+  state.name_length = static_cast<std::size_t>(put_csv_field(state.name.data(), texts.name) - state.name.data());
+}
+
+void put_points(BatchText& text, const PointRun& run, WriterState& state) {
+  for (std::size_t i = run.begin; i < run.end; ++i) {
+    if (state.points == 0 || run.segment_starts[i]) ++state.segments;
+    ++state.points;
+    char* end = track::put_unsigned(text.line_space(), state.tracks);
+    *end++ = ',';
+    end = track::put_text(end, state.kept_name());
+    *end++ = ',';
+    end = track::put_unsigned(end, state.segments);
+    *end++ = ',';
+    end = put_utc_time(end, state.dates, run.seconds_since_1970[i], run.second_fractions[i]);
+    *end++ = ',';
+    end = put_zoned_time(end, state.other_dates, run.seconds_since_1970[i], run.second_fractions[i],
+                         track::jst_offset_seconds);
+    *end++ = ',';
+    end = put_coordinate(end, run.latitudes[i], run.latitude_units[i]);
+    *end++ = ',';
+    end = put_longitude(end, run.longitudes[i], run.longitude_units[i]);
+    *end++ = ',';
+    if (run.elevation_decimals[i] != no_elevation) {
+      end = put_elevation(end, run.elevations[i], run.elevation_decimals[i]);
+    }
+    text.end_line(end);
+  }
+}
+
+void end_track(BatchText& /*text*/, WriterState& /*state*/) {}
+void end_document(BatchText& /*text*/, WriterState& /*state*/) {}
+
+}  // namespace
+
+const DocumentWriter csv_writer{
+    .start_document = start_document,
+    .put_named_point = put_named_point,
+    .start_route = start_route,
+    .end_route = end_route,
+    .start_track = start_track,
+    .put_points = put_points,
+    .end_track = end_track,
+    .end_document = end_document,
+    .rooms = csv_rooms,
+};
+
+}  // namespace gpx

@@ -1,0 +1,38 @@
+// The CSV (RFC 4180) document writer: a UTF-8 byte-order mark (Japanese
+// spreadsheet programs read a CSV without one as Shift_JIS), a header, and
+// a row for each track point with its track's number and name, its
+// segment's number, its time in UTC and in Japan Standard Time, its
+// position and its height. Waypoints and routes have no rows: the other
+// formats carry them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "document_writer.h"
+#include "jst_shift.h"
+#include "point_text.h"
+
+namespace gpx {
+
+inline constexpr std::string_view csv_byte_order_mark = "\xEF\xBB\xBF";
+inline constexpr std::string_view csv_header = "track,name,segment,time_utc,time_jst,latitude,longitude,elevation";
+inline constexpr std::size_t csv_counter_room = 20;  // a track's or segment's number
+
+inline constexpr WriterRooms csv_rooms{
+    .document_start = csv_byte_order_mark.size() + csv_header.size() + line_end.size(),
+    .named_point = 0,
+    .route_start = 0,
+    .route_end = 0,
+    .track_start = 0,
+    .segment_break = 0,
+    .point = 2 * csv_counter_room + kept_text_capacity + utc_time_length + zoned_time_length + position_text_capacity +
+             7 + line_end.size(),
+    .track_end = 0,
+    .document_end = 0,
+};
+
+extern const DocumentWriter csv_writer;
+
+}  // namespace gpx

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# gpxtrack's KML, GeoJSON and CSV against outside readers, for the sample
+# drive log, its track text, its PCX5 file, a log with Japanese block texts
+# and a file whose name holds a comma and a quote: GDAL's drivers read the
+# GPX's segments, tracks and points with their positions, times and names
+# (check_formats.py); xmllint finds the KML well-formed; togeojson reads
+# the same track positions from the KML as from the GPX, and check-geojson
+# finds nothing wrong with the GeoJSON (read_with_node.mjs).
+#   check_formats.sh GPXTRACK LOGTRACK PCXTRACK MAKE_DRIVE_LOGS FIXTURE_DIR NODE_MODULES
+set -euo pipefail
+gpxtrack=$(realpath "$1") logtrack=$(realpath "$2") pcxtrack=$(realpath "$3") make_drive_logs=$(realpath "$4")
+fixtures=$(realpath "$5") node_modules=$6
+here=$(realpath "$(dirname "$0")")
+for tool in ogrinfo xmllint python3; do
+  command -v $tool >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+done
+if [ ! -d "$node_modules/@tmcw/togeojson" ] || ! command -v node >/dev/null; then
+  # CI builds the page, which installs them.
+  [ -z "${CI:-}" ] || { echo "node or the page's npm packages missing in CI"; exit 1; }
+  echo "node or the page's npm packages (web/build.sh installs them) missing: skipped"
+  exit 77
+fi
+node_modules=$(realpath "$node_modules")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$make_drive_logs" --sample sample.nyp
+"$logtrack" sample.nyp > sample.txt 2>/dev/null
+"$pcxtrack" < sample.txt > sample.pcx
+cp "$fixtures/block_texts.nyp" .
+cp sample.txt 'name, with "quote".txt'
+
+python3 "$here/check_formats.py" "$gpxtrack" sample.nyp block_texts.nyp
+python3 "$here/check_formats.py" "$gpxtrack" --time-zone=+09:00 sample.txt 'name, with "quote".txt'
+python3 "$here/check_formats.py" "$gpxtrack" sample.pcx
+for input in sample.nyp block_texts.nyp sample.txt sample.pcx; do
+  for format in gpx kml geojson; do "$gpxtrack" --format=$format "$input" > "$input.$format" 2>/dev/null; done
+  xmllint --noout "$input.kml"
+  node "$here/read_with_node.mjs" "$node_modules" "$input.gpx" "$input.kml" "$input.geojson"
+done
+echo "every format reads back as the GPX"

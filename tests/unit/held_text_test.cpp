@@ -1,0 +1,54 @@
+// Held text comes out whole and in order however it falls against memory's
+// room: held in memory, spilt to the temporary file in pieces larger and
+// smaller than the room, and held again after a write, when the file holds
+// less than before and nothing of the earlier hold may come back.
+#include "held_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr std::size_t room = 64;
+
+std::string lines(char letter, std::size_t count, std::size_t length) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += std::string(length, letter) + "\r\n";
+  return text;
+}
+
+TEST(HeldText, ComesOutWholeInOrderWhereverItWasKept) {
+  std::string written;
+  track::TextOutput out;
+  out.attach_capture(&written);
+  std::string messages_text;
+  track::TextOutput messages;
+  messages.attach_capture(&messages_text);
+  gpx::HeldText held(messages, room);
+  struct Hold {
+    const char* what;
+    std::string pieces[3];
+  };
+  const Hold holds[] = {
+      {"in memory alone", {lines('a', 2, 10), lines('b', 1, 5), ""}},
+      {"past memory's room, in small pieces", {lines('c', 20, 8), lines('d', 20, 8), lines('e', 3, 1)}},
+      {"a piece larger than the room", {lines('f', 1, 3), lines('g', 1, 200), lines('h', 1, 3)}},
+      {"less than the file held before", {lines('i', 5, 10), lines('j', 1, 2), ""}},
+      {"nothing", {"", "", ""}},
+  };
+  for (const Hold& hold : holds) {
+    written.clear();
+    std::string expected;
+    for (const std::string& piece : hold.pieces) {
+      held.add(piece);
+      expected += piece;
+    }
+    held.write_to(out);
+    out.flush();
+    EXPECT_EQ(written, expected) << hold.what;
+  }
+  EXPECT_EQ(messages_text, "");
+}
+
+}  // namespace
