@@ -11,8 +11,12 @@ set -euo pipefail
 gpxtrack=$(realpath "$1") logtrack=$(realpath "$2") pcxtrack=$(realpath "$3") make_drive_logs=$(realpath "$4")
 fixtures=$(realpath "$5") node_modules=$6
 here=$(realpath "$(dirname "$0")")
+# CI installs every reader (scripts/install-deps.sh): there a missing one is a failure.
 for tool in ogrinfo xmllint python3; do
-  command -v $tool >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+  command -v $tool >/dev/null && continue
+  [ -z "${CI:-}" ] || { echo "$tool missing in CI"; exit 1; }
+  echo "$tool missing: skipped"
+  exit 77
 done
 if [ ! -d "$node_modules/@tmcw/togeojson" ] || ! command -v node >/dev/null; then
   # CI builds the page, which installs them.
