@@ -6,10 +6,12 @@
 # (check_formats.py); xmllint finds the KML well-formed; togeojson reads
 # the same track positions from the KML as from the GPX, and check-geojson
 # finds nothing wrong with the GeoJSON (read_with_node.mjs).
-#   check_formats.sh GPXTRACK LOGTRACK PCXTRACK MAKE_DRIVE_LOGS FIXTURE_DIR NODE_MODULES
+# The web tools' part runs where NODE_MODULES is given: in the test suite's
+# build, whose page build installs them first.
+#   check_formats.sh GPXTRACK LOGTRACK PCXTRACK MAKE_DRIVE_LOGS FIXTURE_DIR [NODE_MODULES]
 set -euo pipefail
 gpxtrack=$(realpath "$1") logtrack=$(realpath "$2") pcxtrack=$(realpath "$3") make_drive_logs=$(realpath "$4")
-fixtures=$(realpath "$5") node_modules=$6
+fixtures=$(realpath "$5") node_modules=${6:-}
 here=$(realpath "$(dirname "$0")")
 # CI installs every reader (scripts/install-deps.sh): there a missing one is a failure.
 for tool in ogrinfo xmllint python3; do
@@ -18,13 +20,14 @@ for tool in ogrinfo xmllint python3; do
   echo "$tool missing: skipped"
   exit 77
 done
-if [ ! -d "$node_modules/@tmcw/togeojson" ] || ! command -v node >/dev/null; then
-  # CI builds the page, which installs them.
-  [ -z "${CI:-}" ] || { echo "node or the page's npm packages missing in CI"; exit 1; }
-  echo "node or the page's npm packages (web/build.sh installs them) missing: skipped"
-  exit 77
+if [ -n "$node_modules" ]; then
+  if [ ! -d "$node_modules/@tmcw/togeojson" ] || ! command -v node >/dev/null; then
+    [ -z "${CI:-}" ] || { echo "node or the page's npm packages missing in CI"; exit 1; }
+    echo "node or the page's npm packages (web/build.sh installs them) missing: skipped"
+    exit 77
+  fi
+  node_modules=$(realpath "$node_modules")
 fi
-node_modules=$(realpath "$node_modules")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -40,6 +43,6 @@ python3 "$here/check_formats.py" "$gpxtrack" sample.pcx
 for input in sample.nyp block_texts.nyp sample.txt sample.pcx; do
   for format in gpx kml geojson; do "$gpxtrack" --format=$format "$input" > "$input.$format" 2>/dev/null; done
   xmllint --noout "$input.kml"
-  node "$here/read_with_node.mjs" "$node_modules" "$input.gpx" "$input.kml" "$input.geojson"
+  [ -z "$node_modules" ] || node "$here/read_with_node.mjs" "$node_modules" "$input.gpx" "$input.kml" "$input.geojson"
 done
 echo "every format reads back as the GPX"
