@@ -7,6 +7,7 @@
 
 #include "datum_choice.h"
 #include "datum_shift.h"
+#include "geodesic_distance.h"
 
 namespace datum {
 
@@ -22,6 +23,9 @@ class DatumRoads {
 
   // The shift for a text file's datum on its road; false when it can't be had.
   bool shift_for(const DatumChoice& datum, DatumShift& shift);
+
+  // Distances on the WGS 84 ellipsoid, by the same backend; valid for the roads' life.
+  Geodesic geodesic();
 
  private:
   // A datum given by its own parameters, as datum_choice describes them.

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "geodesic_distance.h"
+
 namespace datum {
 
 namespace {
@@ -94,8 +96,8 @@ constexpr std::size_t helmert_pipeline_capacity =
 bool ProjDatumShift::set_up_helmert(double da, double df, double dx, double dy, double dz) {
   // Latitude and longitude in degrees, as the EPSG operation takes them,
   // through geocentric coordinates on each ellipsoid.
-  constexpr double wgs84_a = 6378137.0;
-  constexpr double wgs84_f = 1 / 298.257223563;
+  constexpr double wgs84_a = wgs84_semi_major_axis;
+  constexpr double wgs84_f = wgs84_flattening;
   std::array<char, helmert_pipeline_capacity> definition{};
   const int written =
       std::snprintf(definition.data(), definition.size(), helmert_pipeline, wgs84_a - da, wgs84_f - df, dx, dy, dz);

@@ -191,6 +191,8 @@ class DocumentPipeline {
   // Waits for the workers, on any road out (a failure mid-file among them).
   ~DocumentPipeline();
 
+  // The geodesic the writer measures with (the trip summary's), before the document starts.
+  void measure_with(datum::Geodesic geodesic) { document_.writer.geodesic = geodesic; }
   // The document's name: its input's (a file's name, "-" for standard input).
   void start_document(std::string_view name);
   // The name and description of the next track, as block texts; a track is

@@ -15,6 +15,7 @@
 
 #include "block_text.h"
 #include "fixed_writing.h"
+#include "geodesic_distance.h"
 #include "jst_shift.h"
 #include "stamp_shapes.h"
 
@@ -160,6 +161,18 @@ struct WriterState {
   std::size_t first_position_length = 0;
   std::array<char, utc_time_capacity> first_time{};
   std::size_t first_time_length = 0;
+  // What the trip summary measures with and adds up for the open track.
+  datum::Geodesic geodesic{};
+  std::array<char, kept_text_capacity> document_name{};  // the input's, as a CSV field
+  std::size_t document_name_length = 0;
+  PointTime segment_first{};
+  PointTime previous{};
+  double previous_latitude = 0;
+  double previous_longitude = 0;
+  double metres = 0;
+  std::int64_t driving_seconds = 0;  // and driving_nanoseconds, exactly
+  std::int64_t driving_nanoseconds = 0;
+  double fastest_kmh = -1;  // none yet
   std::array<char, kept_text_capacity> name{};
   std::size_t name_length = 0;
   std::array<char, kept_text_capacity> comment{};

@@ -19,6 +19,7 @@
 #include "kml_document.h"
 #include "options.h"
 #include "pcx5_gpx.h"
+#include "summary_document.h"
 #include "text_io.h"
 #include "text_message.h"
 #include "track_text.h"
@@ -31,9 +32,12 @@ namespace {
 constexpr std::string_view banner =
     "GPXTRACK - Navin'You NYP/DriveLog file to GPX 1.1 on WGS 84\n"
     "drivelog-tracks " DRIVELOG_TRACKS_VERSION "\n";
-constexpr std::string_view usage_message = "\nUsage: gpxtrack [--time-zone=+HH:MM] [--format=FORMAT] FILE\n";
+constexpr std::string_view usage_message =
+    "\nUsage: gpxtrack [--time-zone=+HH:MM] [--format=FORMAT] FILE\n"
+    "       gpxtrack --summary [--time-zone=+HH:MM] FILE...\n";
 constexpr std::string_view help_text =
     "Usage: gpxtrack [--time-zone=+HH:MM] [--format=FORMAT] FILE\n"
+    "       gpxtrack --summary [--time-zone=+HH:MM] FILE...\n"
     "Writes GPX 1.1 on WGS 84 with UTC times to standard output.\n"
     "FILE is a drive log (NYP file or DriveLog block), track text or PCX5;\n"
     "- reads track text or PCX5 from standard input.\n"
@@ -44,6 +48,9 @@ constexpr std::string_view help_text =
     "                      gpx (the default), kml (KML 2.2, for Google Earth),\n"
     "                      geojson (RFC 7946, for a GIS or a web map) or\n"
     "                      csv (a row for each track point, for a spreadsheet)\n"
+    "  --summary FILE...   the trip table instead, as CSV: a row for each track of\n"
+    "                      every file, with its times, duration, driving time,\n"
+    "                      distance on the WGS 84 ellipsoid and speeds\n"
     "  --help              this text\n"
     "  --version           the suite's version\n";
 constexpr std::string_view version_text = "gpxtrack (drivelog-tracks) " DRIVELOG_TRACKS_VERSION "\n";
@@ -67,6 +74,8 @@ const gpx::DocumentWriter& writer_for(OutputFormat format) {
       return gpx::geojson_writer;
     case OutputFormat::csv:
       return gpx::csv_writer;
+    case OutputFormat::summary:
+      return gpx::summary_writer;
     case OutputFormat::gpx:
       break;
   }
@@ -179,13 +188,16 @@ void open_named_or_fail(FirstBytes& input, const char* path, track::TextOutput& 
 constexpr std::int64_t pcx5_default_zone_seconds = 9 * 3600;  // pcxtrack writes UTC track text's times 9 hours later
 
 void convert_drive_log(track::Streams& streams, datum::DatumRoads& roads, const Options& options) {
-  if (options.zone_given) track::fail(streams.err, zone_with_drive_log_message);
+  // The trip summary takes files of every format at once: the zone is for its text files alone.
+  if (options.zone_given && options.format != OutputFormat::summary)
+    track::fail(streams.err, zone_with_drive_log_message);
   datum::DatumShift tokyo_shift{};
   if (!roads.tokyo(tokyo_shift)) track::fail(streams.err, no_transformation_message);
   const std::unique_ptr<DriveLogRun> run(
       new DriveLogRun{{writer_for(options.format), streams.out, streams.err, tokyo_shift, gpx::PointLines{},
                        gpx::Workers::none, gpx::Messages::beside},
                       base_name(options.path)});
+  run->pipeline.measure_with(roads.geodesic());
   drive_log::open_or_fail(run->file, options.path, streams.err);
   const drive_log::Sink sink{
       .context = run.get(),
@@ -254,6 +266,49 @@ Format format_of(std::string_view first_bytes) {
   return is_pcx5_record(line) ? Format::pcx5 : Format::drive_log;
 }
 
+namespace {
+
+// One file's conversion, the one named by options.path.
+void convert_file(track::Streams& streams, datum::DatumRoads& roads, const Options& options) {
+  const bool from_standard_input = std::string_view(options.path) == standard_input_name;
+  FirstBytes input;
+  if (from_standard_input) {
+    input.fd = STDIN_FILENO;
+  } else {
+    open_named_or_fail(input, options.path, streams.err);
+  }
+  read_first_bytes_or_fail(input, streams.err);
+  const Format format = format_of(input.view());
+  if (format != Format::drive_log) {
+    convert_text(streams, roads, options, input, from_standard_input, format);
+  } else if (from_standard_input) {
+    track::fail(streams.err, drive_log_on_input_message);
+  } else {
+    input.close();
+    convert_drive_log(streams, roads, options);
+  }
+}
+
+// The trip summary: the header once, then each file's rows. A file that
+// fails says so and costs only its own rows; the run goes on to the next,
+// and its status is the worst of theirs.
+int summarize_files(track::Streams& streams, datum::DatumRoads& roads, Options& options) {
+  streams.out.put_text(gpx::csv_byte_order_mark);
+  streams.out.put_line(gpx::summary_header);
+  int status = 0;
+  for (const char* path : options.paths) {
+    options.path = path;
+    try {
+      convert_file(streams, roads, options);
+    } catch (const track::RunEnd& end) {
+      status = std::max(status, end.status);
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
 int run(track::Streams& streams, int argc, char** argv) {
   datum::DatumRoads roads;
   return run_with_roads(streams, roads, argc, argv);
@@ -275,23 +330,8 @@ int run_with_roads(track::Streams& streams, datum::DatumRoads& roads, int argc, 
     case Request::convert:
       break;
   }
-  const bool from_standard_input = std::string_view(options.path) == standard_input_name;
-  FirstBytes input;
-  if (from_standard_input) {
-    input.fd = STDIN_FILENO;
-  } else {
-    open_named_or_fail(input, options.path, streams.err);
-  }
-  read_first_bytes_or_fail(input, streams.err);
-  const Format format = format_of(input.view());
-  if (format != Format::drive_log) {
-    convert_text(streams, roads, options, input, from_standard_input, format);
-  } else if (from_standard_input) {
-    track::fail(streams.err, drive_log_on_input_message);
-  } else {
-    input.close();
-    convert_drive_log(streams, roads, options);
-  }
+  if (options.format == OutputFormat::summary) return summarize_files(streams, roads, options);
+  convert_file(streams, roads, options);
   return 0;
 }
 

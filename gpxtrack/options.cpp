@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::string_view zone_option = "--time-zone";
 constexpr std::string_view format_option = "--format";
+constexpr std::string_view summary_option = "--summary";
 
 struct FormatName {
   std::string_view name;
@@ -71,9 +72,8 @@ Request read_options_or_fail(int argc, char** argv, Options& options, track::Tex
     const std::string_view argument = argv[i];
     if (options_end || argument.empty() || argument[0] != '-' || argument == "-") {
       // After "--", as for POSIX tools, every argument is a file, however it starts.
-      if (options.path != nullptr)
-        fail_with(messages, "\n*Error - one file at a time: '", argument, "' is a second one.\n");
-      options.path = argv[i];
+      if (options.paths.size() == most_files) fail_with(messages, "\n*Error - too many files: '", argument, "'.\n");
+      options.paths.push_back(argv[i]);
       continue;
     }
     if (argument == "--") {
@@ -81,6 +81,10 @@ Request read_options_or_fail(int argc, char** argv, Options& options, track::Tex
       continue;
     }
     if (argument == "--help" || argument == "-h") return Request::help;
+    if (argument == summary_option) {
+      options.format = OutputFormat::summary;
+      continue;
+    }
     if (argument == "--version") return Request::version;
     if (argument == zone_option) {
       if (i + 1 == argc) fail_with(messages, "\n*Error - ", argument, " needs a zone, such as +09:00.\n");
@@ -96,7 +100,13 @@ Request read_options_or_fail(int argc, char** argv, Options& options, track::Tex
       fail_with(messages, "\n*Error - unknown option '", argument, "' (see gpxtrack --help).\n");
     }
   }
-  return options.path == nullptr ? Request::usage : Request::convert;
+  if (options.paths.empty()) return Request::usage;
+  // Only the trip summary takes several files; a document is one file's.
+  if (options.paths.size() > 1 && options.format != OutputFormat::summary) {
+    fail_with(messages, "\n*Error - one file at a time: '", options.paths[1], "' is a second one.\n");
+  }
+  options.path = options.paths.front();
+  return Request::convert;
 }
 
 }  // namespace gpxtrack

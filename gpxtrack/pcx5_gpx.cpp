@@ -1023,6 +1023,7 @@ void convert_pcx5(const TextConversion& conversion, std::string_view first_line)
                                  gpx::Workers::wanted};
   const ClosedOnReadFailure closing{conversion.streams.in, pipeline};
   Reading reading{conversion, pipeline, lines};
+  pipeline.measure_with(conversion.roads.geodesic());
   pipeline.start_document(conversion.track_name);
   Rereading& again = conversion.rereading;
   Pcx5Order order;

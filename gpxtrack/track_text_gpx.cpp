@@ -562,6 +562,7 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
                                  gpx::PointLines{read_positions, drop_point, &points},
                                  gpx::Workers::wanted};
   const ClosedOnReadFailure closing{conversion.streams.in, pipeline};
+  pipeline.measure_with(conversion.roads.geodesic());
   pipeline.start_document(conversion.track_name);
   pipeline.name_track(conversion.track_name);
   TextReading reading{conversion, pipeline, points};

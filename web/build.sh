@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the page into build/web/site: the programs' core in WebAssembly
-# (Debian's emscripten), proj4 and the core joined into the worker's script,
+# (Debian's emscripten), proj4, geographiclib-geodesic and the core joined into the worker's script,
 # which the page starts from a Blob so that it works opened from the disk,
 # and Leaflet beside it. Nothing in the folder is fetched from a network.
 #   web/build.sh
@@ -18,9 +18,13 @@ cp web/page/index.html web/page/style.css web/page/protocol.js web/page/app.js "
 cp web/node_modules/leaflet/dist/leaflet.js web/node_modules/leaflet/dist/leaflet.css "$site"/
 node -e '
   const fs = require("fs");
-  const [proj4, core, protocol, worker, out] = process.argv.slice(1);
-  const source = [proj4, core, protocol, worker].map((file) => fs.readFileSync(file, "utf8")).join("\n;\n");
-  fs.writeFileSync(out, "// The worker: proj4, the programs in WebAssembly, the protocol and the worker script, as one text.\n" +
-    "self.trackWorkerSource = " + JSON.stringify(source) + ";\n");
-' web/node_modules/proj4/dist/proj4.js build/web/web/track_core.js web/page/protocol.js web/page/worker.js "$site/worker-source.js"
+  const [proj4, geodesic, core, protocol, worker, out] = process.argv.slice(1);
+  const text = (file) => fs.readFileSync(file, "utf8");
+  // geographiclib-geodesic puts itself on window, which a worker calls self.
+  const geodesicOnSelf = "(function (window) {\n" + text(geodesic) + "\n})(self);";
+  const source = [text(proj4), geodesicOnSelf, text(core), text(protocol), text(worker)].join("\n;\n");
+  fs.writeFileSync(out, "// The worker: proj4, geographiclib-geodesic, the programs in WebAssembly, the protocol and the" +
+    " worker script, as one text.\n" + "self.trackWorkerSource = " + JSON.stringify(source) + ";\n");
+' web/node_modules/proj4/dist/proj4.js web/node_modules/geographiclib-geodesic/geographiclib-geodesic.min.js \
+  build/web/web/track_core.js web/page/protocol.js web/page/worker.js "$site/worker-source.js"
 echo "the page is in $site/index.html"

@@ -14,7 +14,7 @@ module.exports = [
     files: ['web/page/worker.js'],
     languageOptions: {
       sourceType: 'script',
-      globals: { ...globals.worker, proj4: 'readonly', createTrackCore: 'readonly', trackProtocol: 'readonly' },
+      globals: { ...globals.worker, proj4: 'readonly', geodesic: 'readonly', createTrackCore: 'readonly', trackProtocol: 'readonly' },
     },
   },
   {

@@ -5,7 +5,8 @@
 # GPX's segments, tracks and points with their positions, times and names
 # (check_formats.py); xmllint finds the KML well-formed; togeojson reads
 # the same track positions from the KML as from the GPX, and check-geojson
-# finds nothing wrong with the GeoJSON (read_with_node.mjs).
+# finds nothing wrong with the GeoJSON (read_with_node.mjs); the trip
+# summary's distances are PROJ's geod over the GPX's points (check_summary.py).
 # The web tools' part runs where NODE_MODULES is given: in the test suite's
 # build, whose page build installs them first.
 #   check_formats.sh GPXTRACK LOGTRACK PCXTRACK MAKE_DRIVE_LOGS FIXTURE_DIR [NODE_MODULES]
@@ -14,7 +15,7 @@ gpxtrack=$(realpath "$1") logtrack=$(realpath "$2") pcxtrack=$(realpath "$3") ma
 fixtures=$(realpath "$5") node_modules=${6:-}
 here=$(realpath "$(dirname "$0")")
 # CI installs every reader (scripts/install-deps.sh): there a missing one is a failure.
-for tool in ogrinfo xmllint python3; do
+for tool in ogrinfo xmllint python3 geod; do
   command -v $tool >/dev/null && continue
   [ -z "${CI:-}" ] || { echo "$tool missing in CI"; exit 1; }
   echo "$tool missing: skipped"
@@ -40,6 +41,9 @@ cp sample.txt 'name, with "quote".txt'
 python3 "$here/check_formats.py" "$gpxtrack" sample.nyp block_texts.nyp
 python3 "$here/check_formats.py" "$gpxtrack" --time-zone=+09:00 sample.txt 'name, with "quote".txt'
 python3 "$here/check_formats.py" "$gpxtrack" sample.pcx
+# The trip summary's distances and times against geod -I over the GPX.
+python3 "$here/check_summary.py" "$gpxtrack" sample.nyp block_texts.nyp sample.pcx
+python3 "$here/check_summary.py" "$gpxtrack" --time-zone=+09:00 sample.txt
 for input in sample.nyp block_texts.nyp sample.txt sample.pcx; do
   for format in gpx kml geojson; do "$gpxtrack" --format=$format "$input" > "$input.$format" 2>/dev/null; done
   xmllint --noout "$input.kml"

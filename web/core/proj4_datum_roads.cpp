@@ -1,7 +1,7 @@
 // The datum roads in the page: proj4, the script port of PROJ, moves the
-// points, with EPSG:15484's parameters for the Tokyo datum and a file's own
-// for any other; the units come from the moved values. The page's script
-// keeps one converter per road, which the run's roads name.
+// points (and geographiclib-geodesic, the script port of GeographicLib, measures them), with EPSG:15484's parameters
+// for the Tokyo datum and a file's own for any other; the units come from the moved values. The page's script keeps one
+// converter per road, which the run's roads name.
 #include <emscripten.h>
 
 #include <cstddef>
@@ -15,6 +15,9 @@ EM_JS(int, page_set_up_shift, (const char* road, double da, double df, double dx
 });
 EM_JS(void, page_shift, (const char* road, double* latitudes, double* longitudes, std::size_t count), {
   self.trackDatums.shift(UTF8ToString(road), HEAPF64, latitudes >> 3, longitudes >> 3, count);
+});
+EM_JS(double, page_geodesic_metres, (double latitude1, double longitude1, double latitude2, double longitude2), {
+  return self.trackDatums.metres(latitude1, longitude1, latitude2, longitude2);
 });
 // clang-format on
 
@@ -31,6 +34,10 @@ void shift_on_page(void* backend, const ShiftBatch& batch) {
   page_shift(static_cast<const PageRoad*>(backend)->name, batch.latitudes.data(), batch.longitudes.data(),
              batch.latitudes.size());
   give_eight_decimal_units(batch);
+}
+
+double metres_on_page(void* /*backend*/, double latitude1, double longitude1, double latitude2, double longitude2) {
+  return page_geodesic_metres(latitude1, longitude1, latitude2, longitude2);
 }
 
 }  // namespace
@@ -56,5 +63,7 @@ bool DatumRoads::own_parameters(const DatumChoice& datum, DatumShift& shift) {
   shift = DatumShift{&backend_->own_parameters, shift_on_page};
   return true;
 }
+
+Geodesic DatumRoads::geodesic() { return Geodesic{nullptr, metres_on_page}; }
 
 }  // namespace datum

@@ -26,6 +26,10 @@ self.trackDatums = {
       return false;
     }
   },
+  // Metres between two positions on the WGS 84 ellipsoid, by GeographicLib's algorithm as the programs' PROJ.
+  metres(latitude1, longitude1, latitude2, longitude2) {
+    return geodesic.Geodesic.WGS84.Inverse(latitude1, longitude1, latitude2, longitude2, geodesic.Geodesic.DISTANCE).s12;
+  },
   shift(road, heap, latitudes, longitudes, count) {
     const converter = this.converters.get(road);
     for (let i = 0; i < count; i++) {

@@ -1,0 +1,187 @@
+#include "summary_document.h"
+
+#include <algorithm>
+
+#include "datum_shift.h"
+#include "fixed_writing.h"
+#include "point_text.h"
+
+namespace gpx {
+
+namespace {
+
+constexpr std::int64_t nanoseconds_per_second = 1'000'000'000;
+constexpr double metres_per_second_in_kmh = 3.6;
+constexpr double metres_per_km = 1000;
+constexpr int distance_decimals = 3;  // metres
+constexpr int speed_decimals = 1;
+
+// A coordinate as its eight decimals read back, where the datum shift knew
+// them: what every reader of the documents measures, and the same numbers
+// in the page, whose shift gives the same eight decimals.
+constexpr double units_per_degree = 1e8;
+double written_degrees(double degrees, std::int64_t units) {
+  return units == datum::no_eight_decimal_units ? degrees : static_cast<double>(units) / units_per_degree;
+}
+
+std::int64_t nanoseconds_of(SecondFraction fraction) {
+  std::int64_t scale = 1;
+  for (std::size_t d = fraction.digits; d < max_fraction_digits; ++d) scale *= 10;
+  return static_cast<std::int64_t>(fraction.value) * scale;
+}
+
+// later - earlier, exactly, as whole seconds and nanoseconds in [0, 1e9).
+struct Span {
+  std::int64_t seconds;
+  std::int64_t nanoseconds;
+};
+Span span(const PointTime& earlier, const PointTime& later) {
+  Span s{later.seconds_since_1970 - earlier.seconds_since_1970,
+         nanoseconds_of(later.fraction) - nanoseconds_of(earlier.fraction)};
+  if (s.nanoseconds < 0) {
+    s.nanoseconds += nanoseconds_per_second;
+    --s.seconds;
+  }
+  return s;
+}
+
+double seconds_of(const Span& s) {
+  return static_cast<double>(s.seconds) + static_cast<double>(s.nanoseconds) / nanoseconds_per_second;
+}
+
+// "H:MM:SS", and ".fff" with as many digits as the fraction needs.
+char* put_duration(char* out, const Span& s) {
+  out = track::put_unsigned(out, static_cast<std::uint64_t>(s.seconds / 3600));
+  *out++ = ':';
+  track::put_digits(out, static_cast<std::uint32_t>(s.seconds / 60 % 60), 2);
+  out += 2;
+  *out++ = ':';
+  track::put_digits(out, static_cast<std::uint32_t>(s.seconds % 60), 2);
+  out += 2;
+  if (s.nanoseconds == 0) return out;
+  int digits = static_cast<int>(max_fraction_digits);
+  std::int64_t fraction = s.nanoseconds;
+  while (fraction % 10 == 0) {
+    fraction /= 10;
+    --digits;
+  }
+  *out++ = '.';
+  track::put_digits(out, static_cast<std::uint32_t>(fraction), digits);
+  return out + digits;
+}
+
+void start_document(BatchText& /*text*/, const DocumentTexts& texts, WriterState& state) {
+  state.document_name_length =
+      static_cast<std::size_t>(put_csv_field(state.document_name.data(), texts.name) - state.document_name.data());
+}
+
+void put_named_point(BatchText& /*text*/, const PointRun& /*run*/, PointRole /*role*/, const PointTexts& /*texts*/,
+                     WriterState& /*state*/) {}
+void start_route(BatchText& /*text*/, const PointTexts& /*texts*/, WriterState& /*state*/) {}
+void end_route(BatchText& /*text*/, WriterState& /*state*/) {}
+
+void start_track(BatchText& /*text*/, const TrackTexts& texts, WriterState& state) {
+  ++state.tracks;
+  state.segments = 0;
+  state.points = 0;
+  state.metres = 0;
+  state.driving_seconds = 0;
+  state.driving_nanoseconds = 0;
+  state.fastest_kmh = -1;
+  state.name_length = static_cast<std::size_t>(put_csv_field(state.name.data(), texts.name) - state.name.data());
+}
+
+void end_segment(WriterState& state) {
+  if (state.points == 0) return;
+  const Span driven = span(state.segment_first, state.previous);
+  state.driving_seconds += driven.seconds;
+  state.driving_nanoseconds += driven.nanoseconds;
+  if (state.driving_nanoseconds >= nanoseconds_per_second) {
+    state.driving_nanoseconds -= nanoseconds_per_second;
+    ++state.driving_seconds;
+  }
+}
+
+void put_points(BatchText& /*text*/, const PointRun& run, WriterState& state) {
+  for (std::size_t i = run.begin; i < run.end; ++i) {
+    const PointTime time{run.seconds_since_1970[i], run.second_fractions[i]};
+    const double latitude = written_degrees(run.latitudes[i], run.latitude_units[i]);
+    const double longitude = written_degrees(run.longitudes[i], run.longitude_units[i]);
+    if (state.points == 0 || run.segment_starts[i]) {
+      end_segment(state);
+      if (state.points == 0) state.first = time;
+      ++state.segments;
+      state.segment_first = time;
+    } else {
+      const double metres = state.geodesic.metres(state.geodesic.backend, state.previous_latitude,
+                                                  state.previous_longitude, latitude, longitude);
+      state.metres += metres;
+      const double seconds = seconds_of(span(state.previous, time));
+      if (seconds >= 1) state.fastest_kmh = std::max(state.fastest_kmh, metres / seconds * metres_per_second_in_kmh);
+    }
+    ++state.points;
+    state.previous = time;
+    state.previous_latitude = latitude;
+    state.previous_longitude = longitude;
+  }
+}
+
+char* put_time_pair(char* out, WriterState& state, std::int64_t zone_seconds) {
+  if (zone_seconds == 0) {
+    out = put_utc_time(out, state.dates, state.first.seconds_since_1970, state.first.fraction);
+    *out++ = ',';
+    return put_utc_time(out, state.dates, state.previous.seconds_since_1970, state.previous.fraction);
+  }
+  out = put_zoned_time(out, state.other_dates, state.first.seconds_since_1970, state.first.fraction, zone_seconds);
+  *out++ = ',';
+  return put_zoned_time(out, state.other_dates, state.previous.seconds_since_1970, state.previous.fraction,
+                        zone_seconds);
+}
+
+void end_track(BatchText& text, WriterState& state) {
+  end_segment(state);
+  char* end = track::put_text(text.line_space(), {state.document_name.data(), state.document_name_length});
+  *end++ = ',';
+  end = track::put_text(end, state.kept_name());
+  *end++ = ',';
+  end = put_time_pair(end, state, track::jst_offset_seconds);
+  *end++ = ',';
+  end = put_time_pair(end, state, 0);
+  *end++ = ',';
+  end = put_duration(end, span(state.first, state.previous));
+  *end++ = ',';
+  const Span driving{state.driving_seconds, state.driving_nanoseconds};
+  end = put_duration(end, driving);
+  *end++ = ',';
+  end = track::put_fixed(end, state.metres / metres_per_km, 0, distance_decimals, false);
+  *end++ = ',';
+  const double driving_seconds = seconds_of(driving);
+  if (driving_seconds > 0) {
+    end = track::put_fixed(end, state.metres / driving_seconds * metres_per_second_in_kmh, 0, speed_decimals, false);
+  }
+  *end++ = ',';
+  if (state.fastest_kmh >= 0) end = track::put_fixed(end, state.fastest_kmh, 0, speed_decimals, false);
+  *end++ = ',';
+  end = track::put_unsigned(end, state.points);
+  *end++ = ',';
+  text.end_line(track::put_unsigned(end, state.segments));
+  state.points = 0;
+}
+
+void end_document(BatchText& /*text*/, WriterState& /*state*/) {}
+
+}  // namespace
+
+const DocumentWriter summary_writer{
+    .start_document = start_document,
+    .put_named_point = put_named_point,
+    .start_route = start_route,
+    .end_route = end_route,
+    .start_track = start_track,
+    .put_points = put_points,
+    .end_track = end_track,
+    .end_document = end_document,
+    .rooms = summary_rooms,
+};
+
+}  // namespace gpx
