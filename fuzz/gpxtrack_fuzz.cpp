@@ -6,7 +6,7 @@
 // CSV gives the same messages and status, and a whole document of its
 // kind: KML's elements closed with a placemark for each GPX segment,
 // GeoJSON's brackets and strings closed, CSV's byte-order mark and header
-// with a row of eight fields for each GPX track point.
+// with a row for each GPX track point, the trip summary a row for each GPX track.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -97,6 +97,17 @@ void check_json_structure(std::string_view text) {
 void check_other_formats(std::string& path, const track::CapturedRun& gpx) {
   const std::size_t segments = count_of(gpx.out, "<trkseg>");
   const std::size_t track_points = count_of(gpx.out, "<trkpt ");
+  // The trip summary: its header and a row for each GPX track, the messages and status the same.
+  {
+    char program[] = "gpxtrack";
+    char option[] = "--summary";
+    char* argv[] = {program, option, path.data(), nullptr};
+    const track::CapturedRun run = track::run_captured(run_with_kept_roads, 3, argv, {});
+    if (run.status != gpx.status || run.err != gpx.err) fuzz::violated("the summary, other messages or status");
+    check_utf8_text(run.out);
+    if (count_of(run.out, "\r\n") != count_of(gpx.out, "<trk>") + 1)
+      fuzz::violated("summary rows not the GPX's tracks");
+  }
   for (const char* format : {"kml", "geojson", "csv"}) {
     const track::CapturedRun run = run_in_format(path, format);
     if (run.status != gpx.status || run.err != gpx.err) fuzz::violated("another format, other messages or status");
