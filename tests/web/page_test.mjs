@@ -188,6 +188,15 @@ try {
       check(got.err === expected.err, `${c.name}: ${program} messages differ:\n${got.err}\n--\n${expected.err}`);
     }
   }
+  // The trip table: a row for each track, and its CSV gpxtrack --summary's rows of the same files in the same zones.
+  const summaryRows = (c) => cli('gpxtrack', ['--summary', ...c.zone, c.file]).out.toString('utf8').replace('\uFEFF', '')
+    .split('\r\n').filter((line) => line !== '');
+  const expectedTable = [summaryRows(cases[0])[0], ...cases.flatMap((c) => summaryRows(c).slice(1))];
+  const tableCsv = Buffer.from(await page.evaluate(() => window.trackPage.tripTableCsv()), 'base64');
+  check(tableCsv.equals(Buffer.from(`\uFEFF${expectedTable.map((line) => `${line}\r\n`).join('')}`)),
+    `the trip table's CSV differs from gpxtrack --summary's:\n${tableCsv.toString('utf8')}`);
+  check(await page.evaluate(() => window.trackPage.tripRowCount()) === expectedTable.length - 1,
+    'the trip table has another number of rows than the files have tracks');
   const lines = await page.evaluate(() => window.trackPage.lineCount());
   check(lines === segments, `the map holds ${lines} lines for ${segments} segments`);
 

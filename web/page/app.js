@@ -280,6 +280,148 @@ function addDownloads(entry, opened) {
   entry.body.append(list);
 }
 
+// The trip table: gpxtrack --summary's rows of every file, in the order the
+// files were opened, shown sorted and filtered as the user asks; its CSV is
+// the program's, byte for byte.
+const TRIP_COLUMNS = [
+  { key: 'file', title: 'File' },
+  { key: 'name', title: 'Name' },
+  { key: 'start_jst', title: 'Start (JST)' },
+  { key: 'end_jst', title: 'End (JST)' },
+  { key: 'start_utc', title: 'Start (UTC)' },
+  { key: 'end_utc', title: 'End (UTC)' },
+  { key: 'duration', title: 'Duration', kind: 'duration' },
+  { key: 'driving_time', title: 'Driving time', kind: 'duration' },
+  { key: 'distance_km', title: 'Distance (km)', kind: 'number' },
+  { key: 'average_kmh', title: 'Average speed (km/h)', kind: 'number' },
+  { key: 'max_kmh', title: 'Top speed (km/h)', kind: 'number' },
+  { key: 'points', title: 'Points', kind: 'number' },
+  { key: 'segments', title: 'Segments', kind: 'number' },
+];
+const CSV_BYTE_ORDER_MARK = '\uFEFF';
+const trips = { header: '', sortKey: null, descending: false };
+
+// One CSV line's fields (RFC 4180: a quoted field doubles its quotes).
+function csvFields(line) {
+  const fields = [];
+  let at = 0;
+  while (at <= line.length) {
+    if (line[at] === '"') {
+      let value = '';
+      let i = at + 1;
+      for (;;) {
+        const quote = line.indexOf('"', i);
+        value += line.substring(i, quote);
+        if (line[quote + 1] === '"') {
+          value += '"';
+          i = quote + 2;
+        } else {
+          at = quote + 2;
+          break;
+        }
+      }
+      fields.push(value);
+    } else {
+      const comma = line.indexOf(',', at);
+      const end = comma < 0 ? line.length : comma;
+      fields.push(line.substring(at, end));
+      at = end + 1;
+    }
+  }
+  return fields;
+}
+
+// "H:MM:SS[.f]" as seconds.
+function durationSeconds(text) {
+  const [hours, minutes, seconds] = text.split(':');
+  return Number(hours) * 3600 + Number(minutes) * 60 + Number(seconds);
+}
+
+function durationText(seconds) {
+  const whole = Math.round(seconds);
+  const two = (n) => String(n).padStart(2, '0');
+  return `${Math.floor(whole / 3600)}:${two(Math.floor(whole / 60) % 60)}:${two(whole % 60)}`;
+}
+
+// A file's rows from its summary: the header first, which every file's output repeats.
+async function loadTrips(entry) {
+  entry.trips = [];
+  if (!entry.opened || entry.opened.tracks.length === 0) return;
+  const output = await outputOf(entry, trackProtocol.openProgram, trackProtocol.tripTable);
+  const lines = (await output.out.text()).replace(CSV_BYTE_ORDER_MARK, '').split('\r\n').filter((l) => l !== '');
+  trips.header = lines[0];
+  entry.trips = lines.slice(1).map((line) => {
+    const fields = csvFields(line);
+    return { line, values: Object.fromEntries(TRIP_COLUMNS.map((column, i) => [column.key, fields[i]])) };
+  });
+}
+
+function tripRows() {
+  const from = document.getElementById('trips-from').value;
+  const to = document.getElementById('trips-to').value;
+  const rows = [...page.entries.values()].flatMap((entry) => entry.trips || []).filter((row) => {
+    const day = row.values.start_jst.substring(0, 10);
+    return (!from || day >= from) && (!to || day <= to);
+  });
+  const column = TRIP_COLUMNS.find((c) => c.key === trips.sortKey);
+  if (column) {
+    const value = (row) => {
+      const text = row.values[column.key];
+      if (column.kind === 'duration') return durationSeconds(text);
+      if (column.kind === 'number') return text === '' ? -Infinity : Number(text);
+      return text;
+    };
+    rows.sort((a, b) => {
+      const x = value(a);
+      const y = value(b);
+      const order = x < y ? -1 : x > y ? 1 : 0;
+      return trips.descending ? -order : order;
+    });
+  }
+  return rows;
+}
+
+function renderTrips() {
+  const table = document.getElementById('trips');
+  const head = table.tHead.rows[0];
+  head.replaceChildren(...TRIP_COLUMNS.map((column) => {
+    const sorted = trips.sortKey === column.key;
+    const button = element('button', { type: 'button', class: 'sort', text: column.title });
+    button.addEventListener('click', () => {
+      trips.descending = sorted ? !trips.descending : false;
+      trips.sortKey = column.key;
+      renderTrips();
+      document.querySelector(`#trips th[data-key="${column.key}"] button`).focus();
+    });
+    return element('th', { scope: 'col', 'data-key': column.key,
+      'aria-sort': sorted ? (trips.descending ? 'descending' : 'ascending') : 'none' }, [button]);
+  }));
+  const rows = tripRows();
+  table.tBodies[0].replaceChildren(...rows.map((row) => element('tr', {},
+    TRIP_COLUMNS.map((column, i) => element(i === 1 ? 'th' : 'td', i === 1 ? { scope: 'row', text: row.values[column.key] }
+      : { text: row.values[column.key] })))));
+  const total = (key) => rows.reduce((sum, row) => sum + Number(row.values[key] || 0), 0);
+  const driving = rows.reduce((sum, row) => sum + durationSeconds(row.values.driving_time), 0);
+  const distance = total('distance_km');
+  const fastest = rows.reduce((most, row) => (row.values.max_kmh === '' ? most : Math.max(most, Number(row.values.max_kmh))), -1);
+  const totals = {
+    file: `${rows.length} trips`, name: 'Total', duration: durationText(rows.reduce((sum, row) =>
+      sum + durationSeconds(row.values.duration), 0)), driving_time: durationText(driving), distance_km: distance.toFixed(3),
+    average_kmh: driving > 0 ? (distance / driving * 3600).toFixed(1) : '', max_kmh: fastest >= 0 ? fastest.toFixed(1) : '',
+    points: String(total('points')), segments: String(total('segments')),
+  };
+  document.getElementById('trips-download').disabled = trips.header === '';
+  table.tFoot.replaceChildren(element('tr', {}, TRIP_COLUMNS.map((column, i) =>
+    element(i === 1 ? 'th' : 'td', i === 1 ? { scope: 'row', text: totals[column.key] || '' } : { text: totals[column.key] || '' }))));
+}
+
+// The whole table as the program writes it: every file's rows, in the order the files were opened.
+function tripTableBlob() {
+  const lines = [...page.entries.values()].flatMap((entry) => (entry.trips || []).map((row) => row.line));
+  return new Blob([CSV_BYTE_ORDER_MARK, [trips.header || '', ...lines].map((line) => `${line}\r\n`).join('')],
+    { type: 'text/csv' });
+}
+
 function currentZone() {
   const zone = document.getElementById('time-zone').value.trim();
   return ZONE_PATTERN.test(zone) ? zone : '';
@@ -289,6 +431,7 @@ function currentZone() {
 async function convert(entry) {
   entry.zone = currentZone();
   entry.outputs.clear();
+  entry.trips = [];
   entry.layers.clearLayers();
   entry.body.replaceChildren();
   entry.status.className = '';
@@ -316,6 +459,13 @@ async function convert(entry) {
     text: opened.summary }));
   drawTracks(entry, opened.tracks);
   addDownloads(entry, opened);
+  try {
+    await loadTrips(entry);
+  } catch (error) {
+    entry.trips = [];
+    entry.body.append(element('p', { class: 'status-failed', text: `The trip table failed in the browser: ${error.message}` }));
+  }
+  renderTrips();
   return entry;
 }
 
@@ -324,6 +474,7 @@ function removeEntry(entry) {
   entry.layers.remove();
   entry.card.remove();
   page.entries.delete(entry.id);
+  renderTrips();
   return send(trackProtocol.forgetRequest(entry.id)).catch(() => null);
 }
 
@@ -335,7 +486,7 @@ async function openFile(file) {
   const card = element('article', { class: 'result', 'aria-labelledby': `file-${id}` },
     [element('h3', { id: `file-${id}`, text: file.name }), status, body, remove]);
   document.getElementById('results').append(card);
-  const entry = { id, file, card, status, body, outputs: new Map(), format: null, opened: null, zone: '',
+  const entry = { id, file, card, status, body, outputs: new Map(), format: null, opened: null, zone: '', trips: [],
     base: file.name.replace(/\.[^.]*$/, ''), layers: L.layerGroup().addTo(page.map), downloadLines: new Map() };
   page.entries.set(id, entry);
   remove.addEventListener('click', () => removeEntry(entry));
@@ -364,6 +515,9 @@ function setUp() {
     attribution: '&copy; <a href="https://www.openstreetmap.org/copyright">OpenStreetMap</a> contributors',
   }).addTo(page.map);
   startWorker();
+  for (const id of ['trips-from', 'trips-to']) document.getElementById(id).addEventListener('change', renderTrips);
+  document.getElementById('trips-download').addEventListener('click', () => save(tripTableBlob(), 'trips.csv'));
+  renderTrips();
   const input = document.getElementById('file-input');
   input.addEventListener('change', () => { openFiles(input.files); input.value = ''; });
   document.getElementById('time-zone').addEventListener('change', zoneChanged);
@@ -442,6 +596,8 @@ window.trackPage = {
   },
   timeText: (stamp) => [stampText(stamp, 0), stampText(stamp, JST_OFFSET_MS)],
   lineCount: () => document.querySelectorAll('path.track-line').length,
+  tripTableCsv: async () => base64Of(tripTableBlob()),
+  tripRowCount: () => document.querySelectorAll('#trips tbody tr').length,
 };
 
 setUp();

@@ -28,6 +28,8 @@ globalThis.trackProtocol = Object.freeze({
   // The documents gpxtrack writes besides GPX, by the names its --format takes:
   // an output request for gpxtrack names one of them as its document.
   documentFormats: Object.freeze(['kml', 'geojson', 'csv']),
+  // The trip table's rows of a file, gpxtrack's --summary: an output request's document.
+  tripTable: 'trip table',
 
   openRequest(id, file, zone) {
     return { kind: this.requests.open, id, program: this.openProgram, document: '', file, zone };

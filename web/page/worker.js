@@ -229,6 +229,7 @@ const MEDIA_TYPES = {
   kml: 'application/vnd.google-earth.kml+xml',
   geojson: 'application/geo+json',
   csv: 'text/csv',
+  [trackProtocol.tripTable]: 'text/csv',
 };
 
 // Runs a program on a file (or with the file as its standard input) and
@@ -369,11 +370,15 @@ function output(request) {
     { status: result.status, out: result.out, err: messageText(result.err, request.program === 'logtrack') });
   if (request.program === trackProtocol.openProgram) {
     // gpxtrack's other documents, from the file itself as the opening reads it.
-    if (!trackProtocol.documentFormats.includes(request.document)) throw new Error(`no document '${request.document}'`);
+    const trips = request.document === trackProtocol.tripTable;
+    if (!trips && !trackProtocol.documentFormats.includes(request.document)) {
+      throw new Error(`no document '${request.document}'`);
+    }
     const zoneApplies = format !== 'drive log' && Boolean(request.zone);
-    const args = [`--format=${request.document}`, ...(zoneApplies ? [`--time-zone=${request.zone}`] : [])];
+    const args = [trips ? '--summary' : `--format=${request.document}`,
+      ...(zoneApplies ? [`--time-zone=${request.zone}`] : [])];
     return trackProtocol.reply(trackProtocol.replies.output, request, (() => {
-      const result = run(request, request.document.toUpperCase(), 'gpxtrack', args, input, false, false);
+      const result = run(request, trips ? 'trips' : request.document.toUpperCase(), 'gpxtrack', args, input, false, false);
       return { status: result.status, out: result.out, err: messageText(result.err, format === 'drive log') };
     })());
   }
