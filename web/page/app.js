@@ -146,7 +146,7 @@ function timeCell(stamp) {
 function drawWaypointsAndRoutes(entry, bounds) {
   const { waypoints, routes } = entry.opened;
   const rows = [];
-  const colour = COLOURS[page.colour % COLOURS.length];
+  const colour = entry.colour;
   for (const waypoint of waypoints) {
     L.circleMarker(waypoint.position, { radius: 5, color: colour, className: 'waypoint' })
       .bindTooltip(waypoint.name).addTo(entry.layers);
@@ -177,14 +177,17 @@ function drawTracks(entry, tracks) {
   const bounds = [];
   const rows = [];
   for (const track of tracks) {
-    const colour = COLOURS[page.colour++ % COLOURS.length];
+    const colour = entry.colour;
+    const trackBounds = [];
     for (const segment of track.segments) {
       if (segment.length === 0) continue;
       L.polyline(segment, { color: colour, weight: 3, className: 'track-line' }).bindTooltip(track.name)
         .addTo(entry.layers);
       L.circleMarker(segment[0], { radius: 4, color: colour, className: 'segment-start' }).addTo(entry.layers);
       bounds.push(...segment);
+      trackBounds.push(...segment);
     }
+    entry.trackBounds.push(trackBounds.length > 0 ? L.latLngBounds(trackBounds) : null);
     rows.push(element('tr', {}, [
       element('td', {}, [element('span', { class: 'swatch', style: `background:${colour}`, 'aria-hidden': 'true' }),
         track.name]),
@@ -196,7 +199,8 @@ function drawTracks(entry, tracks) {
     ]));
   }
   drawWaypointsAndRoutes(entry, bounds);
-  if (bounds.length > 0) page.map.fitBounds(L.latLngBounds(bounds), { padding: [20, 20], animate: false });
+  entry.bounds = bounds.length > 0 ? L.latLngBounds(bounds) : null;
+  fitArchive();
   if (rows.length === 0) return;
   const head = element('tr', {}, ['Track', 'Description', 'Points', 'Segments', 'First point', 'Last point']
     .map((title) => element('th', { scope: 'col', text: title })));
@@ -350,9 +354,9 @@ async function loadTrips(entry) {
   const output = await outputOf(entry, trackProtocol.openProgram, trackProtocol.tripTable);
   const lines = (await output.out.text()).replace(CSV_BYTE_ORDER_MARK, '').split('\r\n').filter((l) => l !== '');
   trips.header = lines[0];
-  entry.trips = lines.slice(1).map((line) => {
+  entry.trips = lines.slice(1).map((line, track) => {
     const fields = csvFields(line);
-    return { line, values: Object.fromEntries(TRIP_COLUMNS.map((column, i) => [column.key, fields[i]])) };
+    return { line, entry, track, values: Object.fromEntries(TRIP_COLUMNS.map((column, i) => [column.key, fields[i]])) };
   });
 }
 
@@ -397,9 +401,18 @@ function renderTrips() {
       'aria-sort': sorted ? (trips.descending ? 'descending' : 'ascending') : 'none' }, [button]);
   }));
   const rows = tripRows();
-  table.tBodies[0].replaceChildren(...rows.map((row) => element('tr', {},
-    TRIP_COLUMNS.map((column, i) => element(i === 1 ? 'th' : 'td', i === 1 ? { scope: 'row', text: row.values[column.key] }
-      : { text: row.values[column.key] })))));
+  table.tBodies[0].replaceChildren(...rows.map((row) => element('tr', {}, TRIP_COLUMNS.map((column, i) => {
+    if (i !== 1) return element('td', { text: row.values[column.key] });
+    // The trip's name selects it: the map shows it whole.
+    const show = element('button', { type: 'button', class: 'trip', text: row.values.name,
+      'aria-label': `Show ${row.values.name} (${row.values.start_jst}) on the map` });
+    show.addEventListener('click', () => {
+      const bounds = row.entry.trackBounds[row.track];
+      if (bounds) page.map.fitBounds(bounds, { padding: [20, 20], animate: false });
+    });
+    return element('th', { scope: 'row' }, [
+      element('span', { class: 'swatch', style: `background:${row.entry.colour}`, 'aria-hidden': 'true' }), show]);
+  }))));
   const total = (key) => rows.reduce((sum, row) => sum + Number(row.values[key] || 0), 0);
   const driving = rows.reduce((sum, row) => sum + durationSeconds(row.values.driving_time), 0);
   const distance = total('distance_km');
@@ -432,6 +445,8 @@ async function convert(entry) {
   entry.zone = currentZone();
   entry.outputs.clear();
   entry.trips = [];
+  entry.trackBounds = [];
+  entry.bounds = null;
   entry.layers.clearLayers();
   entry.body.replaceChildren();
   entry.status.className = '';
@@ -475,6 +490,7 @@ function removeEntry(entry) {
   entry.card.remove();
   page.entries.delete(entry.id);
   renderTrips();
+  fitArchive();
   return send(trackProtocol.forgetRequest(entry.id)).catch(() => null);
 }
 
@@ -486,7 +502,10 @@ async function openFile(file) {
   const card = element('article', { class: 'result', 'aria-labelledby': `file-${id}` },
     [element('h3', { id: `file-${id}`, text: file.name }), status, body, remove]);
   document.getElementById('results').append(card);
+  // Each file in a colour of its own, in the page's palette in turn.
+  const colour = COLOURS[page.colour++ % COLOURS.length];
   const entry = { id, file, card, status, body, outputs: new Map(), format: null, opened: null, zone: '', trips: [],
+    colour, bounds: null, trackBounds: [],
     base: file.name.replace(/\.[^.]*$/, ''), layers: L.layerGroup().addTo(page.map), downloadLines: new Map() };
   page.entries.set(id, entry);
   remove.addEventListener('click', () => removeEntry(entry));
@@ -508,12 +527,61 @@ function zoneChanged() {
   return Promise.all(converting);
 }
 
+// Where the switch "Map background" keeps its choice.
+const BACKGROUND_KEY = 'drivelog-tracks.map-background';
+
+// The background's tiles come from the internet: off, none is asked for.
+function showBackground(on) {
+  if (on) page.tiles.addTo(page.map);
+  else page.tiles.remove();
+}
+
+// The map shows every file's tracks at once.
+function fitArchive() {
+  let all = null;
+  for (const entry of page.entries.values()) {
+    if (!entry.bounds) continue;
+    all = all ? all.extend(entry.bounds) : L.latLngBounds(entry.bounds.getSouthWest(), entry.bounds.getNorthEast());
+  }
+  if (all) page.map.fitBounds(all, { padding: [20, 20], animate: false });
+}
+
+// The files of a drop, those in dropped folders too, however deep.
+async function filesDropped(transfer) {
+  const entries = [...transfer.items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
+  if (entries.length === 0) return [...transfer.files];
+  const files = [];
+  const walk = async (entry) => {
+    if (entry.isFile) {
+      files.push(await new Promise((resolve, reject) => entry.file(resolve, reject)));
+      return;
+    }
+    const reader = entry.createReader();
+    for (;;) {
+      const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+      if (batch.length === 0) break;
+      for (const child of batch) await walk(child);
+    }
+  };
+  for (const entry of entries) await walk(entry);
+  return files;
+}
+
 function setUp() {
   page.map = L.map('map', { keyboard: true }).setView([35.0, 135.76], 10);
-  L.tileLayer('https://tile.openstreetmap.org/{z}/{x}/{y}.png', {
+  page.tiles = L.tileLayer('https://tile.openstreetmap.org/{z}/{x}/{y}.png', {
     maxZoom: 19,
     attribution: '&copy; <a href="https://www.openstreetmap.org/copyright">OpenStreetMap</a> contributors',
-  }).addTo(page.map);
+  });
+  const background = document.getElementById('map-background');
+  background.checked = localStorage.getItem(BACKGROUND_KEY) !== 'off';
+  showBackground(background.checked);
+  background.addEventListener('change', () => {
+    localStorage.setItem(BACKGROUND_KEY, background.checked ? 'on' : 'off');
+    showBackground(background.checked);
+  });
+  const folder = document.getElementById('folder-input');
+  folder.addEventListener('change', () => { openFiles(folder.files); folder.value = ''; });
   startWorker();
   for (const id of ['trips-from', 'trips-to']) document.getElementById(id).addEventListener('change', renderTrips);
   document.getElementById('trips-download').addEventListener('click', () => save(tripTableBlob(), 'trips.csv'));
@@ -527,7 +595,7 @@ function setUp() {
   zone.addEventListener('drop', (event) => {
     event.preventDefault();
     zone.classList.remove('over');
-    openFiles(event.dataTransfer.files);
+    filesDropped(event.dataTransfer).then(openFiles);
   });
 }
 
