@@ -16,6 +16,7 @@ site=build/web/site
 mkdir -p "$site"
 cp web/page/index.html web/page/style.css web/page/protocol.js web/page/app.js "$site"/
 cp web/node_modules/leaflet/dist/leaflet.js web/node_modules/leaflet/dist/leaflet.css "$site"/
+cp web/node_modules/fflate/umd/index.js "$site"/fflate.js
 node -e '
   const fs = require("fs");
   const [proj4, geodesic, core, protocol, worker, out] = process.argv.slice(1);

@@ -8,7 +8,7 @@ module.exports = [
   js.configs.recommended,
   {
     files: ['web/page/app.js', 'web/page/protocol.js'],
-    languageOptions: { sourceType: 'script', globals: { ...globals.browser, L: 'readonly', trackProtocol: 'readonly' } },
+    languageOptions: { sourceType: 'script', globals: { ...globals.browser, L: 'readonly', fflate: 'readonly', trackProtocol: 'readonly' } },
   },
   {
     files: ['web/page/worker.js'],

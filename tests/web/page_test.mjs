@@ -197,6 +197,27 @@ try {
     `the trip table's CSV differs from gpxtrack --summary's:\n${tableCsv.toString('utf8')}`);
   check(await page.evaluate(() => window.trackPage.tripRowCount()) === expectedTable.length - 1,
     'the trip table has another number of rows than the files have tracks');
+  // "Download all": every chosen output of every file, each equal to its single download, no name covering another.
+  const { unzipSync } = createRequire(path.join(webDir, 'node_modules', 'index.js'))('fflate');
+  const keys = ['gpxtrack', 'gpxtrack:kml', 'gpxtrack:csv', 'logtrack'];
+  const zipped = unzipSync(new Uint8Array(Buffer.from(await page.evaluate((k) => window.trackPage.zipOfAll(k), keys),
+    'base64')));
+  const expectedEntries = [];
+  for (const c of cases) {
+    const shown = await entry(c.id);
+    for (const key of keys.filter((k) => shown.downloads.includes(k))) {
+      const [program, format = ''] = key.split(':');
+      expectedEntries.push((await output(c.id, program, format)).out);
+    }
+  }
+  console.log(`the zip of all: ${Object.keys(zipped).join(', ')}`);
+  const zippedEntries = Object.values(zipped);
+  check(new Set(Object.keys(zipped)).size === expectedEntries.length && zippedEntries.length === expectedEntries.length,
+    `the zip holds ${Object.keys(zipped).join(', ')} for ${expectedEntries.length} outputs`);
+  for (const [i, bytes] of zippedEntries.entries()) {
+    check(expectedEntries[i] && Buffer.from(bytes).equals(expectedEntries[i]),
+      `the zip's ${Object.keys(zipped)[i]} differs from its single download`);
+  }
   const lines = await page.evaluate(() => window.trackPage.lineCount());
   check(lines === segments, `the map holds ${lines} lines for ${segments} segments`);
 
@@ -344,6 +365,17 @@ try {
   const [againId] = await openInPage([sample], '');
   check((await entry(againId)).status === 0, 'the page converts again after the bad files');
 
+  // The trip table by keyboard alone: a column's header sorts it, and again the other way.
+  await page.focus('#trips th[data-key="distance_km"] button');
+  await page.keyboard.press('Enter');
+  const sortedUp = await page.$$eval('#trips tbody tr', (rows) => rows.map((r) => Number(r.cells[8].textContent)));
+  check(JSON.stringify(sortedUp) === JSON.stringify([...sortedUp].sort((a, b) => a - b)) &&
+    await page.$eval('#trips th[data-key="distance_km"]', (th) => th.getAttribute('aria-sort')) === 'ascending',
+  `the trip table sorted by distance: ${sortedUp}`);
+  await page.keyboard.press('Enter');
+  check(await page.$eval('#trips th[data-key="distance_km"]', (th) => th.getAttribute('aria-sort')) === 'descending',
+    'Enter again does not sort the other way');
+
   // Accessibility: axe-core on the page with its results.
   await page.addScriptTag({ path: path.join(webDir, 'node_modules', 'axe-core', 'axe.min.js') });
   const violations = await page.evaluate(async () => {
@@ -352,6 +384,26 @@ try {
       .map((v) => `${v.impact} ${v.id}: ${v.help} (${v.nodes.length} elements)`);
   });
   check(violations.length === 0, `accessibility: ${violations.join('; ')}`);
+
+  // "Map background" off, which the page remembers: nothing at all leaves the computer.
+  const offline = await browser.newPage();
+  const external = [];
+  await offline.setRequestInterception(true);
+  offline.on('request', (request) => {
+    if (!/^(file|blob|data):/.test(request.url())) external.push(request.url());
+    request.continue();
+  });
+  await offline.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
+  await offline.click('#map-background');
+  await offline.reload();
+  external.length = 0;
+  check(!(await offline.$eval('#map-background', (box) => box.checked)), 'the map background\'s choice is not remembered');
+  await (await offline.$('#file-input')).uploadFile(sample);
+  await offline.waitForFunction(() => document.querySelectorAll('#trips tbody tr').length > 0, { timeout: 120000 });
+  await offline.evaluate(() => document.querySelector('#trips tbody button.trip').click());
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  check(external.length === 0, `with the map background off the page asked for ${external.slice(0, 3).join(', ')}`);
+  await offline.close();
 } finally {
   await browser.close();
 }

@@ -474,12 +474,14 @@ async function convert(entry) {
     text: opened.summary }));
   drawTracks(entry, opened.tracks);
   addDownloads(entry, opened);
+  entry.tripsDone = false;
   try {
     await loadTrips(entry);
   } catch (error) {
     entry.trips = [];
     entry.body.append(element('p', { class: 'status-failed', text: `The trip table failed in the browser: ${error.message}` }));
   }
+  entry.tripsDone = true;
   renderTrips();
   return entry;
 }
@@ -525,6 +527,79 @@ function zoneChanged() {
     if (entry.opened && entry.format !== 'drive log' && entry.zone !== zone) converting.push(convert(entry));
   }
   return Promise.all(converting);
+}
+
+// "Download all": the chosen outputs of every file, each as its own download
+// gives it, in one zip, stored as they are. A file's outputs go under its
+// folder's path (a chosen folder's files keep theirs), and a name met twice
+// gets its number, so that no entry covers another. Each output is read and
+// handed to the zip a piece at a time: only the zip's own pieces are held.
+const ALL_CHOICES = [
+  { key: 'gpxtrack', label: 'GPX', checked: true },
+  { key: 'gpxtrack:kml', label: 'KML' },
+  { key: 'gpxtrack:geojson', label: 'GeoJSON' },
+  { key: 'gpxtrack:csv', label: 'CSV' },
+  { key: 'logtrack', label: 'Track text (drive logs)' },
+  { key: 'pcxtrack', label: 'PCX5 (drive logs and track text)' },
+  { key: 'dmslist', label: 'DMS listing (drive logs and track text)' },
+  { key: 'unitlist', label: 'Unit list (drive logs and track text)' },
+];
+
+function chosenForAll() {
+  return ALL_CHOICES.filter((choice) => document.getElementById(`all-${choice.key.replace(':', '-')}`).checked)
+    .map((choice) => choice.key);
+}
+
+async function zipOfAll(keys) {
+  const pieces = [];
+  let failure = null;
+  const zip = new fflate.Zip((error, piece) => {
+    if (error) failure = error;
+    else pieces.push(piece);
+  });
+  const taken = new Set();
+  let files = 0;
+  for (const entry of page.entries.values()) {
+    if (!entry.opened || entry.downloadLines.size === 0) continue;
+    const folder = (entry.file.webkitRelativePath || entry.file.name).replace(/[^/]*$/, '');
+    for (const item of DOWNLOADS[entry.format]) {
+      if (!keys.includes(downloadKey(item.program, item.format))) continue;
+      const output = await outputOf(entry, item.program, item.format);
+      if (output.status === FAILED_STATUS) continue;
+      let name = `${folder}${entry.base}${item.extension}`;
+      for (let n = 2; taken.has(name); n++) name = `${folder}${entry.base} (${n})${item.extension}`;
+      taken.add(name);
+      const stored = new fflate.ZipPassThrough(name);
+      zip.add(stored);
+      const reader = output.out.stream().getReader();
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        stored.push(value);
+      }
+      stored.push(new Uint8Array(0), true);
+      files++;
+    }
+  }
+  zip.end();
+  if (failure) throw failure;
+  return { blob: new Blob(pieces, { type: 'application/zip' }), files };
+}
+
+async function downloadAll() {
+  const note = document.getElementById('download-all-note');
+  const button = document.getElementById('download-all');
+  button.disabled = true;
+  note.textContent = 'Converting…';
+  try {
+    const { blob, files } = await zipOfAll(chosenForAll());
+    save(blob, 'drivelog-tracks.zip');
+    note.textContent = `Saved drivelog-tracks.zip: ${files} files.`;
+  } catch (error) {
+    note.textContent = `The zip failed in the browser: ${error.message}`;
+  } finally {
+    button.disabled = false;
+  }
 }
 
 // Where the switch "Map background" keeps its choice.
@@ -584,6 +659,14 @@ function setUp() {
   folder.addEventListener('change', () => { openFiles(folder.files); folder.value = ''; });
   startWorker();
   for (const id of ['trips-from', 'trips-to']) document.getElementById(id).addEventListener('change', renderTrips);
+  const formats = document.getElementById('all-formats');
+  for (const choice of ALL_CHOICES) {
+    const id = `all-${choice.key.replace(':', '-')}`;
+    formats.append(element('span', { class: 'choice' }, [
+      element('input', { type: 'checkbox', id, ...(choice.checked ? { checked: '' } : {}) }),
+      element('label', { for: id, text: choice.label })]));
+  }
+  document.getElementById('download-all').addEventListener('click', downloadAll);
   document.getElementById('trips-download').addEventListener('click', () => save(tripTableBlob(), 'trips.csv'));
   renderTrips();
   const input = document.getElementById('file-input');
@@ -614,7 +697,8 @@ window.trackPage = {
   // Whether the file's card has come to its end, converted or failed.
   settled(id) {
     const entry = page.entries.get(id);
-    return Boolean(entry) && !/^(Waiting|Converting)/.test(entry.status.textContent);
+    return Boolean(entry) && !/^(Waiting|Converting)/.test(entry.status.textContent) &&
+      (!entry.opened || entry.tripsDone);
   },
   zoneChanged,
   async output(id, program, format = '') {
@@ -665,6 +749,8 @@ window.trackPage = {
   timeText: (stamp) => [stampText(stamp, 0), stampText(stamp, JST_OFFSET_MS)],
   lineCount: () => document.querySelectorAll('path.track-line').length,
   tripTableCsv: async () => base64Of(tripTableBlob()),
+  // The zip "Download all" makes of these outputs (keys as downloadKey gives them).
+  zipOfAll: async (keys) => base64Of((await zipOfAll(keys)).blob),
   tripRowCount: () => document.querySelectorAll('#trips tbody tr').length,
 };
 
