@@ -1,55 +1,57 @@
-// The page on a big drive log: the time from choosing the file to its
-// summary, next to gpxtrack's own time on the same file, and the size of the
-// GPX the page holds. Not a test; run by hand after web/build.sh:
-//   node bench/page_bench.mjs [DRIVE_LOG]   (default: the benchmark's 10-million-record log)
+// The page against the programs on one file: headless Chromium opens the
+// page from the disk, converts the file as a user's choice would, and waits
+// until its card has settled; gpxtrack converts the same file to /dev/null.
+// Prints both times and their ratio, and the page's longest answer to a
+// probe (a timer asked for every 50 ms) while it converted.
+//   node bench/page_bench.mjs FILE [RUNS]
+// Needs the built page (web/build.sh) and the release build (bench/run.sh builds it).
 import { spawnSync } from 'node:child_process';
 import { createRequire } from 'node:module';
-import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { pathToFileURL } from 'node:url';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const log = process.argv[2] || path.join(root, 'build/release/bench/data-10000000/drive.nyp');
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
-const puppeteer = createRequire(path.join(root, 'web/package.json'))('puppeteer-core');
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
+const [file, runsText = '3'] = process.argv.slice(2);
+const runs = Number(runsText);
+const require = createRequire(path.join(root, 'web', 'node_modules', 'index.js'));
+const puppeteer = require('puppeteer-core');
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-let started = process.hrtime.bigint();
-const cli = spawnSync(path.join(root, 'build/release/gpxtrack/gpxtrack'), [log], { stdio: ['ignore', 'ignore', 'pipe'] });
-const cliSeconds = Number(process.hrtime.bigint() - started) / 1e9;
-
-const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', `--user-data-dir=${fs.mkdtempSync(path.join(os.tmpdir(), 'page-'))}`];
-if (process.getuid?.() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, protocolTimeout: 0 });
-const page = await browser.newPage();
-await page.goto(pathToFileURL(path.join(root, 'build/web/site/index.html')).href);
-const input = await page.$('#file-input');
-started = process.hrtime.bigint();
-await input.uploadFile(log);
-// While the worker converts, the page answers and says how far it has come.
-const progress = new Set();
-let slowestAnswerMs = 0;
-for (;;) {
-  const asked = process.hrtime.bigint();
-  const state = await page.evaluate(() => ({
-    done: document.querySelector('pre.summary') !== null,
-    status: document.querySelector('.result [role=status]')?.textContent || '',
-  }));
-  slowestAnswerMs = Math.max(slowestAnswerMs, Number(process.hrtime.bigint() - asked) / 1e6);
-  if (state.done) break;
-  if (state.status.startsWith('Converting')) progress.add(state.status);
-  await new Promise((resolve) => setTimeout(resolve, 500));
+const programTimes = [];
+for (let i = 0; i < runs; i++) {
+  const started = process.hrtime.bigint();
+  spawnSync(path.join(root, 'build', 'release', 'gpxtrack', 'gpxtrack'), [file], { stdio: ['ignore', 'ignore', 'ignore'] });
+  programTimes.push(Number(process.hrtime.bigint() - started) / 1e9);
 }
-const pageSeconds = Number(process.hrtime.bigint() - started) / 1e9;
-const shown = await page.evaluate(() => {
-  const entry = window.trackPage.entry(1);
-  return { status: entry.status, points: entry.tracks.reduce((n, t) => n + t.points, 0),
-    summaryLines: entry.summary.split('\n').length, summary: entry.summary.slice(-300) };
-});
-await browser.close();
-console.log(`gpxtrack: ${cliSeconds.toFixed(1)} s, status ${cli.status}`);
-console.log(`progress lines seen: ${progress.size} (last: ${[...progress].pop()}); ` +
-  `slowest answer of the page while converting: ${slowestAnswerMs.toFixed(0)} ms`);
-console.log(`page:     ${pageSeconds.toFixed(1)} s, status ${shown.status}, ${shown.points} points, ` +
-  `messages ${shown.summaryLines} lines, ending:\n${shown.summary}`);
+
+const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking'] });
+const pageTimes = [];
+const worstAnswers = [];
+try {
+  for (let i = 0; i < runs; i++) {
+    const page = await browser.newPage();
+    await page.goto(pathToFileURL(path.join(root, 'build', 'web', 'site', 'index.html')).href);
+    await page.evaluate(() => {
+      window.worstAnswer = 0;
+      let last = performance.now();
+      setInterval(() => {
+        const now = performance.now();
+        window.worstAnswer = Math.max(window.worstAnswer, now - last - 50);
+        last = now;
+      }, 50);
+    });
+    const started = Date.now();
+    await (await page.$('#file-input')).uploadFile(file);
+    await page.waitForFunction(() => window.trackPage.settled(window.trackPage.nextId() - 1), { timeout: 0, polling: 200 });
+    pageTimes.push((Date.now() - started) / 1000);
+    worstAnswers.push(await page.evaluate(() => window.worstAnswer));
+    await page.close();
+  }
+} finally {
+  await browser.close();
+}
+const program = median(programTimes);
+const inPage = median(pageTimes);
+console.log(`gpxtrack ${program.toFixed(2)} s, the page ${inPage.toFixed(2)} s: ${(inPage / program).toFixed(1)}x; ` +
+  `the page's worst answer to its probe ${Math.round(median(worstAnswers))} ms (medians of ${runs})`);

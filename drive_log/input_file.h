@@ -42,8 +42,14 @@ class InputFile {
   bool skip(std::uint64_t length);
 
  private:
-  // Large enough that a block's records come in few reads.
-  static constexpr std::size_t window_size = 1 << 16;
+  // Large enough that a block's records come in few reads. In the page each
+  // read is a FileReaderSync call through WORKERFS, which costs far more than
+  // its bytes: there the windows are 16 MiB.
+#if defined(__EMSCRIPTEN__)
+  static constexpr std::size_t window_size = std::size_t{1} << 24;
+#else
+  static constexpr std::size_t window_size = std::size_t{1} << 16;
+#endif
 
   struct Window {
     std::int64_t start = 0;
