@@ -10,14 +10,13 @@
 #include <span>
 
 #include "datum_shift.h"
+#include "interpolated_shift.h"
 
 namespace datum {
 
-// The shift between the two datums changes by well under a nanodegree over a
-// few kilometres, so most points take it from a biquadratic through nine of
-// PROJ's own results around them. Where that could round to other eight
-// decimals than PROJ's result for the point itself, the point goes to PROJ:
-// the written digits are PROJ's either way.
+// The Tokyo datum's shift through PROJ takes most points from the
+// interpolation (InterpolatedShift) through PROJ's own results; a datum of
+// its own parameters goes through PROJ point by point.
 class ProjDatumShift {
  public:
   ProjDatumShift() = default;
@@ -42,43 +41,15 @@ class ProjDatumShift {
   DatumShift interface();
 
  private:
-  // A square of 1/32 degree with PROJ's shifts at its corners, edge middles
-  // and centre: nodes (k, l) at latitude (row + k/2)/32, longitude (column +
-  // l/2)/32.
-  static constexpr std::size_t nodes_per_side = 3;  // a biquadratic needs three per direction
-  static constexpr std::size_t node_count = nodes_per_side * nodes_per_side;
-
-  struct Cell {
-    std::int32_t row = 0;
-    std::int32_t column = 0;
-    bool filled = false;
-    bool usable = false;
-    std::array<double, node_count> latitude_shift{};
-    std::array<double, node_count> longitude_shift{};
-  };
-
-  static constexpr double cells_per_degree = 32;
-  static constexpr std::size_t cache_size = 1024;
-  // Fibonacci hashing, 2^16 x (sqrt(5) - 1) / 2: neighbouring rows land far apart.
-  static constexpr std::uint32_t cell_hash_multiplier = 40503;
-  static constexpr std::size_t pending_capacity = 512;
-
-  const Cell& cell_for(std::int32_t row, std::int32_t column);
-  void fill(Cell& cell);
-  void queue_directly(double* latitude, double* longitude, std::int64_t* latitude_units, std::int64_t* longitude_units);
-  void flush_pending();
+  // PROJ's operation on points in place, for the interpolation.
+  static void exact(void* self, double* latitudes, double* longitudes, std::size_t count);
 
   bool create(const char* definition);
 
   PJ_CONTEXT* context_ = nullptr;
   bool interpolate_ = true;
   PJ* operation_ = nullptr;
-  std::array<Cell, cache_size> cells_{};
-  std::array<double*, pending_capacity> pending_latitude_{};
-  std::array<double*, pending_capacity> pending_longitude_{};
-  std::array<double, pending_capacity> pending_latitude_value_{};
-  std::array<double, pending_capacity> pending_longitude_value_{};
-  std::size_t pending_ = 0;
+  InterpolatedShift interpolated_{exact, this};
 };
 
 }  // namespace datum

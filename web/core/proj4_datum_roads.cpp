@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "datum_roads.h"
+#include "interpolated_shift.h"
 
 // clang-format off
 EM_JS(int, page_set_up_shift, (const char* road, double da, double df, double dx, double dy, double dz), {
@@ -36,15 +37,28 @@ void shift_on_page(void* backend, const ShiftBatch& batch) {
   give_eight_decimal_units(batch);
 }
 
+// proj4 on points in place, for the interpolation.
+void exact_on_page(void* road, double* latitudes, double* longitudes, std::size_t count) {
+  page_shift(static_cast<const PageRoad*>(road)->name, latitudes, longitudes, count);
+}
+
+void interpolate_on_page(void* shift, const ShiftBatch& batch) {
+  static_cast<InterpolatedShift*>(shift)->transform(batch);
+}
+
 double metres_on_page(void* /*backend*/, double latitude1, double longitude1, double latitude2, double longitude2) {
   return page_geodesic_metres(latitude1, longitude1, latitude2, longitude2);
 }
 
 }  // namespace
 
+// The Tokyo datum's points take their shift from the interpolation through
+// proj4's results at its nodes, as the programs' through PROJ's: proj4 is
+// called for a few points in a thousand instead of every one.
 struct DatumRoads::Backend {
   PageRoad tokyo{"tokyo"};
   PageRoad own_parameters{"own parameters"};
+  InterpolatedShift tokyo_interpolated{exact_on_page, &tokyo};
 };
 
 DatumRoads::DatumRoads() : backend_(new Backend) {}
@@ -52,7 +66,7 @@ DatumRoads::~DatumRoads() = default;
 
 bool DatumRoads::tokyo(DatumShift& shift) {
   if (page_set_up_shift(backend_->tokyo.name, 0, 0, 0, 0, 0) == 0) return false;
-  shift = DatumShift{&backend_->tokyo, shift_on_page};
+  shift = DatumShift{&backend_->tokyo_interpolated, interpolate_on_page};
   return true;
 }
 
