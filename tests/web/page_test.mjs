@@ -218,6 +218,8 @@ try {
     check(expectedEntries[i] && Buffer.from(bytes).equals(expectedEntries[i]),
       `the zip's ${Object.keys(zipped)[i]} differs from its single download`);
   }
+  check(await page.$$eval('path.track-line', (paths) => paths.filter((p) => p.getAttribute('tabindex') !== '-1').length)
+    === 0, 'a line on the map is a Tab stop');
   const lines = await page.evaluate(() => window.trackPage.lineCount());
   check(lines === segments, `the map holds ${lines} lines for ${segments} segments`);
 
@@ -278,6 +280,16 @@ try {
     check(shown.routes.length === (text.match(/<rte>/g) || []).length, `${name}: ${shown.routes.length} routes`);
     check(shown.downloads.length > 0, `${name}: no downloads offered`);
   }
+
+  // A file of many warnings: the first of its messages, how many more, and the whole list as a download.
+  const noisy = path.join(outDir, 'many_warnings.txt');
+  fs.writeFileSync(noisy, `Datum,WGS 84,WGS 84,0,0,0,0,0\r\n${'TP,X,garbage\r\n'.repeat(1000)}` +
+    'TP,D,   35.0112345,    135.7512345,03/26/1998,09:12:06,1\r\n');
+  const [noisyId] = await openInPage([noisy], '');
+  const noisyShown = await entry(noisyId);
+  check(noisyShown.summary === cli('gpxtrack', [noisy]).err, 'many warnings: the messages differ from gpxtrack\'s');
+  check(/… and \d+ more lines/.test(noisyShown.cardText) && noisyShown.cardText.includes('Download all the messages'),
+    'many warnings: the card shows them all');
 
   // The edges of CP932 read as the programs read them, in the names and the messages alike.
   const edges = path.join(outDir, 'cp932_edges.nyp');

@@ -181,8 +181,10 @@ function drawTracks(entry, tracks) {
     const trackBounds = [];
     for (const segment of track.segments) {
       if (segment.length === 0) continue;
-      L.polyline(segment, { color: colour, weight: 3, className: 'track-line' }).bindTooltip(track.name)
+      const line = L.polyline(segment, { color: colour, weight: 3, className: 'track-line' }).bindTooltip(track.name)
         .addTo(entry.layers);
+      // The trip table is the keyboard's way to a trip: the lines are no Tab stops.
+      line.getElement()?.setAttribute('tabindex', '-1');
       L.circleMarker(segment[0], { radius: 4, color: colour, className: 'segment-start' }).addTo(entry.layers);
       bounds.push(...segment);
       trackBounds.push(...segment);
@@ -440,6 +442,26 @@ function currentZone() {
   return ZONE_PATTERN.test(zone) ? zone : '';
 }
 
+// A file's messages: the first of them and how many more there are, and
+// the whole list as a download; a damaged archive's hundreds of thousands of
+// warnings would hold the page for seconds.
+const MESSAGE_LINES_SHOWN = 200;
+
+function showMessages(entry, opened) {
+  const lines = opened.summary.split('\n');
+  const shown = lines.length > MESSAGE_LINES_SHOWN + 1
+    ? `${lines.slice(0, MESSAGE_LINES_SHOWN).join('\n')}\n… and ${lines.length - 1 - MESSAGE_LINES_SHOWN} more lines`
+    : opened.summary;
+  // It scrolls: the keyboard reaches it.
+  entry.body.append(element('pre', { class: 'summary', tabindex: '0', 'aria-label': `Messages for ${entry.file.name}`,
+    text: shown }));
+  if (shown === opened.summary) return;
+  const all = element('button', { type: 'button', text: 'Download all the messages' });
+  all.addEventListener('click', () => save(new Blob([opened.summaryBytes], { type: 'text/plain' }),
+    `${entry.base}.messages.txt`));
+  entry.body.append(element('p', {}, [all]));
+}
+
 // Converts the file to GPX in the zone of the moment and shows what came of it.
 async function convert(entry) {
   entry.zone = currentZone();
@@ -470,8 +492,7 @@ async function convert(entry) {
     ? (entry.zone ? `The time zone ${entry.zone} does not apply to drive logs: their records carry UTC.` : '')
     : `Times read in the zone ${opened.zone || (opened.format === 'PCX5' ? '+09:00 (PCX5 when none is given)' : 'UTC (track text when none is given)')}; changing the zone above converts the file again.`;
   if (zoneNote) entry.body.append(element('p', { class: 'zone-note', text: zoneNote }));
-  entry.body.append(element('pre', { class: 'summary', 'aria-label': `Messages for ${entry.file.name}`,
-    text: opened.summary }));
+  showMessages(entry, opened);
   drawTracks(entry, opened.tracks);
   addDownloads(entry, opened);
   entry.tripsDone = false;
@@ -672,10 +693,11 @@ function setUp() {
   const input = document.getElementById('file-input');
   input.addEventListener('change', () => { openFiles(input.files); input.value = ''; });
   document.getElementById('time-zone').addEventListener('change', zoneChanged);
+  // Files and folders dropped anywhere on the page are taken; the box shows where.
   const zone = document.getElementById('drop-zone');
-  zone.addEventListener('dragover', (event) => { event.preventDefault(); zone.classList.add('over'); });
-  zone.addEventListener('dragleave', () => zone.classList.remove('over'));
-  zone.addEventListener('drop', (event) => {
+  document.addEventListener('dragover', (event) => { event.preventDefault(); zone.classList.add('over'); });
+  document.addEventListener('dragleave', (event) => { if (!event.relatedTarget) zone.classList.remove('over'); });
+  document.addEventListener('drop', (event) => {
     event.preventDefault();
     zone.classList.remove('over');
     filesDropped(event.dataTransfer).then(openFiles);
