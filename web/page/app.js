@@ -404,7 +404,7 @@ function renderTrips() {
   }));
   const rows = tripRows();
   table.tBodies[0].replaceChildren(...rows.map((row) => element('tr', {}, TRIP_COLUMNS.map((column, i) => {
-    if (i !== 1) return element('td', { text: row.values[column.key] });
+    if (i !== 1) return element('td', { 'data-label': column.title, text: row.values[column.key] });
     // The trip's name selects it: the map shows it whole.
     const show = element('button', { type: 'button', class: 'trip', text: row.values.name,
       'aria-label': `Show ${row.values.name} (${row.values.start_jst}) on the map` });
@@ -427,7 +427,8 @@ function renderTrips() {
   };
   document.getElementById('trips-download').disabled = trips.header === '';
   table.tFoot.replaceChildren(element('tr', {}, TRIP_COLUMNS.map((column, i) =>
-    element(i === 1 ? 'th' : 'td', i === 1 ? { scope: 'row', text: totals[column.key] || '' } : { text: totals[column.key] || '' }))));
+    element(i === 1 ? 'th' : 'td', i === 1 ? { scope: 'row', text: totals[column.key] || '' }
+      : { 'data-label': column.title, text: totals[column.key] || '' }))));
 }
 
 // The whole table as the program writes it: every file's rows, in the order the files were opened.
