@@ -113,7 +113,13 @@ class LineInput {
   void attach_fd_after(int fd, std::string_view first_bytes, TextOutput& failure_messages);
   void attach_memory(std::string_view bytes);
 
-  static constexpr std::size_t block_size = 1 << 17;
+  // In the page each read is a FileReaderSync call through WORKERFS, which
+  // costs far more than its bytes: there the blocks are 16 MiB.
+#if defined(__EMSCRIPTEN__)
+  static constexpr std::size_t block_size = std::size_t{1} << 24;
+#else
+  static constexpr std::size_t block_size = std::size_t{1} << 17;
+#endif
   // The longest cut a reader may ask for: PCX5 records are longer than track text's lines.
   static constexpr std::size_t longest_cut = 255;
 
