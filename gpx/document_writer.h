@@ -186,6 +186,13 @@ struct DocumentTexts {
   std::string_view name;
 };
 
+// Steps for a writer that writes nothing there: the tables (CSV, the trip
+// summary) have no rows for waypoints and routes, and nothing to close.
+inline void write_no_named_point(BatchText& /*text*/, const PointRun& /*run*/, PointRole /*role*/,
+                                 const PointTexts& /*texts*/, WriterState& /*state*/) {}
+inline void write_no_route_start(BatchText& /*text*/, const PointTexts& /*texts*/, WriterState& /*state*/) {}
+inline void write_nothing(BatchText& /*text*/, WriterState& /*state*/) {}
+
 // The most text each step of a writer writes, CR LF ends included; the
 // pipeline's batches hold as much as their writer's steps may write.
 struct WriterRooms {

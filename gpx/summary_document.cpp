@@ -75,11 +75,6 @@ void start_document(BatchText& /*text*/, const DocumentTexts& texts, WriterState
       static_cast<std::size_t>(put_csv_field(state.document_name.data(), texts.name) - state.document_name.data());
 }
 
-void put_named_point(BatchText& /*text*/, const PointRun& /*run*/, PointRole /*role*/, const PointTexts& /*texts*/,
-                     WriterState& /*state*/) {}
-void start_route(BatchText& /*text*/, const PointTexts& /*texts*/, WriterState& /*state*/) {}
-void end_route(BatchText& /*text*/, WriterState& /*state*/) {}
-
 void start_track(BatchText& /*text*/, const TrackTexts& texts, WriterState& state) {
   ++state.tracks;
   state.segments = 0;
@@ -168,19 +163,17 @@ void end_track(BatchText& text, WriterState& state) {
   state.points = 0;
 }
 
-void end_document(BatchText& /*text*/, WriterState& /*state*/) {}
-
 }  // namespace
 
 const DocumentWriter summary_writer{
     .start_document = start_document,
-    .put_named_point = put_named_point,
-    .start_route = start_route,
-    .end_route = end_route,
+    .put_named_point = write_no_named_point,
+    .start_route = write_no_route_start,
+    .end_route = write_nothing,
     .start_track = start_track,
     .put_points = put_points,
     .end_track = end_track,
-    .end_document = end_document,
+    .end_document = write_nothing,
     .rooms = summary_rooms,
 };
 
