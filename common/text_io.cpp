@@ -321,10 +321,23 @@ int finish_output(Streams& streams, int status) {
   return status;
 }
 
+namespace {
+
+// A program's core as a core that takes a context: the core itself.
+int call_program_core(const void* program, Streams& streams, int argc, char** argv) {
+  return (*static_cast<const ProgramCore*>(program))(streams, argc, argv);
+}
+
+}  // namespace
+
 int run_program(ProgramCore core, Streams& streams, int argc, char** argv) {
+  return run_program(call_program_core, &core, streams, argc, argv);
+}
+
+int run_program(ContextCore core, const void* context, Streams& streams, int argc, char** argv) {
   int status = 0;
   try {
-    status = core(streams, argc, argv);
+    status = core(context, streams, argc, argv);
   } catch (const RunEnd& end) {
     status = end.status;
   } catch (const std::bad_alloc&) {
@@ -361,12 +374,16 @@ int run_on_standard_streams(ProgramCore core, int argc, char** argv) {
 }
 
 CapturedRun run_captured(ProgramCore core, int argc, char** argv, std::string_view input) {
+  return run_captured(call_program_core, &core, argc, argv, input);
+}
+
+CapturedRun run_captured(ContextCore core, const void* context, int argc, char** argv, std::string_view input) {
   CapturedRun run{0, {}, {}};
   const std::unique_ptr<Streams> streams = make_streams();
   streams->in.attach_memory(input);
   streams->out.attach_capture(&run.out);
   streams->err.attach_capture(&run.err);
-  run.status = run_program(core, *streams, argc, argv);
+  run.status = run_program(core, context, *streams, argc, argv);
   return run;
 }
 

@@ -221,6 +221,10 @@ using ProgramCore = int (*)(Streams& streams, int argc, char** argv);
 // Runs a program's core to its end, whichever way it ends, and finishes the output.
 int run_program(ProgramCore core, Streams& streams, int argc, char** argv);
 
+// The same for a core that takes its caller's context (a run's part, say).
+using ContextCore = int (*)(const void* context, Streams& streams, int argc, char** argv);
+int run_program(ContextCore core, const void* context, Streams& streams, int argc, char** argv);
+
 // A program's whole run on file descriptors 0, 1 and 2, as its main runs it.
 int run_on_standard_streams(ProgramCore core, int argc, char** argv);
 
@@ -233,5 +237,6 @@ struct CapturedRun {
 // Runs a program's core in this process on the given standard input bytes,
 // with both output streams captured.
 CapturedRun run_captured(ProgramCore core, int argc, char** argv, std::string_view input);
+CapturedRun run_captured(ContextCore core, const void* context, int argc, char** argv, std::string_view input);
 
 }  // namespace track

@@ -148,7 +148,8 @@ void convert_block(Walk& walk, std::int64_t block_offset) {
   walk.sink.block_end(walk.sink.context);
 }
 
-void convert_nyp_file(Walk& walk) {
+// Checks the trailer's signature and gives the offset of the directory's first entry.
+std::int64_t directory_or_fail(Walk& walk) {
   seek_or_fail(walk, 0, Origin::end);
   const std::int64_t file_size = walk.file.position();
   seek_or_fail(walk, file_size - static_cast<std::int64_t>(trailer_size), Origin::start);
@@ -161,20 +162,34 @@ void convert_nyp_file(Walk& walk) {
     put_upper_case(walk.streams.messages, walk.name);
     fail(walk.streams.messages, file_message_end);
   }
-  walk.sink.data_start(walk.sink.context);
+  return format_offset(be32(trailer.data() + trailer_directory_offset));
+}
 
-  std::int64_t resume = format_offset(be32(trailer.data() + trailer_directory_offset));
+// The directory's next log block from `resume` on: its offset, and `resume`
+// moved behind its entry; false at the directory's end.
+bool next_log_block(Walk& walk, std::int64_t& resume, std::int64_t& block_offset) {
   std::array<unsigned char, entry_size> entry{};
+  seek_or_fail(walk, resume, Origin::start);
   for (;;) {
-    seek_or_fail(walk, resume, Origin::start);
-    for (;;) {
-      read_or_fail(walk, entry.data(), entry.size());
-      if (be32(entry.data() + entry_end_offset) == 0) return;
-      const std::string_view tag(reinterpret_cast<const char*>(entry.data()) + entry_tag_offset, log_block_tag.size());
-      if (tag == log_block_tag) break;
-    }
-    resume = walk.file.position();
-    convert_block(walk, format_offset(be32(entry.data() + entry_block_offset)));
+    read_or_fail(walk, entry.data(), entry.size());
+    if (be32(entry.data() + entry_end_offset) == 0) return false;
+    const std::string_view tag(reinterpret_cast<const char*>(entry.data()) + entry_tag_offset, log_block_tag.size());
+    if (tag == log_block_tag) break;
+  }
+  resume = walk.file.position();
+  block_offset = format_offset(be32(entry.data() + entry_block_offset));
+  return true;
+}
+
+void convert_nyp_file(Walk& walk, BlockRange range) {
+  std::int64_t resume = directory_or_fail(walk);
+  walk.sink.data_start(walk.sink.context);
+  if (range.count == 0) return;
+  std::int64_t block_offset = 0;
+  for (std::uint64_t index = 0; next_log_block(walk, resume, block_offset); ++index) {
+    if (index < range.first) continue;
+    convert_block(walk, block_offset);
+    if (index - range.first + 1 == range.count) return;
   }
 }
 
@@ -201,15 +216,45 @@ bool names_nyp_file(std::string_view name) {
   return false;
 }
 
-void convert_file(InputFile& file, std::string_view name, const Sink& sink, const WalkStreams& streams) {
+void convert_file(InputFile& file, std::string_view name, const Sink& sink, const WalkStreams& streams,
+                  BlockRange range) {
   Walk walk{file, name, sink, streams};
   if (names_nyp_file(name)) {
-    convert_nyp_file(walk);
+    convert_nyp_file(walk, range);
   } else {
     sink.data_start(sink.context);
-    convert_block(walk, 0);
+    if (range.first == 0 && range.count > 0) convert_block(walk, 0);
   }
   file.close();
+}
+
+std::vector<BlockSpan> log_blocks(InputFile& file, std::string_view name, track::TextOutput& messages) {
+  const Sink sink{.context = nullptr, .point = [](void*, const DriveRecord&, const Judgement&) {}};
+  const WalkStreams streams{messages, messages};
+  Walk walk{file, name, sink, streams};
+  std::vector<BlockSpan> blocks;
+  seek_or_fail(walk, 0, Origin::end);
+  const std::int64_t file_size = walk.file.position();
+  if (!names_nyp_file(name)) {
+    blocks.push_back(BlockSpan{0, file_size});
+    return blocks;
+  }
+  std::int64_t resume = directory_or_fail(walk);
+  const std::int64_t directory = resume;
+  std::int64_t block_offset = 0;
+  while (next_log_block(walk, resume, block_offset)) blocks.push_back(BlockSpan{block_offset, 0});
+  // Each block spans to what starts next in the file: a block, the directory or the trailer.
+  std::vector<std::int64_t> starts;
+  starts.reserve(blocks.size() + 2);
+  for (const BlockSpan& block : blocks) starts.push_back(block.offset);
+  starts.push_back(directory);
+  starts.push_back(file_size - static_cast<std::int64_t>(trailer_size));
+  std::sort(starts.begin(), starts.end());
+  for (BlockSpan& block : blocks) {
+    const auto next = std::upper_bound(starts.begin(), starts.end(), block.offset);
+    block.bytes = next == starts.end() ? 0 : *next - block.offset;
+  }
+  return blocks;
 }
 
 }  // namespace drive_log

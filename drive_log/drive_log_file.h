@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string_view>
+#include <vector>
 
 #include "drive_log.h"
 #include "input_file.h"
@@ -48,8 +50,28 @@ void open_or_fail(InputFile& file, const char* path, track::TextOutput& messages
 // one that holds ".NYP" in any case.
 bool names_nyp_file(std::string_view name);
 
-// Converts the opened file: the shape from its name, then every block.
-// The not-an-NYP-file message shows the name upper-cased.
-void convert_file(InputFile& file, std::string_view name, const Sink& sink, const WalkStreams& streams);
+// Which log blocks a walk converts, by their places among the directory's
+// log blocks (0 the first): the page's workers each convert a run of them.
+// The blocks before the range are not read; the walk ends behind it.
+inline constexpr std::uint64_t every_block = std::numeric_limits<std::uint64_t>::max();
+struct BlockRange {
+  std::uint64_t first = 0;
+  std::uint64_t count = every_block;
+};
+
+// Converts the opened file: the shape from its name, then every block (of
+// the range). The not-an-NYP-file message shows the name upper-cased.
+void convert_file(InputFile& file, std::string_view name, const Sink& sink, const WalkStreams& streams,
+                  BlockRange range = {});
+
+// The log blocks of the opened file in the walk's order, each with the
+// bytes it spans (to the next block, or to the directory): for cutting the
+// walk into ranges of about equal work. A file that is no NYP file is one
+// block. Ends through track::fail, on `messages`, where the walk would.
+struct BlockSpan {
+  std::int64_t offset;
+  std::int64_t bytes;
+};
+std::vector<BlockSpan> log_blocks(InputFile& file, std::string_view name, track::TextOutput& messages);
 
 }  // namespace drive_log

@@ -45,6 +45,11 @@ void DocumentPipeline::start_document(std::string_view name) {
   if (write_at_track_ends_) write_waiting();
 }
 
+void DocumentPipeline::start_part(std::string_view name) {
+  add_texts_event(EventKind::start_part, name, {});
+  if (write_at_track_ends_) write_waiting();
+}
+
 void DocumentPipeline::name_track(std::string_view name, std::string_view description) {
   Event& event = add_event(EventKind::name_track, track_texts_size);
   Batch& batch = filling();
@@ -94,6 +99,11 @@ void DocumentPipeline::end_track() {
 
 void DocumentPipeline::end_document() {
   add_event(EventKind::end_document, 0);
+  write_waiting();
+}
+
+void DocumentPipeline::end_part() {
+  add_event(EventKind::end_part, 0);
   write_waiting();
 }
 
@@ -220,10 +230,15 @@ void keep_texts(const Batch& batch, const Event& event, std::array<char, xml_tex
 void DocumentPipeline::apply(Batch& batch, const Event& event, BatchText& text) {
   switch (event.kind) {
     case EventKind::start_document:
+    case EventKind::start_part: {
+      // A part keeps what the writer keeps of the start (the trip summary's file name), not its text.
+      const std::size_t start_mark = text.length;
       writer_.start_document(text, DocumentTexts{{batch.payload.data() + event.payload_start, event.name_length}},
                              document_.writer);
+      if (event.kind == EventKind::start_part) text.length = start_mark;
       document_.open = true;
       return;
+    }
     case EventKind::name_track: {
       keep_texts(batch, event, document_.track_name, document_.track_name_length, document_.track_description,
                  document_.track_description_length);
@@ -236,12 +251,13 @@ void DocumentPipeline::apply(Batch& batch, const Event& event, BatchText& text) 
       document_.track_open = false;
       return;
     case EventKind::end_document:
+    case EventKind::end_part:
       if (!document_.open) return;
       if (document_.route_open) writer_.end_route(text, document_.writer);
       document_.route_open = false;
       if (document_.track_open) writer_.end_track(text, document_.writer);
       document_.track_open = false;
-      writer_.end_document(text, document_.writer);
+      if (event.kind == EventKind::end_document) writer_.end_document(text, document_.writer);
       document_.open = false;
       return;
     case EventKind::message:

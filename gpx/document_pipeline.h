@@ -89,9 +89,11 @@ static_assert(point_line_slot < fields_unread);
 
 enum class EventKind {
   start_document,
+  start_part,  // a document's part that others start: the start's text goes nowhere
   name_track,
   end_track,
   end_document,
+  end_part,  // a document's part that others end: what is open closes, the end's text goes nowhere
   message,
   name_point,  // the next point is a waypoint or a route point, with these texts
   start_route,
@@ -195,6 +197,11 @@ class DocumentPipeline {
   void measure_with(datum::Geodesic geodesic) { document_.writer.geodesic = geodesic; }
   // The document's name: its input's (a file's name, "-" for standard input).
   void start_document(std::string_view name);
+  // The same for a part of the document that follows another part (the
+  // page's workers each write some blocks of one drive log, and their parts
+  // are joined in order): the writer starts as for the whole document, but
+  // the start's text is left to the first part.
+  void start_part(std::string_view name);
   // The name and description of the next track, as block texts; a track is
   // written only once a point arrives in it.
   void name_track(std::string_view name, std::string_view description);
@@ -251,6 +258,8 @@ class DocumentPipeline {
   // Closes whatever is open and writes everything out, so that the document
   // is whole; once only, and nothing before start_document.
   void end_document();
+  // The same for a part that another part follows: the document's own end is left to the last part.
+  void end_part();
 
   // Writes out everything added so far, whose points keep their datum, and
   // gives the shift for the points added from here on: the datum roads may

@@ -93,6 +93,7 @@ std::string_view base_name(std::string_view path) {
 struct DriveLogRun {
   gpx::DocumentPipeline pipeline;
   std::string_view name;  // the file's base name, the document's
+  DriveLogPart part;
   drive_log::InputFile file{};
 };
 
@@ -101,7 +102,11 @@ gpx::DocumentPipeline& pipeline_of(void* context) { return static_cast<DriveLogR
 
 void start_document(void* context) {
   auto& run = *static_cast<DriveLogRun*>(context);
-  run.pipeline.start_document(run.name);
+  if (run.part.first) {
+    run.pipeline.start_document(run.name);
+  } else {
+    run.pipeline.start_part(run.name);
+  }
 }
 
 void start_block(void* context, const drive_log::BlockHeader& header) {
@@ -116,7 +121,18 @@ void add_point(void* context, const drive_log::DriveRecord& record, const drive_
 
 void end_block(void* context) { pipeline_of(context).end_track(); }
 
-void end_document(void* context) { pipeline_of(context).end_document(); }
+// What was converted stays a readable document: a part that fails ends it,
+// for the parts behind it are not joined.
+void end_document_on_failure(void* context) { pipeline_of(context).end_document(); }
+
+void end_document(void* context) {
+  auto& run = *static_cast<DriveLogRun*>(context);
+  if (run.part.last) {
+    run.pipeline.end_document();
+  } else {
+    run.pipeline.end_part();
+  }
+}
 
 // The input's first bytes, read to tell its format; the descriptor reads on behind them.
 struct FirstBytes {
@@ -196,7 +212,8 @@ void convert_drive_log(track::Streams& streams, datum::DatumRoads& roads, const 
   const std::unique_ptr<DriveLogRun> run(
       new DriveLogRun{{writer_for(options.format), streams.out, streams.err, tokyo_shift, gpx::PointLines{},
                        gpx::Workers::none, gpx::Messages::beside},
-                      base_name(options.path)});
+                      base_name(options.path),
+                      options.part});
   run->pipeline.measure_with(roads.geodesic());
   drive_log::open_or_fail(run->file, options.path, streams.err);
   const drive_log::Sink sink{
@@ -205,11 +222,11 @@ void convert_drive_log(track::Streams& streams, datum::DatumRoads& roads, const 
       .block_start = start_block,
       .point = add_point,
       .block_end = end_block,
-      // What was converted stays a readable document.
-      .before_failure = end_document,
+      .before_failure = end_document_on_failure,
   };
-  drive_log::convert_file(run->file, options.path, sink, drive_log::WalkStreams{streams.err, streams.err});
-  run->pipeline.end_document();
+  drive_log::convert_file(run->file, options.path, sink, drive_log::WalkStreams{streams.err, streams.err},
+                          options.part.blocks);
+  end_document(run.get());
 }
 
 void convert_text(track::Streams& streams, datum::DatumRoads& roads, const Options& options, FirstBytes& input,
@@ -293,8 +310,10 @@ void convert_file(track::Streams& streams, datum::DatumRoads& roads, const Optio
 // fails says so and costs only its own rows; the run goes on to the next,
 // and its status is the worst of theirs.
 int summarize_files(track::Streams& streams, datum::DatumRoads& roads, Options& options) {
-  streams.out.put_text(gpx::csv_byte_order_mark);
-  streams.out.put_line(gpx::summary_header);
+  if (options.part.first) {
+    streams.out.put_text(gpx::csv_byte_order_mark);
+    streams.out.put_line(gpx::summary_header);
+  }
   int status = 0;
   for (const char* path : options.paths) {
     options.path = path;
@@ -309,15 +328,14 @@ int summarize_files(track::Streams& streams, datum::DatumRoads& roads, Options& 
 
 }  // namespace
 
-int run(track::Streams& streams, int argc, char** argv) {
-  datum::DatumRoads roads;
-  return run_with_roads(streams, roads, argc, argv);
-}
+namespace {
 
-int run_with_roads(track::Streams& streams, datum::DatumRoads& roads, int argc, char** argv) {
-  streams.err.put_text(banner);
+int run_the_part(track::Streams& streams, datum::DatumRoads& roads, const DriveLogPart& part, int argc, char** argv) {
+  if (part.first) streams.err.put_text(banner);
   Options options;
-  switch (read_options_or_fail(argc, argv, options, streams.err)) {
+  const Request request = read_options_or_fail(argc, argv, options, streams.err);
+  options.part = part;
+  switch (request) {
     case Request::help:
       streams.out.put_text(help_text);
       return 0;
@@ -333,6 +351,28 @@ int run_with_roads(track::Streams& streams, datum::DatumRoads& roads, int argc, 
   if (options.format == OutputFormat::summary) return summarize_files(streams, roads, options);
   convert_file(streams, roads, options);
   return 0;
+}
+
+}  // namespace
+
+int run(track::Streams& streams, int argc, char** argv) {
+  datum::DatumRoads roads;
+  return run_with_roads(streams, roads, argc, argv);
+}
+
+int run_with_roads(track::Streams& streams, datum::DatumRoads& roads, int argc, char** argv) {
+  return run_the_part(streams, roads, DriveLogPart{}, argc, argv);
+}
+
+int run_part(track::Streams& streams, const DriveLogPart& part, int argc, char** argv) {
+  datum::DatumRoads roads;
+  return run_the_part(streams, roads, part, argc, argv);
+}
+
+std::vector<drive_log::BlockSpan> log_blocks(const char* path, track::TextOutput& messages) {
+  const std::unique_ptr<drive_log::InputFile> file(new drive_log::InputFile);
+  drive_log::open_or_fail(*file, path, messages);
+  return drive_log::log_blocks(*file, path, messages);
 }
 
 }  // namespace gpxtrack

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "datum_roads.h"
+#include "drive_log_file.h"
+#include "options.h"
 #include "text_io.h"
 
 namespace gpxtrack {
@@ -29,5 +31,10 @@ int run(track::Streams& streams, int argc, char** argv);
 // The same with datum roads that the caller keeps from run to run, as a
 // fuzzer does: PROJ's operations take long to build.
 int run_with_roads(track::Streams& streams, datum::DatumRoads& roads, int argc, char** argv);
+
+// The log blocks of the drive log at `path` (see drive_log::log_blocks).
+std::vector<drive_log::BlockSpan> log_blocks(const char* path, track::TextOutput& messages);
+
+int run_part(track::Streams& streams, const DriveLogPart& part, int argc, char** argv);
 
 }  // namespace gpxtrack

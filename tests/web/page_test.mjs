@@ -359,9 +359,14 @@ try {
   const forgotten = await page.evaluate((i) => window.trackPage.remove(i), driveId);
   check(forgotten.kept === 0, `the worker still keeps ${forgotten.kept} track texts after the card went`);
 
-  // A core that fails leaves a worker that takes the other files in flight.
-  await page.evaluate(() => window.trackPage.restartWorker('',
-    'self.trackDatums.shift = () => { throw new Error("a core made to fail"); };'));
+  // A core that fails on one file leaves workers that take the other files in flight.
+  await page.evaluate(() => window.trackPage.restartWorker('', `{
+    const shift = self.trackDatums.shift;
+    self.trackDatums.shift = function (...args) {
+      if (current.request.file.name.endsWith('.nyp')) throw new Error("a core made to fail");
+      return shift.apply(this, args);
+    };
+  }`));
   const [brokenId, carriedId] = await openSettled([sample, trackText], '');
   check((await entry(brokenId)).statusText.includes('a core made to fail'),
     `a failed core: the card says "${(await entry(brokenId)).statusText}"`);

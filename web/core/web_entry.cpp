@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "cp932.h"
 #include "dmslist.h"
@@ -46,12 +48,20 @@ constexpr std::array<NamedProgram, 5> programs = {{
 constexpr const char* standard_output_name = "out";
 constexpr const char* standard_error_name = "err";
 
+// web_run's flags for a part of a drive log's run.
+constexpr int part_first = 1;
+constexpr int part_last = 2;
+
 // A status no program gives: the page asked for a program the core lacks.
 constexpr int unknown_program_status = 127;
 
 // The most arguments the page gives a program: its name, two options
 // (gpxtrack's format and zone), "--", a file.
 constexpr std::size_t max_arguments = 5;
+
+int run_gpxtrack_part(const void* part, track::Streams& streams, int argc, char** argv) {
+  return gpxtrack::run_part(streams, *static_cast<const gpxtrack::DriveLogPart*>(part), argc, argv);
+}
 
 void write_to_page(void* stream_name, std::string_view bytes) {
   page_write(static_cast<const char*>(stream_name), bytes.data(), bytes.size());
@@ -64,7 +74,11 @@ extern "C" {
 // Runs the named program with `count` arguments (the program's name first),
 // each ended by a zero byte in `arguments`, so that no argument can be split
 // or joined; on the input file (empty: none). Returns its exit status.
-EMSCRIPTEN_KEEPALIVE int web_run(const char* program, int count, char* arguments, const char* input_path) {
+// gpxtrack on a drive log runs the part of it that the last three say:
+// `block_count` blocks from `first_block` on (-1: all the rest), and
+// whether the part is the first and the last (both: the whole run).
+EMSCRIPTEN_KEEPALIVE int web_run(const char* program, int count, char* arguments, const char* input_path,
+                                 int first_block, int block_count, int first_and_last) {
   const auto named = std::find_if(programs.begin(), programs.end(),
                                   [&](const NamedProgram& p) { return p.name == std::string_view(program); });
   if (named == programs.end() || count < 1 || static_cast<std::size_t>(count) > max_arguments) {
@@ -86,7 +100,16 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* program, int count, char* arguments
   } else {
     streams->in.attach_memory({});
   }
-  const int status = track::run_program(named->core, *streams, count, argv.data());
+  const gpxtrack::DriveLogPart part{
+      .blocks = {static_cast<std::uint64_t>(std::max(first_block, 0)),
+                 block_count < 0 ? drive_log::every_block : static_cast<std::uint64_t>(block_count)},
+      .first = (first_and_last & part_first) != 0,
+      .last = (first_and_last & part_last) != 0,
+  };
+  const bool whole = part.first && part.last && part.blocks.first == 0 && block_count < 0;
+  const int status = whole || named->core != gpxtrack::run
+                         ? track::run_program(named->core, *streams, count, argv.data())
+                         : track::run_program(run_gpxtrack_part, &part, *streams, count, argv.data());
   if (input >= 0) ::close(input);
   return status;
 }
@@ -97,6 +120,35 @@ EMSCRIPTEN_KEEPALIVE int web_cp932_to_utf8(const char* bytes, std::size_t length
   std::size_t written = 0;
   if (!gpx::cp932_to_utf8({bytes, length}, {utf8, capacity}, written)) return -1;
   return static_cast<int>(written);
+}
+
+// Cuts a drive log's run into at most `most_parts` parts of about equal
+// bytes, whole blocks each, for as many workers: writes the first block of
+// each part to `first_blocks` and returns how many parts; 1 where the file
+// cannot be cut (one block, or a directory that cannot be read, whose
+// message the whole run gives).
+EMSCRIPTEN_KEEPALIVE int web_drive_log_parts(const char* path, int most_parts, int* first_blocks) {
+  first_blocks[0] = 0;
+  if (most_parts <= 1) return 1;
+  std::vector<drive_log::BlockSpan> blocks;
+  try {
+    const std::unique_ptr<track::Streams> streams = track::make_streams();
+    blocks = gpxtrack::log_blocks(path, streams->err);
+  } catch (const track::RunEnd&) {
+    return 1;
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  std::int64_t total = 0;
+  for (const drive_log::BlockSpan& block : blocks) total += block.bytes;
+  int parts = 1;
+  std::int64_t so_far = 0;
+  for (std::size_t i = 0; i + 1 < blocks.size() && parts < most_parts; ++i) {
+    so_far += blocks[i].bytes;
+    // A part ends where the blocks so far reach its share of the whole.
+    if (so_far * most_parts >= total * parts) first_blocks[parts++] = static_cast<int>(i + 1);
+  }
+  return parts;
 }
 
 // How many first bytes web_format_of needs to tell a file's format.

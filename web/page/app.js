@@ -1,6 +1,6 @@
-// The page: takes the user's files, has the worker convert them with the
+// The page: takes the user's files, has its workers convert them with the
 // suite's programs, and shows each file's messages, tracks and downloads.
-// It speaks to the worker only through trackProtocol (protocol.js).
+// It speaks to the workers only through trackProtocol (protocol.js).
 'use strict';
 
 const COLOURS = ['#0b5cad', '#c0392b', '#1e8449', '#8e44ad', '#b9770e', '#117a8b', '#a93226', '#2e4053'];
@@ -57,14 +57,22 @@ function downloadKey(program, format = '') {
 // A program's exit status when it could not do its job; unitlist's 2 (cut at 750 points) still gives a file.
 const FAILED_STATUS = 1;
 
+// The workers: one to a core, up to WORKERS_AT_MOST (each holds a core of
+// some tens of megabytes). Each takes one request at a time from the queue,
+// so that a folder of files keeps every worker busy and none waits behind a
+// long file; a drive log is cut into up to PARTS_PER_WORKER parts a worker.
+const WORKERS_AT_MOST = 16;
+const PARTS_PER_WORKER = 2;
+
 const page = {
-  worker: null,
-  entries: new Map(),   // id → the file, its card and what the worker said
-  inFlight: new Map(),  // replyKey → the request, and its promise's resolve and reject
+  workers: [],          // each: its Worker and the request it has in hand, if any
+  queue: [],            // requests no worker has taken yet, in the order they were made
+  entries: new Map(),   // id → the file, its card and what the workers said
+  inFlight: new Map(),  // replyKey → the request, its worker, and its promise's resolve and reject
   nextId: 1,
   map: null,
   colour: 0,
-  workerSource: { before: '', after: '' },  // the browser test's changes to the next worker, if any
+  workerSource: { before: '', after: '' },  // the browser test's changes to the workers, if any
 };
 
 function element(tag, attributes = {}, children = []) {
@@ -77,21 +85,45 @@ function element(tag, attributes = {}, children = []) {
   return node;
 }
 
-function startWorker() {
+function startWorker(slot) {
   const { before, after } = page.workerSource;
-  page.workerSource = { before: '', after: '' };
   const source = new Blob([before, '\n;\n', self.trackWorkerSource, '\n;\n', after], { type: 'text/javascript' });
-  const worker = new Worker(URL.createObjectURL(source));
+  const worker = { worker: new Worker(URL.createObjectURL(source)), request: null };
   // A worker that was let go of says no more.
-  worker.onmessage = (event) => { if (worker === page.worker) received(event.data); };
-  page.worker = worker;
+  worker.worker.onmessage = (event) => { if (page.workers[slot] === worker) received(slot, event.data); };
+  page.workers[slot] = worker;
 }
 
-function send(request) {
+function startWorkers() {
+  const cores = navigator.hardwareConcurrency || 2;
+  for (let slot = 0; slot < Math.max(1, Math.min(cores, WORKERS_AT_MOST)); slot++) startWorker(slot);
+}
+
+// Every free worker takes the next request that may go to it: a request
+// for what a worker keeps (a drive log's track text) goes to that worker.
+function pump() {
+  for (const [slot, worker] of page.workers.entries()) {
+    if (worker.request !== null) continue;
+    const next = page.queue.findIndex((waiting) => waiting.slot === null || waiting.slot === slot);
+    if (next < 0) continue;
+    const [waiting] = page.queue.splice(next, 1);
+    worker.request = waiting.request;
+    worker.worker.postMessage(waiting.request);
+  }
+}
+
+// The request's reply, from whichever worker takes it (or from the file's own, `slot`).
+function send(request, slot = null) {
   return new Promise((resolve, reject) => {
     page.inFlight.set(trackProtocol.replyKey(request), { request, resolve, reject });
-    page.worker.postMessage(request);
+    page.queue.push({ request, slot });
+    pump();
   });
+}
+
+// The worker that keeps a file's track text.
+function ownWorker(entry) {
+  return entry.id % page.workers.length;
 }
 
 // Where a request's progress shows: the opening's on the file's card, a
@@ -104,27 +136,75 @@ function progressLine(message) {
   return line ? line.note : null;
 }
 
-function received(message) {
+// The workers' requests in hand go back to the queue's front, and each worker starts again.
+function restartWorkers() {
+  const taken = page.workers.filter((worker) => worker.request !== null)
+    .map((worker) => ({ request: worker.request, slot: null }));
+  for (const worker of page.workers) worker.worker.terminate();
+  page.queue.unshift(...taken);
+  for (let slot = 0; slot < page.workers.length; slot++) startWorker(slot);
+  page.workerSource = { before: '', after: '' };
+  pump();
+}
+
+function received(slot, message) {
   const key = trackProtocol.replyKey(message);
   if (message.kind === trackProtocol.replies.progress) {
     const line = progressLine(message);
-    if (line) line.textContent = `Converting (${message.step}): ${(message.written / 1e6).toFixed(1)} MB written so far…`;
+    const entry = page.entries.get(message.id);
+    if (line && entry) {
+      // A drive log cut in parts: what all its parts have written.
+      entry.written.set(key, message.written);
+      const written = [...entry.written.values()].reduce((sum, bytes) => sum + bytes, 0);
+      line.textContent = `Converting (${message.step}): ${(written / 1e6).toFixed(1)} MB written so far…`;
+    }
     return;
   }
   const waiter = page.inFlight.get(key);
   page.inFlight.delete(key);
+  page.workers[slot].request = null;
+  if (message.kind === trackProtocol.replies.failed && message.error.where === 'core') {
+    // The core could not go on: a new worker takes this one's place.
+    page.workers[slot].worker.terminate();
+    startWorker(slot);
+  }
+  pump();
   if (message.kind === trackProtocol.replies.failed) {
-    if (message.error.where === 'core') {
-      // The core could not go on: a new worker takes this file's next
-      // requests, and every other request in flight again.
-      page.worker.terminate();
-      startWorker();
-      for (const other of page.inFlight.values()) page.worker.postMessage(other.request);
-    }
     if (waiter) waiter.reject(new Error(message.error.message));
     return;
   }
   if (waiter) waiter.resolve(message);
+}
+
+// The parts of a file's conversion (one for all but a drive log of several blocks).
+async function partsOf(entry) {
+  const reply = await send(trackProtocol.partsRequest(entry.id, entry.file, page.workers.length * PARTS_PER_WORKER));
+  const starts = reply.firstBlocks;
+  return starts.map((first, i) => (starts.length === 1 ? trackProtocol.wholeFile
+    : trackProtocol.part(i, starts.length, first, i + 1 < starts.length ? starts[i + 1] - first : -1)));
+}
+
+// The replies of a conversion's parts as the reply of the whole: the parts
+// up to the first that failed, for the whole run stops there.
+function joinParts(replies) {
+  const failed = replies.findIndex((reply) => reply.status !== 0);
+  const kept = failed < 0 ? replies : replies.slice(0, failed + 1);
+  const last = kept[kept.length - 1];
+  const joined = { ...last };
+  if (last.out) joined.out = new Blob(kept.map((reply) => reply.out), { type: last.out.type });
+  if (typeof last.err === 'string') joined.err = kept.map((reply) => reply.err).join('');
+  if (last.tracks) {
+    joined.summary = kept.map((reply) => reply.summary).join('');
+    const bytes = new Uint8Array(kept.reduce((sum, reply) => sum + reply.summaryBytes.length, 0));
+    let at = 0;
+    for (const reply of kept) {
+      bytes.set(reply.summaryBytes, at);
+      at += reply.summaryBytes.length;
+    }
+    joined.summaryBytes = bytes;
+    for (const list of ['tracks', 'waypoints', 'routes']) joined[list] = kept.flatMap((reply) => reply[list]);
+  }
+  return joined;
 }
 
 // "YYYY-MM-DD HH:MM:SS" of a UTC stamp moved by `offset` ms; years beyond 9999 as they are.
@@ -212,11 +292,21 @@ function drawTracks(entry, tracks) {
   ]));
 }
 
-// A program's output for the file, converted once and kept; GPX comes with the opening.
+// A program's output for the file, converted once it is asked for and then
+// kept; the trip table comes with the opening. GPX and the trip table are
+// converted in the opening's parts. The programs that read a drive log's
+// track text run in the worker that keeps it.
 async function outputOf(entry, program, format = '') {
   const key = downloadKey(program, format);
   if (!entry.outputs.has(key)) {
-    entry.outputs.set(key, await send(trackProtocol.outputRequest(entry.id, program, entry.file, entry.zone, format)));
+    const inParts = program === trackProtocol.openProgram && (format === '' || format === trackProtocol.tripTable);
+    const parts = inParts ? entry.parts : [trackProtocol.wholeFile];
+    const slot = program === trackProtocol.openProgram ? null : ownWorker(entry);
+    const asked = Promise.all(parts.map((part) =>
+      send(trackProtocol.outputRequest(entry.id, program, entry.file, entry.zone, format, part), slot))).then(joinParts);
+    entry.outputs.set(key, asked);
+    // A failure is not kept: the next click asks again.
+    asked.catch(() => { if (entry.outputs.get(key) === asked) entry.outputs.delete(key); });
   }
   return entry.outputs.get(key);
 }
@@ -352,7 +442,6 @@ function durationText(seconds) {
 // A file's rows from its summary: the header first, which every file's output repeats.
 async function loadTrips(entry) {
   entry.trips = [];
-  if (!entry.opened || entry.opened.tracks.length === 0) return;
   const output = await outputOf(entry, trackProtocol.openProgram, trackProtocol.tripTable);
   const lines = (await output.out.text()).replace(CSV_BYTE_ORDER_MARK, '').split('\r\n').filter((l) => l !== '');
   trips.header = lines[0];
@@ -474,9 +563,17 @@ async function convert(entry) {
   entry.body.replaceChildren();
   entry.status.className = '';
   entry.status.textContent = 'Waiting for the converter…';
+  entry.written.clear();
   let opened;
+  const started = performance.now();
   try {
-    opened = await send(trackProtocol.openRequest(entry.id, entry.file, entry.zone));
+    entry.parts = await partsOf(entry);
+    const opening = Promise.all(entry.parts.map((part) =>
+      send(trackProtocol.openRequest(entry.id, entry.file, entry.zone, part)))).then(joinParts);
+    // The trip table is asked for at once, in the same parts: the workers take it as they come free.
+    outputOf(entry, trackProtocol.openProgram, trackProtocol.tripTable).catch(() => null);
+    opened = await opening;
+    opened.seconds = (performance.now() - started) / 1000;
   } catch (error) {
     entry.status.textContent = `The conversion failed in the browser: ${error.message}`;
     entry.status.className = 'status-failed';
@@ -484,7 +581,6 @@ async function convert(entry) {
   }
   entry.opened = opened;
   entry.format = opened.format;
-  entry.outputs.set('gpxtrack', { status: opened.status, out: opened.out, err: opened.summary });
   const outcome = opened.status === 0 ? 'converted'
     : 'stopped with an error (exit status 1); what was converted so far is kept';
   entry.status.textContent = `${opened.format}, ${outcome} in ${opened.seconds.toFixed(1)} s.`;
@@ -515,7 +611,7 @@ function removeEntry(entry) {
   page.entries.delete(entry.id);
   renderTrips();
   fitArchive();
-  return send(trackProtocol.forgetRequest(entry.id)).catch(() => null);
+  return send(trackProtocol.forgetRequest(entry.id), ownWorker(entry)).catch(() => null);
 }
 
 async function openFile(file) {
@@ -529,6 +625,7 @@ async function openFile(file) {
   // Each file in a colour of its own, in the page's palette in turn.
   const colour = COLOURS[page.colour++ % COLOURS.length];
   const entry = { id, file, card, status, body, outputs: new Map(), format: null, opened: null, zone: '', trips: [],
+    parts: [trackProtocol.wholeFile], written: new Map(),
     colour, bounds: null, trackBounds: [],
     base: file.name.replace(/\.[^.]*$/, ''), layers: L.layerGroup().addTo(page.map), downloadLines: new Map() };
   page.entries.set(id, entry);
@@ -679,7 +776,7 @@ function setUp() {
   });
   const folder = document.getElementById('folder-input');
   folder.addEventListener('change', () => { openFiles(folder.files); folder.value = ''; });
-  startWorker();
+  startWorkers();
   for (const id of ['trips-from', 'trips-to']) document.getElementById(id).addEventListener('change', renderTrips);
   const formats = document.getElementById('all-formats');
   for (const choice of ALL_CHOICES) {
@@ -762,12 +859,11 @@ window.trackPage = {
       return false;
     }
   },
-  // The next worker starts with these texts before and after its own (the test breaks it so).
+  // The workers start again with these texts before and after their own (the test breaks them so);
+  // a worker that takes another's place after a failure has its own alone.
   restartWorker(before, after) {
     page.workerSource = { before, after };
-    page.worker.terminate();
-    startWorker();
-    for (const request of page.inFlight.values()) page.worker.postMessage(request.request);
+    restartWorkers();
   },
   timeText: (stamp) => [stampText(stamp, 0), stampText(stamp, JST_OFFSET_MS)],
   lineCount: () => document.querySelectorAll('path.track-line').length,

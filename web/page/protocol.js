@@ -1,7 +1,8 @@
-// The one protocol between the page and its worker: every request and reply
+// The one protocol between the page and its workers: every request and reply
 // is made here, by name, and nowhere else. A request carries the id of the
-// file it is about, the program whose output it wants and, for gpxtrack, the
-// document it writes (its format; empty for GPX); every reply carries them back, so that the page finds
+// file it is about, the program whose output it wants, for gpxtrack the
+// document it writes (its format; empty for GPX) and the part of the file it
+// is about (see part); every reply carries them back, so that the page finds
 // the request it answers by replyKey alone. A failure has one shape, whatever failed.
 'use strict';
 
@@ -14,6 +15,8 @@ globalThis.trackProtocol = Object.freeze({
     output: 'output',
     // Drops what the worker keeps for a file (a drive log's track text) once its card goes.
     forget: 'forget',
+    // How a drive log's conversion is cut into parts for several workers: the first block of each part.
+    parts: 'parts',
   }),
   // What the worker answers.
   replies: Object.freeze({
@@ -21,6 +24,7 @@ globalThis.trackProtocol = Object.freeze({
     opened: 'opened',
     output: 'output',
     forgotten: 'forgotten',
+    parts: 'parts',
     failed: 'failed',      // the request could not be done; the error says why
   }),
   // The program whose output a request wants: open asks gpxtrack's.
@@ -31,19 +35,32 @@ globalThis.trackProtocol = Object.freeze({
   // The trip table's rows of a file, gpxtrack's --summary: an output request's document.
   tripTable: 'trip table',
 
-  openRequest(id, file, zone) {
-    return { kind: this.requests.open, id, program: this.openProgram, document: '', file, zone };
-  },
-  outputRequest(id, program, file, zone, document = '') {
-    return { kind: this.requests.output, id, program, document, file, zone };
-  },
-  forgetRequest(id) {
-    return { kind: this.requests.forget, id, program: '' };
+  // The whole of a file, or a drive log's blocks from `firstBlock` on, `blockCount` of them (-1:
+  // all the rest), as the part `index` of `count`: gpxtrack's output of the parts joined in order,
+  // up to the first that fails, is the output of the whole.
+  wholeFile: Object.freeze({ index: 0, count: 1, firstBlock: 0, blockCount: -1 }),
+  part(index, count, firstBlock, blockCount) {
+    return { index, count, firstBlock, blockCount };
   },
 
-  // One reply shape: the kind, the request's id, program and document, and the body.
+  openRequest(id, file, zone, part = this.wholeFile) {
+    return { kind: this.requests.open, id, program: this.openProgram, document: '', part, file, zone };
+  },
+  outputRequest(id, program, file, zone, document = '', part = this.wholeFile) {
+    return { kind: this.requests.output, id, program, document, part, file, zone };
+  },
+  forgetRequest(id) {
+    return { kind: this.requests.forget, id, program: '', part: this.wholeFile };
+  },
+  // At most `most` parts.
+  partsRequest(id, file, most) {
+    return { kind: this.requests.parts, id, program: this.openProgram, document: '', part: this.wholeFile, file, most };
+  },
+
+  // One reply shape: the kind, the request's kind, id, program, document and part, and the body.
   reply(kind, request, body = {}) {
-    return { ...body, kind, id: request.id, program: request.program, document: request.document || '' };
+    return { ...body, kind, asked: request.kind, id: request.id, program: request.program,
+      document: request.document || '', part: request.part || this.wholeFile };
   },
   progressReply(request, step, written) {
     return this.reply(this.replies.progress, request, { step, written });
@@ -53,8 +70,9 @@ globalThis.trackProtocol = Object.freeze({
     return this.reply(this.replies.failed, request, { error: { where, message } });
   },
 
-  // What a reply answers: its request's id, program and document.
+  // What a reply answers (or what a request is): the request's kind, id, program, document and part.
   replyKey(message) {
-    return `${message.id}:${message.program}:${message.document || ''}`;
+    const asked = message.asked || message.kind;
+    return `${asked}:${message.id}:${message.program}:${message.document || ''}:${message.part.index}`;
   },
 });

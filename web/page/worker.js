@@ -40,6 +40,20 @@ self.trackDatums = {
   },
 };
 
+// What a stream has written, where its bytes are not kept: the opening's
+// GPX, which only the map reads; its download converts the file again.
+class Counted {
+  constructor() {
+    this.size = 0;
+  }
+  add(view) {
+    this.size += view.length;
+  }
+  blob() {
+    return null;
+  }
+}
+
 // One stream's bytes.
 class Collected {
   constructor(type) {
@@ -106,7 +120,8 @@ function positionOf(line, start) {
 // map: every point while there are few, every second one (then fourth …)
 // once the file has many; its waypoints and routes, which are few, all.
 class MapTracks {
-  constructor() {
+  constructor(pointLimit) {
+    this.pointLimit = pointLimit;
     this.decoder = new TextDecoder('utf-8');
     this.rest = '';
     this.tracks = [];
@@ -139,7 +154,7 @@ class MapTracks {
       track.points++;
       if (this.seen++ % this.stride !== 0 && segment.length > 0) return;
       segment.push(positionOf(trimmed, GPX.pointStart));
-      if (++this.kept > MAP_POINT_LIMIT) this.thin();
+      if (++this.kept > this.pointLimit) this.thin();
     } else if (trimmed.startsWith(GPX.waypointStart)) {
       this.named = { name: '', description: '', position: positionOf(trimmed, GPX.waypointStart) };
       this.waypoints.push(this.named);
@@ -232,22 +247,42 @@ const MEDIA_TYPES = {
   [trackProtocol.tripTable]: 'text/csv',
 };
 
-// Runs a program on a file (or with the file as its standard input) and
-// returns its status and its two streams.
-function run(request, step, program, args, input, asStandardInput, mapped) {
-  // The program runs in the file's folder and is given its bare name, as
-  // from a shell in that folder: its messages name the file as the user does.
+// The flags of web_run for a part of a drive log's run.
+const PART_FIRST = 1;
+const PART_LAST = 2;
+
+// The file in the worker's file system while `use` runs on its bare name: a
+// program runs in the file's folder, as from a shell in that folder, so that
+// its messages name the file as the user does.
+function withFile(input, use) {
   core.FS.mount(core.WORKERFS, { blobs: [{ name: input.name, data: input.blob }] }, '/in');
   core.FS.chdir('/in');
-  const path = input.name;
+  try {
+    return use(input.name);
+  } finally {
+    core.FS.chdir('/');
+    core.FS.unmount('/in');
+  }
+}
+
+// Runs a program on a file (or with the file as its standard input) and
+// returns its status and its two streams; for the map (`mapped`), the
+// tracks it reads from the standard output instead of the output's bytes.
+// gpxtrack runs the request's part of a drive log.
+function run(request, step, program, args, input, asStandardInput, mapped) {
+  return withFile(input, (path) => runOn(path, request, step, program, args, asStandardInput, mapped));
+}
+
+function runOn(path, request, step, program, args, asStandardInput, mapped) {
+  const part = request.part || trackProtocol.wholeFile;
   // Each run says how far it has come at its first write, and then now and then.
   lastProgress = 0;
   current = {
     request,
     step,
-    out: new Collected(program === 'gpxtrack' ? MEDIA_TYPES[request.document || 'gpx'] : 'text/plain'),
+    out: mapped ? new Counted() : new Collected(program === 'gpxtrack' ? MEDIA_TYPES[request.document || 'gpx'] : 'text/plain'),
     err: new Collected('text/plain'),
-    map: mapped ? new MapTracks() : null,
+    map: mapped ? new MapTracks(Math.ceil(MAP_POINT_LIMIT / part.count)) : null,
   };
   // gpxtrack takes "--" before the file, so that no file name reads as an
   // option; logtrack takes its one argument as the file whatever it is.
@@ -262,14 +297,13 @@ function run(request, step, program, args, input, asStandardInput, mapped) {
     core.HEAPU8[at + bytes.length] = 0;
     at += bytes.length + 1;
   }
+  const flags = (part.index === 0 ? PART_FIRST : 0) | (part.index === part.count - 1 ? PART_LAST : 0);
   let status;
   try {
-    status = core.ccall('web_run', 'number', ['string', 'number', 'number', 'string'],
-      [program, argv.length, argumentsPointer, asStandardInput ? path : '']);
+    status = core.ccall('web_run', 'number', ['string', 'number', 'number', 'string', 'number', 'number', 'number'],
+      [program, argv.length, argumentsPointer, asStandardInput ? path : '', part.firstBlock, part.blockCount, flags]);
   } finally {
     core._free(argumentsPointer);
-    core.FS.chdir('/');
-    core.FS.unmount('/in');
   }
   const result = { status, out: current.out.blob(), err: current.err.blob(), map: current.map };
   current = null;
@@ -351,7 +385,6 @@ function open(request) {
     status: gpx.status,
     summary: messageText(gpx.err, format === 'drive log'),
     summaryBytes: messageBytes(gpx.err),
-    out: gpx.out,
     tracks: gpx.map.tracks,
     waypoints: gpx.map.waypoints,
     routes: gpx.map.routes,
@@ -369,16 +402,17 @@ function output(request) {
   const answer = (result) => trackProtocol.reply(trackProtocol.replies.output, request,
     { status: result.status, out: result.out, err: messageText(result.err, request.program === 'logtrack') });
   if (request.program === trackProtocol.openProgram) {
-    // gpxtrack's other documents, from the file itself as the opening reads it.
+    // gpxtrack's documents, from the file itself as the opening reads it.
     const trips = request.document === trackProtocol.tripTable;
-    if (!trips && !trackProtocol.documentFormats.includes(request.document)) {
+    if (!trips && request.document !== '' && !trackProtocol.documentFormats.includes(request.document)) {
       throw new Error(`no document '${request.document}'`);
     }
     const zoneApplies = format !== 'drive log' && Boolean(request.zone);
-    const args = [trips ? '--summary' : `--format=${request.document}`,
+    const args = [trips ? '--summary' : `--format=${request.document || 'gpx'}`,
       ...(zoneApplies ? [`--time-zone=${request.zone}`] : [])];
     return trackProtocol.reply(trackProtocol.replies.output, request, (() => {
-      const result = run(request, trips ? 'trips' : request.document.toUpperCase(), 'gpxtrack', args, input, false, false);
+      const step = trips ? 'trips' : (request.document || 'gpx').toUpperCase();
+      const result = run(request, step, 'gpxtrack', args, input, false, false);
       return { status: result.status, out: result.out, err: messageText(result.err, format === 'drive log') };
     })());
   }
@@ -397,6 +431,27 @@ function output(request) {
   return answer(run(request, request.program, request.program, [], text, true, false));
 }
 
+// How the file's conversion is cut for `request.most` workers: a drive log at
+// its blocks, as evenly as their sizes allow; any other file not at all.
+function parts(request) {
+  const file = request.file;
+  const format = formatOf(file);
+  let firstBlocks = [0];
+  if (format === 'drive log' && request.most > 1) {
+    firstBlocks = withFile({ name: file.name, blob: file }, (path) => {
+      const pointer = core._malloc(request.most * 4);
+      try {
+        const count = core.ccall('web_drive_log_parts', 'number', ['string', 'number', 'number'],
+          [path, request.most, pointer]);
+        return Array.from(core.HEAP32.subarray(pointer / 4, pointer / 4 + count));
+      } finally {
+        core._free(pointer);
+      }
+    });
+  }
+  return trackProtocol.reply(trackProtocol.replies.parts, request, { format, firstBlocks });
+}
+
 function forget(request) {
   trackTexts.delete(request.id);
   return trackProtocol.reply(trackProtocol.replies.forgotten, request, { kept: trackTexts.size });
@@ -406,6 +461,7 @@ const handlers = {
   [trackProtocol.requests.open]: open,
   [trackProtocol.requests.output]: output,
   [trackProtocol.requests.forget]: forget,
+  [trackProtocol.requests.parts]: parts,
 };
 
 self.onmessage = async (event) => {

@@ -1,0 +1,154 @@
+// A drive log's run cut at its blocks into parts that run apart (the page's
+// workers): the parts' outputs joined in order, up to the first part that
+// fails, are the whole run's bytes, for every cut, the GPX and the trip
+// table alike, and for files that fail part of the way through.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "drive_log_builder.h"
+#include "gpxtrack.h"
+#include "temporary_folder.h"
+#include "text_io.h"
+
+namespace {
+
+using fixtures::Block;
+using fixtures::Record;
+
+Block block(const std::string& name, std::uint32_t start, int records, int bad_every) {
+  Block b{name, "2004/07/01", {}, {}, {}, {}};
+  for (int i = 0; i < records; ++i) {
+    const bool bad = bad_every > 0 && i % bad_every == bad_every - 1;
+    b.records.push_back(Record{fixtures::units(135.7 + i * 1e-4), bad ? 0u : fixtures::units(35.0 + i * 1e-4),
+                               start + static_cast<std::uint32_t>(i) * (i % 50 == 49 ? 9 : 1)});
+  }
+  return b;
+}
+
+std::vector<Block> five_blocks() {
+  const std::uint32_t day = fixtures::utc(2004, 7, 1, 0, 0, 0);
+  return {block("朝の道", day, 300, 70), block("empty", day + 4000, 0, 0), block("昼", day + 8000, 120, 0),
+          block("all bad", day + 9000, 40, 1), block("夕方", day + 12000, 500, 33)};
+}
+
+// The blocks, but the fourth says it holds more records than the file does:
+// the walk fails on reading it.
+fixtures::Bytes cut_short() {
+  fixtures::NypFile file;
+  std::vector<Block> blocks = five_blocks();
+  std::vector<fixtures::DirectoryEntry> entries;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    if (i == 3) blocks[i].declared_count = 1u << 30;
+    entries.push_back({"D1!!", file.add_block(blocks[i]), 1});
+    // An entry that is no log block between them, which the walk passes by.
+    if (i == 1) entries.push_back({"XX!!", 0, 1});
+  }
+  entries.push_back({"D1!!", 0, 0});
+  file.add_trailer(file.add_directory(entries));
+  return file.bytes();
+}
+
+// A directory that starts in the trailer's last bytes: the walk fails on reading its first entry.
+fixtures::Bytes directory_cut_short() {
+  fixtures::NypFile file;
+  for (const Block& b : five_blocks()) file.add_block(b);
+  file.add_trailer(file.offset() + static_cast<std::uint32_t>(drive_log::trailer_size) - 8);
+  return file.bytes();
+}
+
+track::CapturedRun run(const std::vector<std::string>& arguments, const gpxtrack::DriveLogPart* part) {
+  std::vector<std::string> words = arguments;
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+  if (part == nullptr) return track::run_captured(gpxtrack::run, argc, argv.data(), {});
+  return track::run_captured(
+      [](const void* context, track::Streams& streams, int c, char** v) {
+        return gpxtrack::run_part(streams, *static_cast<const gpxtrack::DriveLogPart*>(context), c, v);
+      },
+      part, argc, argv.data(), {});
+}
+
+// Every way to cut `blocks` blocks into runs of whole blocks: bit i set cuts behind block i.
+std::vector<std::vector<std::uint64_t>> every_cut(std::uint64_t blocks) {
+  std::vector<std::vector<std::uint64_t>> cuts;
+  for (std::uint64_t mask = 0; mask < (std::uint64_t{1} << (blocks - 1)); ++mask) {
+    std::vector<std::uint64_t> firsts{0};
+    for (std::uint64_t i = 0; i + 1 < blocks; ++i) {
+      if ((mask >> i & 1) != 0) firsts.push_back(i + 1);
+    }
+    cuts.push_back(firsts);
+  }
+  return cuts;
+}
+
+TEST(DriveLogParts, JoinedInOrderGiveTheWholeRun) {
+  struct File {
+    const char* name;
+    fixtures::Bytes bytes;
+  };
+  const std::vector<File> files = {{"whole.nyp", fixtures::simple_nyp(five_blocks())},
+                                   {"cut_short.nyp", cut_short()},
+                                   {"directory_cut_short.nyp", directory_cut_short()}};
+  const std::string folder = testing_support::make_temporary_folder("drive_log_parts");
+  ASSERT_FALSE(folder.empty());
+  for (const File& file : files) {
+    const std::string path = folder + "/" + file.name;
+    fixtures::write_file(path, file.bytes);
+    for (const char* format : {"--format=gpx", "--summary"}) {
+      const std::vector<std::string> arguments = {"gpxtrack", format, path};
+      const track::CapturedRun whole = run(arguments, nullptr);
+      ASSERT_FALSE(whole.out.empty()) << file.name << " " << format;
+      for (const std::vector<std::uint64_t>& firsts : every_cut(5)) {
+        std::string out;
+        std::string err;
+        int status = 0;
+        for (std::size_t i = 0; i < firsts.size() && status == 0; ++i) {
+          const bool last = i + 1 == firsts.size();
+          const gpxtrack::DriveLogPart part{
+              {firsts[i], last ? drive_log::every_block : firsts[i + 1] - firsts[i]}, i == 0, last};
+          const track::CapturedRun piece = run(arguments, &part);
+          out += piece.out;
+          err += piece.err;
+          status = piece.status;
+        }
+        std::string cut;
+        for (std::uint64_t first : firsts) cut.append(1, ' ').append(std::to_string(first));
+        EXPECT_EQ(out, whole.out) << file.name << " " << format << " cut before blocks" << cut;
+        EXPECT_EQ(err, whole.err) << file.name << " " << format << " cut before blocks" << cut;
+        EXPECT_EQ(status, whole.status) << file.name << " " << format << " cut before blocks" << cut;
+      }
+    }
+  }
+  // The failing files fail as a whole, so that the joining's stop is tested.
+  EXPECT_NE(run({"gpxtrack", folder + "/cut_short.nyp"}, nullptr).status, 0);
+  EXPECT_NE(run({"gpxtrack", folder + "/directory_cut_short.nyp"}, nullptr).status, 0);
+}
+
+TEST(DriveLogParts, BlocksSpanTheirBytes) {
+  const std::string folder = testing_support::make_temporary_folder("drive_log_blocks");
+  ASSERT_FALSE(folder.empty());
+  const std::vector<Block> blocks = five_blocks();
+  const std::string path = folder + "/spans.nyp";
+  fixtures::write_file(path, fixtures::simple_nyp(blocks));
+  track::TextOutput messages;
+  std::string said;
+  messages.attach_capture(&said);
+  const std::vector<drive_log::BlockSpan> spans = gpxtrack::log_blocks(path.c_str(), messages);
+  ASSERT_EQ(spans.size(), blocks.size());
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    EXPECT_EQ(static_cast<std::size_t>(spans[i].bytes), fixtures::block_bytes(blocks[i]).size()) << i;
+  }
+  // A file that is not named as an NYP file is one block, the whole file.
+  const std::string plain = folder + "/one_block.dat";
+  fixtures::write_file(plain, fixtures::block_bytes(blocks[0]));
+  const std::vector<drive_log::BlockSpan> one = gpxtrack::log_blocks(plain.c_str(), messages);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(static_cast<std::size_t>(one[0].bytes), fixtures::block_bytes(blocks[0]).size());
+}
+
+}  // namespace
