@@ -253,10 +253,29 @@ function drawWaypointsAndRoutes(entry, bounds) {
   ]));
 }
 
-function drawTracks(entry, tracks) {
+// The bounds of points, or null for none.
+function boundsOf(points) {
+  if (points.length === 0) return null;
+  let [south, west] = points[0];
+  let [north, east] = points[0];
+  for (const [latitude, longitude] of points) {
+    south = Math.min(south, latitude);
+    north = Math.max(north, latitude);
+    west = Math.min(west, longitude);
+    east = Math.max(east, longitude);
+  }
+  return L.latLngBounds([south, west], [north, east]);
+}
+
+// A track at a time, each in a task of its own, so that a file of many
+// long tracks never holds the page.
+const nextTask = () => new Promise((resolve) => { setTimeout(resolve, 0); });
+
+async function drawTracks(entry, tracks) {
   const bounds = [];
   const rows = [];
   for (const track of tracks) {
+    await nextTask();
     const colour = entry.colour;
     const trackBounds = [];
     for (const segment of track.segments) {
@@ -266,10 +285,12 @@ function drawTracks(entry, tracks) {
       // The trip table is the keyboard's way to a trip: the lines are no Tab stops.
       line.getElement()?.setAttribute('tabindex', '-1');
       L.circleMarker(segment[0], { radius: 4, color: colour, className: 'segment-start' }).addTo(entry.layers);
-      bounds.push(...segment);
-      trackBounds.push(...segment);
+      const segmentBounds = boundsOf(segment);
+      trackBounds.push(segmentBounds.getSouthWest(), segmentBounds.getNorthEast());
     }
-    entry.trackBounds.push(trackBounds.length > 0 ? L.latLngBounds(trackBounds) : null);
+    const drawn = trackBounds.length > 0 ? L.latLngBounds(trackBounds) : null;
+    if (drawn) bounds.push(drawn.getSouthWest(), drawn.getNorthEast());
+    entry.trackBounds.push(drawn);
     rows.push(element('tr', {}, [
       element('td', {}, [element('span', { class: 'swatch', style: `background:${colour}`, 'aria-hidden': 'true' }),
         track.name]),
@@ -568,10 +589,11 @@ async function convert(entry) {
   const started = performance.now();
   try {
     entry.parts = await partsOf(entry);
+    // The trip table is asked for at once, in the same parts, and first: its
+    // geodesics make it the longer conversion.
+    outputOf(entry, trackProtocol.openProgram, trackProtocol.tripTable).catch(() => null);
     const opening = Promise.all(entry.parts.map((part) =>
       send(trackProtocol.openRequest(entry.id, entry.file, entry.zone, part)))).then(joinParts);
-    // The trip table is asked for at once, in the same parts: the workers take it as they come free.
-    outputOf(entry, trackProtocol.openProgram, trackProtocol.tripTable).catch(() => null);
     opened = await opening;
     opened.seconds = (performance.now() - started) / 1000;
   } catch (error) {
@@ -590,7 +612,7 @@ async function convert(entry) {
     : `Times read in the zone ${opened.zone || (opened.format === 'PCX5' ? '+09:00 (PCX5 when none is given)' : 'UTC (track text when none is given)')}; changing the zone above converts the file again.`;
   if (zoneNote) entry.body.append(element('p', { class: 'zone-note', text: zoneNote }));
   showMessages(entry, opened);
-  drawTracks(entry, opened.tracks);
+  await drawTracks(entry, opened.tracks);
   addDownloads(entry, opened);
   entry.tripsDone = false;
   try {

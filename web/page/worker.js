@@ -103,6 +103,22 @@ const GPX = Object.freeze({
   timeClose: '</time>',
 });
 
+const NEWLINE = 0x0a;
+const SPACE = 0x20;
+const POINT_START_BYTES = new TextEncoder().encode(GPX.pointStart);
+
+function startsWith(bytes, at, prefix) {
+  for (let i = 0; i < prefix.length; i++) {
+    if (bytes[at + i] !== prefix[i]) return false;
+  }
+  return true;
+}
+
+// A point line's text: ASCII, as gpxtrack writes its numbers and times.
+function asciiText(bytes, start, end) {
+  return String.fromCharCode.apply(null, bytes.subarray(start, end));
+}
+
 // The text of a line between the first `open` and the `close` behind it.
 function between(line, open, close) {
   const start = line.indexOf(open) + open.length;
@@ -123,7 +139,7 @@ class MapTracks {
   constructor(pointLimit) {
     this.pointLimit = pointLimit;
     this.decoder = new TextDecoder('utf-8');
-    this.rest = '';
+    this.rest = new Uint8Array(0);
     this.tracks = [];
     this.waypoints = [];
     this.routes = [];
@@ -133,29 +149,56 @@ class MapTracks {
     // What a <name> or <desc> line names: the track, route, waypoint or
     // route point open, or nothing.
     this.named = null;
+    this.lastPoint = null;  // the last track point's line, while its bytes are at hand
   }
+  // Lines are found in the bytes: a track point's line, nearly every line,
+  // is read as text only where the map keeps the point; its time only where
+  // it is its track's first or last.
   add(view) {
-    const text = this.rest + this.decoder.decode(view, { stream: true });
+    let bytes = view;
+    if (this.rest.length > 0) {
+      bytes = new Uint8Array(this.rest.length + view.length);
+      bytes.set(this.rest);
+      bytes.set(view, this.rest.length);
+    }
     let start = 0;
-    for (let end = text.indexOf('\n', start); end >= 0; end = text.indexOf('\n', start)) {
-      this.line(text.substring(start, end));
+    for (let end = bytes.indexOf(NEWLINE, start); end >= 0; end = bytes.indexOf(NEWLINE, start)) {
+      let first = start;
+      while (bytes[first] === SPACE) first++;
+      if (startsWith(bytes, first, POINT_START_BYTES)) {
+        this.point(bytes, first, end);
+      } else {
+        this.lastPointText();
+        this.line(this.decoder.decode(bytes.subarray(start, end)));
+      }
       start = end + 1;
     }
-    this.rest = text.substring(start);
+    this.lastPointText();
+    this.rest = bytes.slice(start);
+  }
+  point(bytes, start, end) {
+    const track = this.tracks[this.tracks.length - 1];
+    const segment = track.segments[track.segments.length - 1];
+    track.points++;
+    this.lastPoint = { bytes, start, end };
+    if (track.first === null) track.first = this.time(this.lastPoint);
+    if (this.seen++ % this.stride !== 0 && segment.length > 0) return;
+    segment.push(positionOf(asciiText(bytes, start, end), GPX.pointStart));
+    if (++this.kept > this.pointLimit) this.thin();
+  }
+  time(line) {
+    return between(asciiText(line.bytes, line.start, line.end), GPX.timeOpen, GPX.timeClose);
+  }
+  // The last point so far is its track's last until another comes: its time
+  // is read before the bytes it lies in go.
+  lastPointText() {
+    if (this.lastPoint === null) return;
+    this.tracks[this.tracks.length - 1].last = this.time(this.lastPoint);
+    this.lastPoint = null;
   }
   line(line) {
     const trimmed = line.trim();
-    if (trimmed.startsWith(GPX.pointStart)) {
-      const track = this.tracks[this.tracks.length - 1];
-      const segment = track.segments[track.segments.length - 1];
-      const time = between(trimmed, GPX.timeOpen, GPX.timeClose);
-      if (track.first === null) track.first = time;
-      track.last = time;
-      track.points++;
-      if (this.seen++ % this.stride !== 0 && segment.length > 0) return;
-      segment.push(positionOf(trimmed, GPX.pointStart));
-      if (++this.kept > this.pointLimit) this.thin();
-    } else if (trimmed.startsWith(GPX.waypointStart)) {
+    if (trimmed.startsWith(GPX.waypointStart)) {
       this.named = { name: '', description: '', position: positionOf(trimmed, GPX.waypointStart) };
       this.waypoints.push(this.named);
     } else if (trimmed === GPX.routeOpen) {
