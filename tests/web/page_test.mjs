@@ -393,6 +393,100 @@ try {
   check(await page.$eval('#trips th[data-key="distance_km"]', (th) => th.getAttribute('aria-sort')) === 'descending',
     'Enter again does not sort the other way');
 
+  // A user's whole folder, chosen as a folder: drive logs of several blocks with Japanese texts and stops, in
+  // folders of their own, and a track text. Its table is gpxtrack --summary of the same files, each distance the
+  // sum of geod's over the GPX's consecutive points, each time and speed what the GPX's times give.
+  const archive = path.join(outDir, 'archive');
+  fs.rmSync(archive, { recursive: true, force: true });
+  spawnSync(path.join(buildDir, 'tests', 'fixtures', 'make_drive_logs'), ['--archive', archive]);
+  const kyotoDays = path.join(archive, 'summer', 'kyoto_days.nyp');
+  fs.writeFileSync(path.join(archive, 'autumn', 'kyoto_days.txt'),
+    spawnSync(path.join(buildDir, 'logtrack', 'logtrack'), ['kyoto_days.nyp'], { cwd: path.dirname(kyotoDays) }).stdout);
+  const folderPage = await browser.newPage();
+  await folderPage.setViewport({ width: 1000, height: 900 });
+  folderPage.on('pageerror', (error) => check(false, `script error in the page: ${error.message}`));
+  await folderPage.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
+  const downloads = fs.mkdtempSync(path.join(outDir, 'downloads-'));
+  await (await folderPage.target().createCDPSession()).send('Browser.setDownloadBehavior',
+    { behavior: 'allow', downloadPath: downloads });
+  await (await folderPage.$('#folder-input')).uploadFile(archive);
+  await folderPage.waitForFunction(() => {
+    const next = window.trackPage.nextId();
+    for (let id = 1; id < next; id++) if (!window.trackPage.settled(id)) return false;
+    return next === 4;
+  }, { timeout: 120000 });
+  const opened = await folderPage.evaluate(() => [1, 2, 3].map((id) => window.trackPage.entry(id)));
+  const folderFiles = opened.map((shown) => path.join(path.dirname(archive), shown.path));
+  check(JSON.stringify(opened.map((shown) => shown.path).sort()) ===
+    JSON.stringify(['archive/autumn/kyoto_days.txt', 'archive/autumn/nara_day.nyp', 'archive/summer/kyoto_days.nyp']),
+  `the folder's files as the page took them: ${opened.map((shown) => shown.path)}`);
+  const summary = spawnSync(gpxtrackPath, ['--summary', ...folderFiles]).stdout;
+  const folderTable = Buffer.from(await folderPage.evaluate(() => window.trackPage.tripTableCsv()), 'base64');
+  check(folderTable.equals(summary), `the folder's trip table differs from gpxtrack --summary's:\n${folderTable}\n--\n${summary}`);
+  const rows = summary.toString('utf8').replace('\uFEFF', '').split('\r\n').filter((line) => line !== '').slice(1)
+    .map((line) => line.split(','));
+  check(rows.some((row) => row[1] === '京都駅 to 嵐山') && rows.some((row) => row[1] === '奈良'),
+    `the block texts as names: ${rows.map((row) => row[1])}`);
+  check(await folderPage.evaluate(() => window.trackPage.tripRowCount()) === rows.length,
+    'the folder\'s table has another number of rows than its files have tracks');
+  // Each track of each file's GPX download, as the table's figures follow from it.
+  const tracks = [];
+  for (const id of [1, 2, 3]) {
+    const gpx = await folderPage.evaluate((i) => window.trackPage.output(i, 'gpxtrack'), id);
+    for (const track of Buffer.from(gpx.base64, 'base64').toString('utf8').split('<trk>').slice(1)) {
+      tracks.push(track.split('<trkseg>').slice(1).map((segment) => [...segment.matchAll(
+        /<trkpt lat="([-0-9.]+)" lon="([-0-9.]+)">\s*<time>([^<]+)<\/time>/g)]
+        .map((m) => ({ lat: m[1], lon: m[2], ms: Date.parse(m[3]) }))));
+    }
+  }
+  check(tracks.length === rows.length, `${tracks.length} tracks in the GPX downloads, ${rows.length} rows`);
+  const clock = (seconds) => `${Math.floor(seconds / 3600)}:${String(Math.floor(seconds / 60) % 60).padStart(2, '0')}:` +
+    `${String(seconds % 60).padStart(2, '0')}`;
+  for (let t = 0; t < Math.min(tracks.length, rows.length); t++) {
+    const [, name, , , , , duration, driving, distance, average, fastest, points, segmentCount] = rows[t];
+    const pairs = tracks[t].flatMap((segment) => segment.slice(1).map((point, i) => [segment[i], point]));
+    const geod = spawnSync('geod', ['-I', '+ellps=WGS84', '-F', '%.6f', '+units=m'],
+      { input: pairs.map(([a, b]) => `${a.lat} ${a.lon} ${b.lat} ${b.lon}`).join('\n') + '\n' });
+    const metres = geod.stdout.toString().trim().split('\n').map((line) => Number(line.split('\t')[2]));
+    const total = metres.reduce((sum, m) => sum + m, 0);
+    check(Math.abs(total / 1000 - Number(distance)) <= 1e-4 * total / 1000,
+      `${name}: ${distance} km, geod ${(total / 1000).toFixed(6)} km`);
+    const all = tracks[t].flat();
+    const drivingSeconds = tracks[t].reduce((sum, s) => sum + (s[s.length - 1].ms - s[0].ms) / 1000, 0);
+    check(duration === clock((all[all.length - 1].ms - all[0].ms) / 1000) && driving === clock(drivingSeconds),
+      `${name}: duration ${duration} and driving time ${driving} against the GPX's times`);
+    check(Math.abs(Number(average) - total / 1000 / (drivingSeconds / 3600)) <= 0.05 + 1e-9,
+      `${name}: average ${average} km/h`);
+    const speeds = pairs.map(([a, b], i) => ({ seconds: (b.ms - a.ms) / 1000, kmh: metres[i] / ((b.ms - a.ms) / 1000) * 3.6 }))
+      .filter((pair) => pair.seconds >= 1);
+    check(Math.abs(Number(fastest) - Math.max(...speeds.map((pair) => pair.kmh))) <= 0.05 + 1e-9,
+      `${name}: largest speed ${fastest} km/h`);
+    check(Number(points) === all.length && Number(segmentCount) === tracks[t].length,
+      `${name}: ${points} points in ${segmentCount} segments, the GPX ${all.length} in ${tracks[t].length}`);
+  }
+  // Keyboard alone: a date range, a trip chosen (the map goes to it), the table downloaded.
+  await folderPage.focus('#trips-from');
+  await folderPage.keyboard.type('07032004');
+  await folderPage.focus('#trips-to');
+  await folderPage.keyboard.type('07042004');
+  await folderPage.keyboard.press('Tab');
+  const filtered = await folderPage.$$eval('#trips tbody tr button.trip', (buttons) => buttons.map((b) => b.textContent));
+  check(await folderPage.$eval('#trips-from', (input) => input.value) === '2004-07-03' &&
+    JSON.stringify(filtered.sort()) === JSON.stringify(['嵐山', '朝の道']), `the trips from 3 to 4 July: ${filtered}`);
+  await folderPage.focus('#trips tbody button.trip');
+  await folderPage.keyboard.press('Enter');
+  const view = await folderPage.evaluate(() => window.trackPage.mapView());
+  const chosen = tracks[rows.findIndex((row) => row[1] === filtered[0])]?.flat() ?? [];
+  check(chosen.length > 0 && chosen.every((p) => p.lat >= view.south && p.lat <= view.north &&
+    p.lon >= view.west && p.lon <= view.east) && view.north - view.south < 0.5,
+  `the map after choosing ${filtered[0]}: ${JSON.stringify(view)}`);
+  await folderPage.focus('#trips-download');
+  await folderPage.keyboard.press('Enter');
+  const tableFile = path.join(downloads, 'trips.csv');
+  for (let waited = 0; waited < 100 && !fs.existsSync(tableFile); waited++) await new Promise((r) => setTimeout(r, 100));
+  check(fs.existsSync(tableFile) && fs.readFileSync(tableFile).equals(summary), 'the trip table downloaded by keyboard');
+  await folderPage.close();
+
   // Accessibility: axe-core on the page with its results.
   await page.addScriptTag({ path: path.join(webDir, 'node_modules', 'axe-core', 'axe.min.js') });
   const violations = await page.evaluate(async () => {

@@ -856,7 +856,8 @@ window.trackPage = {
   },
   entry(id) {
     const entry = page.entries.get(id);
-    return { format: entry.format, status: entry.opened ? entry.opened.status : null,
+    return { format: entry.format, path: entry.file.webkitRelativePath || entry.file.name,
+      status: entry.opened ? entry.opened.status : null,
       statusText: entry.status.textContent, cardText: entry.card.textContent,
       summary: entry.opened ? entry.opened.summary : '',
       summaryBase64: entry.opened
@@ -889,6 +890,10 @@ window.trackPage = {
   },
   timeText: (stamp) => [stampText(stamp, 0), stampText(stamp, JST_OFFSET_MS)],
   lineCount: () => document.querySelectorAll('path.track-line').length,
+  mapView() {
+    const bounds = page.map.getBounds();
+    return { south: bounds.getSouth(), north: bounds.getNorth(), west: bounds.getWest(), east: bounds.getEast() };
+  },
   tripTableCsv: async () => base64Of(tripTableBlob()),
   // The zip "Download all" makes of these outputs (keys as downloadKey gives them).
   zipOfAll: async (keys) => base64Of((await zipOfAll(keys)).blob),
