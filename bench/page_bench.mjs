@@ -3,16 +3,29 @@
 // until its card has settled; gpxtrack converts the same file to /dev/null.
 // Prints both times and their ratio, and the page's longest answer to a
 // probe (a timer asked for every 50 ms) while it converted.
+// With --folder N: N generated logs of a day's drive each, chosen as one
+// folder, against gpxtrack on each of them one after another.
 //   node bench/page_bench.mjs FILE [RUNS]
+//   node bench/page_bench.mjs --folder N [RUNS]
 // Needs the built page (web/build.sh) and the release build (bench/run.sh builds it).
 import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
 import { createRequire } from 'node:module';
+import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
-const [file, runsText = '3'] = process.argv.slice(2);
+const folderMode = process.argv[2] === '--folder';
+const [file, runsText = '3'] = process.argv.slice(folderMode ? 3 : 2);
 const runs = Number(runsText);
+// The folder's files, or the one file.
+let inputs = [file];
+if (folderMode) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'page-bench-'));
+  spawnSync(path.join(root, 'build', 'release', 'tests', 'fixtures', 'make_drive_logs'), ['--days', file, folder]);
+  inputs = fs.readdirSync(folder).sort().map((name) => path.join(folder, name));
+}
 const require = createRequire(path.join(root, 'web', 'node_modules', 'index.js'));
 const puppeteer = require('puppeteer-core');
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -20,12 +33,14 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const programTimes = [];
 for (let i = 0; i < runs; i++) {
   const started = process.hrtime.bigint();
-  spawnSync(path.join(root, 'build', 'release', 'gpxtrack', 'gpxtrack'), [file], { stdio: ['ignore', 'ignore', 'ignore'] });
+  for (const input of inputs) {
+    spawnSync(path.join(root, 'build', 'release', 'gpxtrack', 'gpxtrack'), [input], { stdio: ['ignore', 'ignore', 'ignore'] });
+  }
   programTimes.push(Number(process.hrtime.bigint() - started) / 1e9);
 }
 
 const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking'] });
+  args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking'], protocolTimeout: 0 });
 const pageTimes = [];
 const worstAnswers = [];
 try {
@@ -42,8 +57,16 @@ try {
       }, 50);
     });
     const started = Date.now();
-    await (await page.$('#file-input')).uploadFile(file);
-    await page.waitForFunction(() => window.trackPage.settled(window.trackPage.nextId() - 1), { timeout: 0, polling: 200 });
+    if (folderMode) {
+      await (await page.$('#folder-input')).uploadFile(path.dirname(inputs[0]));
+    } else {
+      await (await page.$('#file-input')).uploadFile(file);
+    }
+    await page.waitForFunction((count) => {
+      if (window.trackPage.nextId() <= count) return false;
+      for (let id = 1; id <= count; id++) if (!window.trackPage.settled(id)) return false;
+      return true;
+    }, { timeout: 0, polling: 200 }, inputs.length);
     pageTimes.push((Date.now() - started) / 1000);
     worstAnswers.push(await page.evaluate(() => window.worstAnswer));
     await page.close();
@@ -53,5 +76,5 @@ try {
 }
 const program = median(programTimes);
 const inPage = median(pageTimes);
-console.log(`gpxtrack ${program.toFixed(2)} s, the page ${inPage.toFixed(2)} s: ${(inPage / program).toFixed(1)}x; ` +
+console.log(`gpxtrack on ${inputs.length} file${inputs.length > 1 ? 's' : ''} ${program.toFixed(2)} s, the page ${inPage.toFixed(2)} s: ${(inPage / program).toFixed(1)}x; ` +
   `the page's worst answer to its probe ${Math.round(median(worstAnswers))} ms (medians of ${runs})`);
