@@ -490,6 +490,9 @@ try {
   // Accessibility: axe-core on the page with its results.
   await page.addScriptTag({ path: path.join(webDir, 'node_modules', 'axe-core', 'axe.min.js') });
   const violations = await page.evaluate(async () => {
+    // Cards out of view are not rendered until scrolled to (content-visibility), and axe cannot take the colours
+    // of what is not rendered: they are rendered for it, as they are for a user who scrolls to them.
+    for (const card of document.querySelectorAll('.result')) card.style.contentVisibility = 'visible';
     const results = await window.axe.run(document);
     return results.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
       .map((v) => `${v.impact} ${v.id}: ${v.help} (${v.nodes.length} elements)`);

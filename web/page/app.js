@@ -73,6 +73,7 @@ const page = {
   map: null,
   colour: 0,
   workerSource: { before: '', after: '' },  // the browser test's changes to the workers, if any
+  soon: new Set(),      // the tasks waiting to be done once for many files (see soon)
 };
 
 function element(tag, attributes = {}, children = []) {
@@ -303,7 +304,7 @@ async function drawTracks(entry, tracks) {
   }
   drawWaypointsAndRoutes(entry, bounds);
   entry.bounds = bounds.length > 0 ? L.latLngBounds(bounds) : null;
-  fitArchive();
+  soon(fitArchive);
   if (rows.length === 0) return;
   const head = element('tr', {}, ['Track', 'Description', 'Points', 'Segments', 'First point', 'Last point']
     .map((title) => element('th', { scope: 'col', text: title })));
@@ -416,7 +417,11 @@ const TRIP_COLUMNS = [
   { key: 'segments', title: 'Segments', kind: 'number' },
 ];
 const CSV_BYTE_ORDER_MARK = '\uFEFF';
-const trips = { header: '', sortKey: null, descending: false };
+// The table shows this many trips at a time, with buttons to the others: a
+// table of thousands of rows takes the page half a second to lay out at
+// every change. The total row and the CSV hold every trip.
+const TRIP_ROWS_SHOWN = 500;
+const trips = { header: '', sortKey: null, descending: false, first: 0 };
 
 // One CSV line's fields (RFC 4180: a quoted field doubles its quotes).
 function csvFields(line) {
@@ -497,23 +502,10 @@ function tripRows() {
   return rows;
 }
 
-function renderTrips() {
-  const table = document.getElementById('trips');
-  const head = table.tHead.rows[0];
-  head.replaceChildren(...TRIP_COLUMNS.map((column) => {
-    const sorted = trips.sortKey === column.key;
-    const button = element('button', { type: 'button', class: 'sort', text: column.title });
-    button.addEventListener('click', () => {
-      trips.descending = sorted ? !trips.descending : false;
-      trips.sortKey = column.key;
-      renderTrips();
-      document.querySelector(`#trips th[data-key="${column.key}"] button`).focus();
-    });
-    return element('th', { scope: 'col', 'data-key': column.key,
-      'aria-sort': sorted ? (trips.descending ? 'descending' : 'ascending') : 'none' }, [button]);
-  }));
-  const rows = tripRows();
-  table.tBodies[0].replaceChildren(...rows.map((row) => element('tr', {}, TRIP_COLUMNS.map((column, i) => {
+// A trip's row, made the first time it is shown.
+function tripRowElement(row) {
+  if (row.element) return row.element;
+  row.element = element('tr', {}, TRIP_COLUMNS.map((column, i) => {
     if (i !== 1) return element('td', { 'data-label': column.title, text: row.values[column.key] });
     // The trip's name selects it: the map shows it whole.
     const show = element('button', { type: 'button', class: 'trip', text: row.values.name,
@@ -524,7 +516,44 @@ function renderTrips() {
     });
     return element('th', { scope: 'row' }, [
       element('span', { class: 'swatch', style: `background:${row.entry.colour}`, 'aria-hidden': 'true' }), show]);
-  }))));
+  }));
+  return row.element;
+}
+
+function renderTrips() {
+  const table = document.getElementById('trips');
+  const head = table.tHead.rows[0];
+  head.replaceChildren(...TRIP_COLUMNS.map((column) => {
+    const sorted = trips.sortKey === column.key;
+    const button = element('button', { type: 'button', class: 'sort', text: column.title });
+    button.addEventListener('click', () => {
+      trips.descending = sorted ? !trips.descending : false;
+      trips.sortKey = column.key;
+      trips.first = 0;
+      renderTrips();
+      document.querySelector(`#trips th[data-key="${column.key}"] button`).focus();
+    });
+    return element('th', { scope: 'col', 'data-key': column.key,
+      'aria-sort': sorted ? (trips.descending ? 'descending' : 'ascending') : 'none' }, [button]);
+  }));
+  const rows = tripRows();
+  trips.first = Math.max(0, Math.min(trips.first, Math.floor((rows.length - 1) / TRIP_ROWS_SHOWN) * TRIP_ROWS_SHOWN));
+  const pageRows = rows.slice(trips.first, trips.first + TRIP_ROWS_SHOWN);
+  const pages = document.querySelector('.trip-pages');
+  pages.hidden = rows.length <= TRIP_ROWS_SHOWN;
+  document.getElementById('trips-shown').textContent =
+    `Trips ${trips.first + 1} to ${trips.first + pageRows.length} of ${rows.length}`;
+  document.getElementById('trips-earlier').disabled = trips.first === 0;
+  document.getElementById('trips-later').disabled = trips.first + TRIP_ROWS_SHOWN >= rows.length;
+  // Each row's element is made once; where the rows shown so far lead the
+  // rows to show (files arriving, in the order they were opened), only the
+  // new ones are added.
+  const body = table.tBodies[0];
+  const elements = pageRows.map(tripRowElement);
+  const shown = body.children;
+  const leading = shown.length <= elements.length && elements.every((tr, i) => i >= shown.length || shown[i] === tr);
+  if (leading) body.append(...elements.slice(shown.length));
+  else body.replaceChildren(...elements);
   const total = (key) => rows.reduce((sum, row) => sum + Number(row.values[key] || 0), 0);
   const driving = rows.reduce((sum, row) => sum + durationSeconds(row.values.driving_time), 0);
   const distance = total('distance_km');
@@ -622,7 +651,7 @@ async function convert(entry) {
     entry.body.append(element('p', { class: 'status-failed', text: `The trip table failed in the browser: ${error.message}` }));
   }
   entry.tripsDone = true;
-  renderTrips();
+  soon(renderTrips);
   return entry;
 }
 
@@ -631,8 +660,8 @@ function removeEntry(entry) {
   entry.layers.remove();
   entry.card.remove();
   page.entries.delete(entry.id);
-  renderTrips();
-  fitArchive();
+  soon(renderTrips);
+  soon(fitArchive);
   return send(trackProtocol.forgetRequest(entry.id), ownWorker(entry)).catch(() => null);
 }
 
@@ -655,8 +684,16 @@ async function openFile(file) {
   return convert(entry);
 }
 
+// A folder's files are given their cards a few dozen to a task, so that the page answers while a thousand arrive.
+const CARDS_AT_ONCE = 50;
+
 async function openFiles(files) {
-  const entries = await Promise.all(Array.from(files, (file) => openFile(file)));
+  const converting = [];
+  for (const [i, file] of Array.from(files).entries()) {
+    if (i > 0 && i % CARDS_AT_ONCE === 0) await nextTask();
+    converting.push(openFile(file));
+  }
+  const entries = await Promise.all(converting);
   return entries.map((entry) => entry.id);
 }
 
@@ -752,6 +789,25 @@ function showBackground(on) {
   else page.tiles.remove();
 }
 
+// What every file's arrival or going would do again (the table drawn anew,
+// the map fitted to every file, which redraws every line): done once for
+// all that come within a while, so that a folder of a thousand files costs
+// no thousand redrawings. The while grows with what is drawn, a
+// millisecond a trip row or map line, so that redrawing takes a small share
+// of the page's time however many files there are.
+const SOON_MS = 300;
+
+function soon(task) {
+  if (page.soon.has(task)) return;
+  page.soon.add(task);
+  let drawn = 0;
+  for (const entry of page.entries.values()) drawn += entry.trips.length + entry.trackBounds.length;
+  setTimeout(() => {
+    page.soon.delete(task);
+    task();
+  }, Math.max(SOON_MS, drawn));
+}
+
 // The map shows every file's tracks at once.
 function fitArchive() {
   let all = null;
@@ -799,7 +855,18 @@ function setUp() {
   const folder = document.getElementById('folder-input');
   folder.addEventListener('change', () => { openFiles(folder.files); folder.value = ''; });
   startWorkers();
-  for (const id of ['trips-from', 'trips-to']) document.getElementById(id).addEventListener('change', renderTrips);
+  for (const id of ['trips-from', 'trips-to']) {
+    document.getElementById(id).addEventListener('change', () => {
+      trips.first = 0;
+      renderTrips();
+    });
+  }
+  for (const [id, step] of [['trips-earlier', -TRIP_ROWS_SHOWN], ['trips-later', TRIP_ROWS_SHOWN]]) {
+    document.getElementById(id).addEventListener('click', () => {
+      trips.first += step;
+      renderTrips();
+    });
+  }
   const formats = document.getElementById('all-formats');
   for (const choice of ALL_CHOICES) {
     const id = `all-${choice.key.replace(':', '-')}`;
@@ -840,7 +907,7 @@ window.trackPage = {
   settled(id) {
     const entry = page.entries.get(id);
     return Boolean(entry) && !/^(Waiting|Converting)/.test(entry.status.textContent) &&
-      (!entry.opened || entry.tripsDone);
+      (!entry.opened || entry.tripsDone) && page.soon.size === 0;
   },
   zoneChanged,
   async output(id, program, format = '') {
