@@ -268,6 +268,9 @@ function boundsOf(points) {
   return L.latLngBounds([south, west], [north, east]);
 }
 
+// A track's segment starts are marked on the map while it has at most this many.
+const SEGMENT_MARKS_AT_MOST = 200;
+
 // A track at a time, each in a task of its own, so that a file of many
 // long tracks never holds the page.
 const nextTask = () => new Promise((resolve) => { setTimeout(resolve, 0); });
@@ -279,13 +282,22 @@ async function drawTracks(entry, tracks) {
     await nextTask();
     const colour = entry.colour;
     const trackBounds = [];
-    for (const segment of track.segments) {
-      if (segment.length === 0) continue;
-      const line = L.polyline(segment, { color: colour, weight: 3, className: 'track-line' }).bindTooltip(track.name)
+    // One line for the track, its segments apart in it: a damaged log of a
+    // hundred thousand short segments is one path on the map, not a hundred thousand.
+    const segments = track.segments.filter((segment) => segment.length > 0);
+    if (segments.length > 0) {
+      const line = L.polyline(segments, { color: colour, weight: 3, className: 'track-line' }).bindTooltip(track.name)
         .addTo(entry.layers);
       // The trip table is the keyboard's way to a trip: the lines are no Tab stops.
       line.getElement()?.setAttribute('tabindex', '-1');
-      L.circleMarker(segment[0], { radius: 4, color: colour, className: 'segment-start' }).addTo(entry.layers);
+    }
+    // Where the segments start, while a track has few enough for the marks to tell anything.
+    if (segments.length <= SEGMENT_MARKS_AT_MOST) {
+      for (const segment of segments) {
+        L.circleMarker(segment[0], { radius: 4, color: colour, className: 'segment-start' }).addTo(entry.layers);
+      }
+    }
+    for (const segment of segments) {
       const segmentBounds = boundsOf(segment);
       trackBounds.push(segmentBounds.getSouthWest(), segmentBounds.getNorthEast());
     }
@@ -956,7 +968,16 @@ window.trackPage = {
     restartWorkers();
   },
   timeText: (stamp) => [stampText(stamp, 0), stampText(stamp, JST_OFFSET_MS)],
-  lineCount: () => document.querySelectorAll('path.track-line').length,
+  // The segments drawn as lines on the map, each track's in one line.
+  lineCount() {
+    let segments = 0;
+    for (const entry of page.entries.values()) {
+      entry.layers.eachLayer((layer) => {
+        if (layer instanceof L.Polyline && !(layer instanceof L.Polygon)) segments += layer.getLatLngs().length;
+      });
+    }
+    return segments;
+  },
   mapView() {
     const bounds = page.map.getBounds();
     return { south: bounds.getSouth(), north: bounds.getNorth(), west: bounds.getWest(), east: bounds.getEast() };
