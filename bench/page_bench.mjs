@@ -7,7 +7,7 @@
 // folder, against gpxtrack on each of them one after another.
 //   node bench/page_bench.mjs FILE [RUNS]
 //   node bench/page_bench.mjs --folder N [RUNS]
-// Needs the built page (web/build.sh) and the release build (bench/run.sh builds it).
+// Needs the built page (web/build.sh; SITE names another built page) and the release build (bench/run.sh builds it).
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
@@ -46,7 +46,7 @@ const worstAnswers = [];
 try {
   for (let i = 0; i < runs; i++) {
     const page = await browser.newPage();
-    await page.goto(pathToFileURL(path.join(root, 'build', 'web', 'site', 'index.html')).href);
+    await page.goto(pathToFileURL(path.join(process.env.SITE || path.join(root, 'build', 'web', 'site'), 'index.html')).href);
     await page.evaluate(() => {
       window.worstAnswer = 0;
       let last = performance.now();

@@ -173,6 +173,10 @@ struct WriterState {
   std::int64_t driving_seconds = 0;  // and driving_nanoseconds, exactly
   std::int64_t driving_nanoseconds = 0;
   double fastest_kmh = -1;  // none yet
+  // The page's map: it keeps every stride-th point it has seen, and counts what it keeps.
+  std::uint64_t map_stride = 1;
+  std::uint64_t map_seen = 0;
+  std::uint64_t map_kept = 0;
   std::array<char, kept_text_capacity> name{};
   std::size_t name_length = 0;
   std::array<char, kept_text_capacity> comment{};

@@ -66,8 +66,9 @@ constexpr std::string_view standard_input_name = "-";
 static_assert(drive_log::text_capacity == gpx::longest_track_text, "a block text names a track whole");
 
 // The document's writer for the format asked for.
-const gpx::DocumentWriter& writer_for(OutputFormat format) {
-  switch (format) {
+const gpx::DocumentWriter& writer_for(const Options& options) {
+  if (options.writer != nullptr) return *options.writer;
+  switch (options.format) {
     case OutputFormat::kml:
       return gpx::kml_writer;
     case OutputFormat::geojson:
@@ -209,11 +210,10 @@ void convert_drive_log(track::Streams& streams, datum::DatumRoads& roads, const 
     track::fail(streams.err, zone_with_drive_log_message);
   datum::DatumShift tokyo_shift{};
   if (!roads.tokyo(tokyo_shift)) track::fail(streams.err, no_transformation_message);
-  const std::unique_ptr<DriveLogRun> run(
-      new DriveLogRun{{writer_for(options.format), streams.out, streams.err, tokyo_shift, gpx::PointLines{},
-                       gpx::Workers::none, gpx::Messages::beside},
-                      base_name(options.path),
-                      options.part});
+  const std::unique_ptr<DriveLogRun> run(new DriveLogRun{{writer_for(options), streams.out, streams.err, tokyo_shift,
+                                                          gpx::PointLines{}, gpx::Workers::none, gpx::Messages::beside},
+                                                         base_name(options.path),
+                                                         options.part});
   run->pipeline.measure_with(roads.geodesic());
   drive_log::open_or_fail(run->file, options.path, streams.err);
   const drive_log::Sink sink{
@@ -248,10 +248,9 @@ void convert_text(track::Streams& streams, datum::DatumRoads& roads, const Optio
   struct stat status {};
   const bool rereadable = !from_standard_input && ::fstat(input.fd, &status) == 0 && S_ISREG(status.st_mode);
   Rereading rereading(rereadable ? options.path : nullptr);
-  const TextConversion conversion{streams,      writer_for(options.format),
-                                  roads,        from_standard_input ? standard_input_name : base_name(options.path),
-                                  zone_seconds, options.zone_given,
-                                  rereading};
+  const TextConversion conversion{
+      streams,      writer_for(options), roads,    from_standard_input ? standard_input_name : base_name(options.path),
+      zone_seconds, options.zone_given,  rereading};
   if (format == Format::track_text) {
     convert_track_text(conversion, first_line);
   } else {
@@ -330,11 +329,13 @@ int summarize_files(track::Streams& streams, datum::DatumRoads& roads, Options& 
 
 namespace {
 
-int run_the_part(track::Streams& streams, datum::DatumRoads& roads, const DriveLogPart& part, int argc, char** argv) {
+int run_the_part(track::Streams& streams, datum::DatumRoads& roads, const DriveLogPart& part,
+                 const gpx::DocumentWriter* writer, int argc, char** argv) {
   if (part.first) streams.err.put_text(banner);
   Options options;
   const Request request = read_options_or_fail(argc, argv, options, streams.err);
   options.part = part;
+  options.writer = writer;
   switch (request) {
     case Request::help:
       streams.out.put_text(help_text);
@@ -361,12 +362,13 @@ int run(track::Streams& streams, int argc, char** argv) {
 }
 
 int run_with_roads(track::Streams& streams, datum::DatumRoads& roads, int argc, char** argv) {
-  return run_the_part(streams, roads, DriveLogPart{}, argc, argv);
+  return run_the_part(streams, roads, DriveLogPart{}, nullptr, argc, argv);
 }
 
-int run_part(track::Streams& streams, const DriveLogPart& part, int argc, char** argv) {
+int run_part(track::Streams& streams, const DriveLogPart& part, int argc, char** argv,
+             const gpx::DocumentWriter* writer) {
   datum::DatumRoads roads;
-  return run_the_part(streams, roads, part, argc, argv);
+  return run_the_part(streams, roads, part, writer, argc, argv);
 }
 
 std::vector<drive_log::BlockSpan> log_blocks(const char* path, track::TextOutput& messages) {

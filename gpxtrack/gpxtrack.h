@@ -35,6 +35,9 @@ int run_with_roads(track::Streams& streams, datum::DatumRoads& roads, int argc, 
 // The log blocks of the drive log at `path` (see drive_log::log_blocks).
 std::vector<drive_log::BlockSpan> log_blocks(const char* path, track::TextOutput& messages);
 
-int run_part(track::Streams& streams, const DriveLogPart& part, int argc, char** argv);
+// The run's part; with `writer`, the document it writes is the writer's in
+// the place of the one the arguments name (the page's map).
+int run_part(track::Streams& streams, const DriveLogPart& part, int argc, char** argv,
+             const gpx::DocumentWriter* writer = nullptr);
 
 }  // namespace gpxtrack

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document_writer.h"
 #include "drive_log_file.h"
 #include "text_io.h"
 
@@ -37,6 +38,8 @@ struct Options {
   std::int64_t zone_seconds = 0;  // how far the stamps lie east of UTC
   OutputFormat format = OutputFormat::gpx;
   DriveLogPart part{};  // the whole run on the command line
+  // The document a caller writes in the place of the format's (the page's map); none on the command line.
+  const gpx::DocumentWriter* writer = nullptr;
 };
 
 enum class Request { convert, help, version, usage };

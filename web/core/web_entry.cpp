@@ -19,6 +19,7 @@
 #include "dmslist.h"
 #include "gpxtrack.h"
 #include "logtrack.h"
+#include "map_document.h"
 #include "pcxtrack.h"
 #include "text_io.h"
 #include "unitlist.h"
@@ -48,9 +49,10 @@ constexpr std::array<NamedProgram, 5> programs = {{
 constexpr const char* standard_output_name = "out";
 constexpr const char* standard_error_name = "err";
 
-// web_run's flags for a part of a drive log's run.
+// web_run's flags for a part of a drive log's run, and for gpxtrack's map in the place of its document.
 constexpr int part_first = 1;
 constexpr int part_last = 2;
+constexpr int map_instead = 4;
 
 // A status no program gives: the page asked for a program the core lacks.
 constexpr int unknown_program_status = 127;
@@ -59,8 +61,15 @@ constexpr int unknown_program_status = 127;
 // (gpxtrack's format and zone), "--", a file.
 constexpr std::size_t max_arguments = 5;
 
-int run_gpxtrack_part(const void* part, track::Streams& streams, int argc, char** argv) {
-  return gpxtrack::run_part(streams, *static_cast<const gpxtrack::DriveLogPart*>(part), argc, argv);
+// A gpxtrack run of the page's: its part of the file, and the map in the place of the document where asked.
+struct PageRun {
+  gpxtrack::DriveLogPart part;
+  const gpx::DocumentWriter* writer;
+};
+
+int run_gpxtrack_part(const void* context, track::Streams& streams, int argc, char** argv) {
+  const auto& run = *static_cast<const PageRun*>(context);
+  return gpxtrack::run_part(streams, run.part, argc, argv, run.writer);
 }
 
 void write_to_page(void* stream_name, std::string_view bytes) {
@@ -76,9 +85,10 @@ extern "C" {
 // or joined; on the input file (empty: none). Returns its exit status.
 // gpxtrack on a drive log runs the part of it that the last three say:
 // `block_count` blocks from `first_block` on (-1: all the rest), and
-// whether the part is the first and the last (both: the whole run).
+// whether the part is the first and the last (both: the whole run); and it
+// writes the page's map instead of its document where the flags say so.
 EMSCRIPTEN_KEEPALIVE int web_run(const char* program, int count, char* arguments, const char* input_path,
-                                 int first_block, int block_count, int first_and_last) {
+                                 int first_block, int block_count, int flags) {
   const auto named = std::find_if(programs.begin(), programs.end(),
                                   [&](const NamedProgram& p) { return p.name == std::string_view(program); });
   if (named == programs.end() || count < 1 || static_cast<std::size_t>(count) > max_arguments) {
@@ -100,16 +110,21 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* program, int count, char* arguments
   } else {
     streams->in.attach_memory({});
   }
-  const gpxtrack::DriveLogPart part{
-      .blocks = {static_cast<std::uint64_t>(std::max(first_block, 0)),
-                 block_count < 0 ? drive_log::every_block : static_cast<std::uint64_t>(block_count)},
-      .first = (first_and_last & part_first) != 0,
-      .last = (first_and_last & part_last) != 0,
+  const PageRun run{
+      .part =
+          {
+              .blocks = {static_cast<std::uint64_t>(std::max(first_block, 0)),
+                         block_count < 0 ? drive_log::every_block : static_cast<std::uint64_t>(block_count)},
+              .first = (flags & part_first) != 0,
+              .last = (flags & part_last) != 0,
+          },
+      .writer = (flags & map_instead) != 0 ? &page_map::map_writer : nullptr,
   };
-  const bool whole = part.first && part.last && part.blocks.first == 0 && block_count < 0;
+  const bool whole =
+      run.part.first && run.part.last && run.part.blocks.first == 0 && block_count < 0 && run.writer == nullptr;
   const int status = whole || named->core != gpxtrack::run
                          ? track::run_program(named->core, *streams, count, argv.data())
-                         : track::run_program(run_gpxtrack_part, &part, *streams, count, argv.data());
+                         : track::run_program(run_gpxtrack_part, &run, *streams, count, argv.data());
   if (input >= 0) ::close(input);
   return status;
 }

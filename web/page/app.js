@@ -973,7 +973,7 @@ window.trackPage = {
     let segments = 0;
     for (const entry of page.entries.values()) {
       entry.layers.eachLayer((layer) => {
-        if (layer instanceof L.Polyline && !(layer instanceof L.Polygon)) segments += layer.getLatLngs().length;
+        if (layer instanceof L.Polyline && layer.options.className === 'track-line') segments += layer.getLatLngs().length;
       });
     }
     return segments;

@@ -7,7 +7,6 @@
 
 const FOLD_BYTES = 32 << 20;       // output pieces are folded into a Blob at this size
 const PROGRESS_INTERVAL_MS = 200;
-const MAP_POINT_LIMIT = 200000;    // the map draws at most about this many points of a file
 
 // The datum shifts the core asks for: proj4 behind the core's datum interface,
 // EPSG:15484's parameters for the Tokyo datum, a file's own for any other.
@@ -41,7 +40,7 @@ self.trackDatums = {
 };
 
 // What a stream has written, where its bytes are not kept: the opening's
-// GPX, which only the map reads; its download converts the file again.
+// map, which the map reads as it comes.
 class Counted {
   constructor() {
     this.size = 0;
@@ -82,161 +81,86 @@ class Collected {
   }
 }
 
-// The pieces of gpxtrack's lines that the map reads, one element to a line.
-const GPX = Object.freeze({
-  waypointStart: '<wpt lat="',
-  waypointClose: '</wpt>',
-  routeOpen: '<rte>',
-  routeClose: '</rte>',
-  routePointStart: '<rtept lat="',
-  routePointClose: '</rtept>',
-  trackOpen: '<trk>',
-  trackClose: '</trk>',
-  segmentOpen: '<trkseg>',
-  nameOpen: '<name>',
-  nameClose: '</name>',
-  descriptionOpen: '<desc>',
-  descriptionClose: '</desc>',
-  pointStart: '<trkpt lat="',
-  longitude: 'lon="',
-  timeOpen: '<time>',
-  timeClose: '</time>',
-});
-
-const NEWLINE = 0x0a;
-const SPACE = 0x20;
-const POINT_START_BYTES = new TextEncoder().encode(GPX.pointStart);
-
-function startsWith(bytes, at, prefix) {
-  for (let i = 0; i < prefix.length; i++) {
-    if (bytes[at + i] !== prefix[i]) return false;
-  }
-  return true;
-}
-
-// A point line's text: ASCII, as gpxtrack writes its numbers and times.
-function asciiText(bytes, start, end) {
-  return String.fromCharCode.apply(null, bytes.subarray(start, end));
-}
-
-// The text of a line between the first `open` and the `close` behind it.
-function between(line, open, close) {
-  const start = line.indexOf(open) + open.length;
-  return line.substring(start, line.indexOf(close, start));
-}
-
-// A point line's position: `lat="…" lon="…"` behind its start.
-function positionOf(line, start) {
-  const lat = parseFloat(line.substring(start.length));
-  const lon = parseFloat(line.substring(line.indexOf(GPX.longitude) + GPX.longitude.length));
-  return [lat, lon];
-}
-
-// The tracks, segments and times of a GPX document as it is written, for the
-// map: every point while there are few, every second one (then fourth …)
-// once the file has many; its waypoints and routes, which are few, all.
+// The page's map of a file as the core writes it (web/core/map_document.h):
+// its tracks with some of their points, and its waypoints and routes, a
+// line each, behind its kind's letter.
 class MapTracks {
-  constructor(pointLimit) {
-    this.pointLimit = pointLimit;
+  constructor() {
     this.decoder = new TextDecoder('utf-8');
-    this.rest = new Uint8Array(0);
+    this.rest = '';
     this.tracks = [];
     this.waypoints = [];
     this.routes = [];
-    this.stride = 1;
-    this.seen = 0;
-    this.kept = 0;
-    // What a <name> or <desc> line names: the track, route, waypoint or
-    // route point open, or nothing.
-    this.named = null;
-    this.lastPoint = null;  // the last track point's line, while its bytes are at hand
+    this.name = '';     // the texts of the waypoint, route point or route whose line follows
+    this.comment = '';
   }
-  // Lines are found in the bytes: a track point's line, nearly every line,
-  // is read as text only where the map keeps the point; its time only where
-  // it is its track's first or last.
   add(view) {
-    let bytes = view;
-    if (this.rest.length > 0) {
-      bytes = new Uint8Array(this.rest.length + view.length);
-      bytes.set(this.rest);
-      bytes.set(view, this.rest.length);
-    }
+    const text = this.rest + this.decoder.decode(view, { stream: true });
     let start = 0;
-    for (let end = bytes.indexOf(NEWLINE, start); end >= 0; end = bytes.indexOf(NEWLINE, start)) {
-      let first = start;
-      while (bytes[first] === SPACE) first++;
-      if (startsWith(bytes, first, POINT_START_BYTES)) {
-        this.point(bytes, first, end);
-      } else {
-        this.lastPointText();
-        this.line(this.decoder.decode(bytes.subarray(start, end)));
-      }
+    for (let end = text.indexOf('\n', start); end >= 0; end = text.indexOf('\n', start)) {
+      this.line(text[start], text.substring(start + 2, text[end - 1] === '\r' ? end - 1 : end));
       start = end + 1;
     }
-    this.lastPointText();
-    this.rest = bytes.slice(start);
+    this.rest = text.substring(start);
   }
-  point(bytes, start, end) {
+  line(kind, rest) {
     const track = this.tracks[this.tracks.length - 1];
-    const segment = track.segments[track.segments.length - 1];
-    track.points++;
-    this.lastPoint = { bytes, start, end };
-    if (track.first === null) track.first = this.time(this.lastPoint);
-    if (this.seen++ % this.stride !== 0 && segment.length > 0) return;
-    segment.push(positionOf(asciiText(bytes, start, end), GPX.pointStart));
-    if (++this.kept > this.pointLimit) this.thin();
-  }
-  time(line) {
-    return between(asciiText(line.bytes, line.start, line.end), GPX.timeOpen, GPX.timeClose);
-  }
-  // The last point so far is its track's last until another comes: its time
-  // is read before the bytes it lies in go.
-  lastPointText() {
-    if (this.lastPoint === null) return;
-    this.tracks[this.tracks.length - 1].last = this.time(this.lastPoint);
-    this.lastPoint = null;
-  }
-  line(line) {
-    const trimmed = line.trim();
-    if (trimmed.startsWith(GPX.waypointStart)) {
-      this.named = { name: '', description: '', position: positionOf(trimmed, GPX.waypointStart) };
-      this.waypoints.push(this.named);
-    } else if (trimmed === GPX.routeOpen) {
-      this.named = { name: '', description: '', points: [] };
-      this.routes.push(this.named);
-    } else if (trimmed.startsWith(GPX.routePointStart)) {
-      const route = this.routes[this.routes.length - 1];
-      this.named = { name: '', description: '', position: positionOf(trimmed, GPX.routePointStart) };
-      route.points.push(this.named);
-    } else if (trimmed === GPX.waypointClose || trimmed === GPX.routeClose || trimmed === GPX.trackClose) {
-      this.named = null;
-    } else if (trimmed === GPX.routePointClose) {
-      this.named = this.routes[this.routes.length - 1];
-    } else if (trimmed === GPX.trackOpen) {
-      this.named = { name: '', description: '', segments: [], first: null, last: null, points: 0 };
-      this.tracks.push(this.named);
-    } else if (trimmed === GPX.segmentOpen) {
-      this.tracks[this.tracks.length - 1].segments.push([]);
-      this.named = null;
-    } else if (this.named !== null && trimmed.startsWith(GPX.nameOpen)) {
-      this.named.name = unescapeXml(between(trimmed, GPX.nameOpen, GPX.nameClose));
-    } else if (this.named !== null && trimmed.startsWith(GPX.descriptionOpen)) {
-      this.named.description = unescapeXml(between(trimmed, GPX.descriptionOpen, GPX.descriptionClose));
+    switch (kind) {
+      case 't':
+        this.tracks.push({ name: unescapeXml(rest), description: '', segments: [], first: null, last: null, points: 0 });
+        return;
+      case 'd':
+        track.description = unescapeXml(rest);
+        return;
+      case 's':
+        track.segments.push([]);
+        return;
+      case 'p':
+        track.segments[track.segments.length - 1].push(position(rest));
+        return;
+      case 'h':
+        this.thin();
+        return;
+      case 'e': {
+        const [points, first, last] = rest.split(' ');
+        Object.assign(track, { points: Number(points), first, last });
+        return;
+      }
+      case 'n':
+        this.name = unescapeXml(rest);
+        return;
+      case 'c':
+        this.comment = unescapeXml(rest);
+        return;
+      case 'w':
+      case 'q': {
+        const point = { name: this.name, description: this.comment, position: position(rest) };
+        if (kind === 'w') this.waypoints.push(point);
+        else this.routes[this.routes.length - 1].points.push(point);
+        break;
+      }
+      case 'r':
+        this.routes.push({ name: this.name, description: this.comment, points: [] });
+        break;
+      default:
+        return;
     }
+    this.name = '';
+    this.comment = '';
   }
   // Every second point goes, each segment's first and last stay.
   thin() {
-    this.stride *= 2;
-    this.kept = 0;
     for (const track of this.tracks) {
-      for (let s = 0; s < track.segments.length; s++) {
-        const segment = track.segments[s];
-        const thinned = segment.filter((point, i) => i % 2 === 0 || i === segment.length - 1);
-        track.segments[s] = thinned;
-        this.kept += thinned.length;
-      }
+      track.segments = track.segments.map((segment) =>
+        segment.filter((point, i) => i % 2 === 0 || i === segment.length - 1));
     }
   }
+}
+
+// "LAT LON" as numbers.
+function position(text) {
+  const [lat, lon] = text.split(' ');
+  return [Number(lat), Number(lon)];
 }
 
 function unescapeXml(text) {
@@ -290,9 +214,10 @@ const MEDIA_TYPES = {
   [trackProtocol.tripTable]: 'text/csv',
 };
 
-// The flags of web_run for a part of a drive log's run.
+// The flags of web_run for a part of a drive log's run, and for the map in the place of gpxtrack's document.
 const PART_FIRST = 1;
 const PART_LAST = 2;
+const MAP_INSTEAD = 4;
 
 // The file in the worker's file system while `use` runs on its bare name: a
 // program runs in the file's folder, as from a shell in that folder, so that
@@ -309,8 +234,9 @@ function withFile(input, use) {
 }
 
 // Runs a program on a file (or with the file as its standard input) and
-// returns its status and its two streams; for the map (`mapped`), the
-// tracks it reads from the standard output instead of the output's bytes.
+// returns its status and its two streams; for the map (`mapped`), gpxtrack
+// writes the page's map in the place of its document, and the map's tracks
+// come back instead of the output's bytes.
 // gpxtrack runs the request's part of a drive log.
 function run(request, step, program, args, input, asStandardInput, mapped) {
   return withFile(input, (path) => runOn(path, request, step, program, args, asStandardInput, mapped));
@@ -325,7 +251,7 @@ function runOn(path, request, step, program, args, asStandardInput, mapped) {
     step,
     out: mapped ? new Counted() : new Collected(program === 'gpxtrack' ? MEDIA_TYPES[request.document || 'gpx'] : 'text/plain'),
     err: new Collected('text/plain'),
-    map: mapped ? new MapTracks(Math.ceil(MAP_POINT_LIMIT / part.count)) : null,
+    map: mapped ? new MapTracks() : null,
   };
   // gpxtrack takes "--" before the file, so that no file name reads as an
   // option; logtrack takes its one argument as the file whatever it is.
@@ -340,7 +266,8 @@ function runOn(path, request, step, program, args, asStandardInput, mapped) {
     core.HEAPU8[at + bytes.length] = 0;
     at += bytes.length + 1;
   }
-  const flags = (part.index === 0 ? PART_FIRST : 0) | (part.index === part.count - 1 ? PART_LAST : 0);
+  const flags = (part.index === 0 ? PART_FIRST : 0) | (part.index === part.count - 1 ? PART_LAST : 0) |
+    (mapped ? MAP_INSTEAD : 0);
   let status;
   try {
     status = core.ccall('web_run', 'number', ['string', 'number', 'number', 'string', 'number', 'number', 'number'],
@@ -420,7 +347,7 @@ function open(request) {
   const zoneApplies = format !== 'drive log' && Boolean(request.zone);
   const zone = zoneApplies ? [`--time-zone=${request.zone}`] : [];
   const started = performance.now();
-  const gpx = run(request, 'GPX', 'gpxtrack', zone, { name: file.name, blob: file }, false, true);
+  const gpx = run(request, 'map', 'gpxtrack', zone, { name: file.name, blob: file }, false, true);
   const seconds = (performance.now() - started) / 1000;
   return trackProtocol.reply(trackProtocol.replies.opened, request, {
     format,

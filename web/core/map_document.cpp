@@ -1,0 +1,130 @@
+#include "map_document.h"
+
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "block_text.h"
+#include "fixed_writing.h"
+#include "point_text.h"
+
+namespace page_map {
+
+namespace {
+
+using gpx::BatchText;
+using gpx::PointRun;
+using gpx::WriterState;
+
+constexpr std::size_t count_digits = std::numeric_limits<std::uint64_t>::digits10 + 1;
+constexpr std::size_t kind_room = 2;  // the line's letter and the blank behind it
+constexpr std::size_t position_room = kind_room + 2 * track::fixed_text_capacity + 1 + gpx::line_end.size();
+constexpr std::size_t text_line_room = kind_room + gpx::xml_text_capacity + gpx::line_end.size();
+constexpr std::size_t mark_room = 1 + gpx::line_end.size();
+
+void put_mark(BatchText& text, char kind) {
+  char* out = text.line_space();
+  *out++ = kind;
+  text.end_line(out);
+}
+
+void put_text_line(BatchText& text, char kind, std::string_view value) {
+  char* out = text.line_space();
+  *out++ = kind;
+  *out++ = ' ';
+  text.end_line(track::put_text(out, value));
+}
+
+void put_position(BatchText& text, char kind, const PointRun& run, std::size_t i) {
+  char* out = text.line_space();
+  *out++ = kind;
+  *out++ = ' ';
+  out = gpx::put_coordinate(out, run.latitudes[i], run.latitude_units[i]);
+  *out++ = ' ';
+  text.end_line(gpx::put_longitude(out, run.longitudes[i], run.longitude_units[i]));
+}
+
+void start_document(BatchText& /*text*/, const gpx::DocumentTexts& /*texts*/, WriterState& state) {
+  state.map_stride = 1;
+  state.map_seen = 0;
+  state.map_kept = 0;
+}
+
+void put_named_point(BatchText& text, const PointRun& run, gpx::PointRole role, const gpx::PointTexts& texts,
+                     WriterState& /*state*/) {
+  if (!texts.name.empty()) put_text_line(text, 'n', texts.name);
+  if (!texts.comment.empty()) put_text_line(text, 'c', texts.comment);
+  put_position(text, role == gpx::PointRole::waypoint ? 'w' : 'q', run, run.begin);
+}
+
+void start_route(BatchText& text, const gpx::PointTexts& texts, WriterState& /*state*/) {
+  if (!texts.name.empty()) put_text_line(text, 'n', texts.name);
+  if (!texts.comment.empty()) put_text_line(text, 'c', texts.comment);
+  put_mark(text, 'r');
+}
+
+void end_route(BatchText& text, WriterState& /*state*/) { put_mark(text, 'x'); }
+
+void start_track(BatchText& text, const gpx::TrackTexts& texts, WriterState& state) {
+  put_text_line(text, 't', texts.name);
+  if (texts.described) put_text_line(text, 'd', texts.description);
+  state.points = 0;
+}
+
+void put_points(BatchText& text, const PointRun& run, WriterState& state) {
+  for (std::size_t i = run.begin; i < run.end; ++i) {
+    const gpx::PointTime time{run.seconds_since_1970[i], run.second_fractions[i]};
+    if (state.points == 0) state.first = time;
+    state.last = time;
+    ++state.points;
+    // Each segment's first point is kept, whatever the stride, so that no segment is lost.
+    const bool starts = state.points == 1 || run.segment_starts[i];
+    if (starts) put_mark(text, 's');
+    if (state.map_seen++ % state.map_stride != 0 && !starts) continue;
+    put_position(text, 'p', run, i);
+    if (++state.map_kept > points_at_most) {
+      state.map_stride *= 2;
+      state.map_kept /= 2;
+      put_mark(text, 'h');
+    }
+  }
+}
+
+void end_track(BatchText& text, WriterState& state) {
+  char* out = text.line_space();
+  *out++ = 'e';
+  *out++ = ' ';
+  out = track::put_unsigned(out, state.points);
+  *out++ = ' ';
+  out = gpx::put_utc_time(out, state.dates, state.first.seconds_since_1970, state.first.fraction);
+  *out++ = ' ';
+  text.end_line(gpx::put_utc_time(out, state.dates, state.last.seconds_since_1970, state.last.fraction));
+}
+
+}  // namespace
+
+const gpx::DocumentWriter map_writer{
+    .start_document = start_document,
+    .put_named_point = put_named_point,
+    .start_route = start_route,
+    .end_route = end_route,
+    .start_track = start_track,
+    .put_points = put_points,
+    .end_track = end_track,
+    .end_document = gpx::write_nothing,
+    .rooms =
+        {
+            .document_start = 0,
+            .named_point = 2 * text_line_room + position_room,
+            .route_start = 2 * text_line_room + mark_room,
+            .route_end = mark_room,
+            .track_start = 2 * text_line_room,
+            .segment_break = mark_room,
+            // A point may start a segment, be kept and double the stride.
+            .point = mark_room + position_room + mark_room,
+            .track_end = kind_room + count_digits + 1 + 2 * (gpx::utc_time_length + 1) + gpx::line_end.size(),
+            .document_end = 0,
+        },
+};
+
+}  // namespace page_map
