@@ -415,7 +415,7 @@ try {
     for (let id = 1; id < next; id++) if (!window.trackPage.settled(id)) return false;
     return next === 4;
   }, { timeout: 120000 });
-  const opened = await folderPage.evaluate(() => [1, 2, 3].map((id) => window.trackPage.entry(id)));
+  const opened = await folderPage.evaluate(() => Promise.all([1, 2, 3].map((id) => window.trackPage.entry(id))));
   const folderFiles = opened.map((shown) => path.join(path.dirname(archive), shown.path));
   check(JSON.stringify(opened.map((shown) => shown.path).sort()) ===
     JSON.stringify(['archive/autumn/kyoto_days.txt', 'archive/autumn/nara_day.nyp', 'archive/summer/kyoto_days.nyp']),

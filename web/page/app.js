@@ -195,14 +195,13 @@ function joinParts(replies) {
   if (last.out) joined.out = new Blob(kept.map((reply) => reply.out), { type: last.out.type });
   if (typeof last.err === 'string') joined.err = kept.map((reply) => reply.err).join('');
   if (last.tracks) {
-    joined.summary = kept.map((reply) => reply.summary).join('');
-    const bytes = new Uint8Array(kept.reduce((sum, reply) => sum + reply.summaryBytes.length, 0));
-    let at = 0;
-    for (const reply of kept) {
-      bytes.set(reply.summaryBytes, at);
-      at += reply.summaryBytes.length;
-    }
-    joined.summaryBytes = bytes;
+    // The first lines of the whole are the first of the parts' first lines, for each part sends all its lines up to them.
+    const head = kept.map((reply) => reply.messagesHead).join('').split('\n');
+    joined.messagesHead = head.length > trackProtocol.messageLinesShown
+      ? `${head.slice(0, trackProtocol.messageLinesShown).join('\n')}\n` : head.join('\n');
+    joined.messageLines = kept.reduce((sum, reply) => sum + reply.messageLines, 0);
+    joined.messages = new Blob(kept.map((reply) => reply.messages), { type: last.messages.type });
+    joined.messageBytes = new Blob(kept.map((reply) => reply.messageBytes), { type: 'text/plain' });
     for (const list of ['tracks', 'waypoints', 'routes']) joined[list] = kept.flatMap((reply) => reply[list]);
   }
   return joined;
@@ -268,6 +267,20 @@ function boundsOf(points) {
   return L.latLngBounds([south, west], [north, east]);
 }
 
+// Leaflet simplifies a line by a recursion as deep as the line is long,
+// and in a time that grows with its square, at worst (a parked receiver's
+// jitter): a segment is drawn in pieces of at most this many points, each
+// piece beginning where the one before it ends.
+const PIECE_POINTS = 1000;
+
+function piecesOf(segment) {
+  const pieces = [];
+  for (let start = 0; start === 0 || start < segment.length - 1; start += PIECE_POINTS - 1) {
+    pieces.push(segment.slice(start, start + PIECE_POINTS));
+  }
+  return pieces;
+}
+
 // A track's segment starts are marked on the map while it has at most this many.
 const SEGMENT_MARKS_AT_MOST = 200;
 
@@ -286,8 +299,9 @@ async function drawTracks(entry, tracks) {
     // hundred thousand short segments is one path on the map, not a hundred thousand.
     const segments = track.segments.filter((segment) => segment.length > 0);
     if (segments.length > 0) {
-      const line = L.polyline(segments, { color: colour, weight: 3, className: 'track-line' }).bindTooltip(track.name)
-        .addTo(entry.layers);
+      const line = L.polyline(segments.flatMap(piecesOf), { color: colour, weight: 3, className: 'track-line' })
+        .bindTooltip(track.name).addTo(entry.layers);
+      line.segmentCount = segments.length;
       // The trip table is the keyboard's way to a trip: the lines are no Tab stops.
       line.getElement()?.setAttribute('tabindex', '-1');
     }
@@ -597,20 +611,15 @@ function currentZone() {
 // A file's messages: the first of them and how many more there are, and
 // the whole list as a download; a damaged archive's hundreds of thousands of
 // warnings would hold the page for seconds.
-const MESSAGE_LINES_SHOWN = 200;
-
 function showMessages(entry, opened) {
-  const lines = opened.summary.split('\n');
-  const shown = lines.length > MESSAGE_LINES_SHOWN + 1
-    ? `${lines.slice(0, MESSAGE_LINES_SHOWN).join('\n')}\n… and ${lines.length - 1 - MESSAGE_LINES_SHOWN} more lines`
-    : opened.summary;
+  const more = opened.messageLines - trackProtocol.messageLinesShown;
+  const shown = more > 0 ? `${opened.messagesHead}… and ${more} more lines` : opened.messagesHead;
   // It scrolls: the keyboard reaches it.
   entry.body.append(element('pre', { class: 'summary', tabindex: '0', 'aria-label': `Messages for ${entry.file.name}`,
     text: shown }));
-  if (shown === opened.summary) return;
+  if (more <= 0) return;
   const all = element('button', { type: 'button', text: 'Download all the messages' });
-  all.addEventListener('click', () => save(new Blob([opened.summaryBytes], { type: 'text/plain' }),
-    `${entry.base}.messages.txt`));
+  all.addEventListener('click', () => save(opened.messageBytes, `${entry.base}.messages.txt`));
   entry.body.append(element('p', {}, [all]));
 }
 
@@ -653,7 +662,12 @@ async function convert(entry) {
     : `Times read in the zone ${opened.zone || (opened.format === 'PCX5' ? '+09:00 (PCX5 when none is given)' : 'UTC (track text when none is given)')}; changing the zone above converts the file again.`;
   if (zoneNote) entry.body.append(element('p', { class: 'zone-note', text: zoneNote }));
   showMessages(entry, opened);
-  await drawTracks(entry, opened.tracks);
+  try {
+    await drawTracks(entry, opened.tracks);
+  } catch (error) {
+    // The file is converted whatever the map makes of it: its downloads and trips stay.
+    entry.body.append(element('p', { class: 'status-failed', text: `The map could not draw this file: ${error.message}` }));
+  }
   addDownloads(entry, opened);
   entry.tripsDone = false;
   try {
@@ -933,14 +947,13 @@ window.trackPage = {
     if (!entry.downloadLines.has(downloadKey(program, format))) return { offered: false };
     return { offered: true, ...(await download(entry, item)), status: entry.status.textContent };
   },
-  entry(id) {
+  async entry(id) {
     const entry = page.entries.get(id);
     return { format: entry.format, path: entry.file.webkitRelativePath || entry.file.name,
       status: entry.opened ? entry.opened.status : null,
       statusText: entry.status.textContent, cardText: entry.card.textContent,
-      summary: entry.opened ? entry.opened.summary : '',
-      summaryBase64: entry.opened
-        ? btoa(Array.from(entry.opened.summaryBytes, (b) => String.fromCharCode(b)).join('')) : '',
+      summary: entry.opened ? await entry.opened.messages.text() : '',
+      summaryBase64: entry.opened ? await base64Of(entry.opened.messageBytes) : '',
       tracks: entry.opened ? entry.opened.tracks.map((track) => ({ name: track.name, points: track.points,
         segments: track.segments.length, first: track.first, last: track.last })) : [],
       waypoints: entry.opened ? entry.opened.waypoints : [],
@@ -973,7 +986,7 @@ window.trackPage = {
     let segments = 0;
     for (const entry of page.entries.values()) {
       entry.layers.eachLayer((layer) => {
-        if (layer instanceof L.Polyline && layer.options.className === 'track-line') segments += layer.getLatLngs().length;
+        if (layer instanceof L.Polyline && layer.options.className === 'track-line') segments += layer.segmentCount;
       });
     }
     return segments;

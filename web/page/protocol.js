@@ -34,6 +34,9 @@ globalThis.trackProtocol = Object.freeze({
   documentFormats: Object.freeze(['kml', 'geojson', 'csv']),
   // The trip table's rows of a file, gpxtrack's --summary: an output request's document.
   tripTable: 'trip table',
+  // An opened file's messages come as their first lines, how many lines there are, and the whole as Blobs:
+  // a damaged file's million warnings would hold the page while they crossed and were shown.
+  messageLinesShown: 200,
 
   // The whole of a file, or a drive log's blocks from `firstBlock` on, `blockCount` of them (-1:
   // all the rest), as the part `index` of `count`: gpxtrack's output of the parts joined in order,

@@ -295,35 +295,47 @@ function messageBytes(blob) {
   return new Uint8Array(new FileReaderSync().readAsArrayBuffer(blob));
 }
 
-// A line of the core's messages as text. A drive log's messages carry its
-// block texts, which are read as the programs read them: CP932 by the
-// core's own table where the line is that; a text file's messages carry its
-// name, UTF-8. Either way a line that is neither keeps its printable ASCII
-// and has U+FFFD for every other byte.
-function lineText(bytes, blockTexts) {
-  if (blockTexts) {
-    const capacity = bytes.length * 3 + 1;
-    const pointer = core._malloc(bytes.length + capacity);
-    core.HEAPU8.set(bytes, pointer);
-    const length = core._web_cp932_to_utf8(pointer, bytes.length, pointer + bytes.length, capacity);
-    const text = length >= 0
-      ? new TextDecoder('utf-8').decode(core.HEAPU8.slice(pointer + bytes.length, pointer + bytes.length + length))
-      : null;
-    core._free(pointer);
-    if (text !== null) return text;
-  } else {
+// The core's messages as text. A drive log's messages carry its block
+// texts, which are read as the programs read them: CP932 by the core's own
+// table where the line is that; a text file's messages carry its name,
+// UTF-8. Either way a line that is neither keeps its printable ASCII and
+// has U+FFFD for every other byte. Null where the bytes are not all that.
+function decodedText(bytes, blockTexts) {
+  if (!blockTexts) {
     try {
       return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
     } catch {
-      // as below
+      return null;
     }
   }
-  return Array.from(bytes, (b) => (b >= 0x20 && b < 0x7f ? String.fromCharCode(b) : '\uFFFD')).join('');
+  const capacity = bytes.length * 3 + 1;
+  const pointer = core._malloc(bytes.length + capacity);
+  core.HEAPU8.set(bytes, pointer);
+  const length = core._web_cp932_to_utf8(pointer, bytes.length, pointer + bytes.length, capacity);
+  const text = length >= 0
+    ? new TextDecoder('utf-8').decode(core.HEAPU8.subarray(pointer + bytes.length, pointer + bytes.length + length))
+    : null;
+  core._free(pointer);
+  return text;
 }
 
-// The messages line by line, each CR LF kept as it is.
+function lineText(bytes, blockTexts) {
+  return decodedText(bytes, blockTexts) ??
+    Array.from(bytes, (b) => (b >= 0x20 && b < 0x7f ? String.fromCharCode(b) : '\uFFFD')).join('');
+}
+
+// The core's block texts are converted in its own memory: at most this many bytes at once.
+const WHOLE_CP932_BYTES = 4 << 20;
+
+// The messages line by line, each CR LF kept as it is. Nearly always the
+// whole text is UTF-8 (or CP932) and is read at once, as its lines would be:
+// a million warnings are read in a moment, not a line at a time.
 function messageText(blob, blockTexts) {
   const bytes = messageBytes(blob);
+  if (!blockTexts || bytes.length <= WHOLE_CP932_BYTES) {
+    const whole = decodedText(bytes, blockTexts);
+    if (whole !== null) return whole;
+  }
   const lines = [];
   let start = 0;
   while (start < bytes.length) {
@@ -335,6 +347,19 @@ function messageText(blob, blockTexts) {
     start = end + 1;
   }
   return lines.join('');
+}
+
+// A text's first lines as the page shows them, how many lines it has, the
+// whole text and the bytes it was read from.
+function messagesOf(text, bytes) {
+  let lines = 0;
+  let headEnd = text.length;
+  for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) {
+    if (++lines === trackProtocol.messageLinesShown) headEnd = at + 1;
+  }
+  if (text.length > 0 && !text.endsWith('\n')) lines++;
+  return { messagesHead: text.substring(0, headEnd), messageLines: lines,
+    messages: new Blob([text], { type: 'text/plain;charset=utf-8' }), messageBytes: bytes };
 }
 
 // logtrack's output for a drive log, kept for the filters until its card goes.
@@ -353,8 +378,7 @@ function open(request) {
     format,
     zone: zoneApplies ? request.zone : '',
     status: gpx.status,
-    summary: messageText(gpx.err, format === 'drive log'),
-    summaryBytes: messageBytes(gpx.err),
+    ...messagesOf(messageText(gpx.err, format === 'drive log'), gpx.err),
     tracks: gpx.map.tracks,
     waypoints: gpx.map.waypoints,
     routes: gpx.map.routes,
