@@ -74,6 +74,7 @@ const page = {
   colour: 0,
   workerSource: { before: '', after: '' },  // the browser test's changes to the workers, if any
   soon: new Set(),      // the tasks waiting to be done once for many files (see soon)
+  fitted: null,         // the bounds the map was last fitted to
 };
 
 function element(tag, attributes = {}, children = []) {
@@ -446,7 +447,7 @@ const CSV_BYTE_ORDER_MARK = '\uFEFF';
 // The table shows this many trips at a time, with buttons to the others: a
 // table of thousands of rows takes the page half a second to lay out at
 // every change. The total row and the CSV hold every trip.
-const TRIP_ROWS_SHOWN = 500;
+const TRIP_ROWS_SHOWN = 200;
 const trips = { header: '', sortKey: null, descending: false, first: 0 };
 
 // One CSV line's fields (RFC 4180: a quoted field doubles its quotes).
@@ -841,7 +842,9 @@ function fitArchive() {
     if (!entry.bounds) continue;
     all = all ? all.extend(entry.bounds) : L.latLngBounds(entry.bounds.getSouthWest(), entry.bounds.getNorthEast());
   }
-  if (all) page.map.fitBounds(all, { padding: [20, 20], animate: false });
+  // Fitting redraws every line: only where the archive's bounds have grown.
+  if (all && !(page.fitted && page.fitted.equals(all))) page.map.fitBounds(all, { padding: [20, 20], animate: false });
+  page.fitted = all;
 }
 
 // The files of a drop, those in dropped folders too, however deep.
