@@ -487,6 +487,38 @@ try {
   check(fs.existsSync(tableFile) && fs.readFileSync(tableFile).equals(summary), 'the trip table downloaded by keyboard');
   await folderPage.close();
 
+  // More trips than the table shows at once: the rest are a keyboard's press away, and the total and CSV hold all.
+  const days = path.join(outDir, 'days');
+  fs.rmSync(days, { recursive: true, force: true });
+  spawnSync(path.join(buildDir, 'tests', 'fixtures', 'make_drive_logs'), ['--days', '101', days]);
+  const dayFiles = fs.readdirSync(days).sort().map((name) => path.join(days, name));
+  const daysPage = await browser.newPage();
+  daysPage.on('pageerror', (error) => check(false, `script error in the page: ${error.message}`));
+  await daysPage.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
+  await (await daysPage.$('#folder-input')).uploadFile(days);
+  await daysPage.waitForFunction((count) => {
+    const next = window.trackPage.nextId();
+    for (let id = 1; id < next; id++) if (!window.trackPage.settled(id)) return false;
+    return next === count + 1;
+  }, { timeout: 300000 }, dayFiles.length);
+  const dayTable = Buffer.from(await daysPage.evaluate(() => window.trackPage.tripTableCsv()), 'base64');
+  const dayOrder = await daysPage.evaluate((count) => Promise.all(Array.from({ length: count },
+    (_, i) => window.trackPage.entry(i + 1).then((shown) => shown.path))), dayFiles.length);
+  check(dayTable.equals(spawnSync(gpxtrackPath,
+    ['--summary', ...dayOrder.map((shown) => path.join(path.dirname(days), shown))]).stdout),
+    'the trip table of 101 files differs from gpxtrack --summary\'s');
+  const pageOf = () => daysPage.evaluate(() => ({ rows: window.trackPage.tripRowCount(),
+    shown: document.getElementById('trips-shown').textContent,
+    total: document.querySelector('#trips tfoot td').textContent }));
+  const firstPage = await pageOf();
+  check(firstPage.rows === 200 && firstPage.shown === 'Trips 1 to 200 of 202' && firstPage.total === '202 trips',
+    `the table's first page: ${JSON.stringify(firstPage)}`);
+  await daysPage.focus('#trips-later');
+  await daysPage.keyboard.press('Enter');
+  const laterPage = await pageOf();
+  check(laterPage.rows === 2 && laterPage.shown === 'Trips 201 to 202 of 202', `the later trips: ${JSON.stringify(laterPage)}`);
+  await daysPage.close();
+
   // Accessibility: axe-core on the page with its results.
   await page.addScriptTag({ path: path.join(webDir, 'node_modules', 'axe-core', 'axe.min.js') });
   const violations = await page.evaluate(async () => {
