@@ -1,8 +1,10 @@
 // The page against the programs on one file: headless Chromium opens the
 // page from the disk, converts the file as a user's choice would, and waits
-// until its card has settled; gpxtrack converts the same file to /dev/null.
-// Prints both times and their ratio, and the page's longest answer to a
-// probe (a timer asked for every 50 ms) while it converted.
+// until it is on the map with its downloads, and then until its trips are
+// in the table; gpxtrack converts the same file to /dev/null, and then
+// gpxtrack --summary writes its trips. Prints the times and their ratios,
+// and the page's longest answer to a probe (a timer asked for every 50 ms)
+// while it converted.
 // With --folder N: N generated logs of a day's drive each, chosen as one
 // folder, against gpxtrack on each of them one after another.
 //   node bench/page_bench.mjs FILE [RUNS]
@@ -30,18 +32,26 @@ const require = createRequire(path.join(root, 'web', 'node_modules', 'index.js')
 const puppeteer = require('puppeteer-core');
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-const programTimes = [];
-for (let i = 0; i < runs; i++) {
+// The programs' time for the inputs one after another, with these arguments before each.
+function programTime(args) {
   const started = process.hrtime.bigint();
   for (const input of inputs) {
-    spawnSync(path.join(root, 'build', 'release', 'gpxtrack', 'gpxtrack'), [input], { stdio: ['ignore', 'ignore', 'ignore'] });
+    spawnSync(path.join(root, 'build', 'release', 'gpxtrack', 'gpxtrack'), [...args, input],
+      { stdio: ['ignore', 'ignore', 'ignore'] });
   }
-  programTimes.push(Number(process.hrtime.bigint() - started) / 1e9);
+  return Number(process.hrtime.bigint() - started) / 1e9;
+}
+const programTimes = [];
+const summaryTimes = [];
+for (let i = 0; i < runs; i++) {
+  programTimes.push(programTime([]));
+  summaryTimes.push(programTime(['--summary']));
 }
 
 const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
   args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking'], protocolTimeout: 0 });
 const pageTimes = [];
+const drawnTimes = [];
 const worstAnswers = [];
 try {
   for (let i = 0; i < runs; i++) {
@@ -62,11 +72,14 @@ try {
     } else {
       await (await page.$('#file-input')).uploadFile(file);
     }
-    await page.waitForFunction((count) => {
+    const every = (test, count) => {
       if (window.trackPage.nextId() <= count) return false;
-      for (let id = 1; id <= count; id++) if (!window.trackPage.settled(id)) return false;
+      for (let id = 1; id <= count; id++) if (!window.trackPage[test](id)) return false;
       return true;
-    }, { timeout: 0, polling: 200 }, inputs.length);
+    };
+    await page.waitForFunction(every, { timeout: 0, polling: 50 }, 'drawn', inputs.length);
+    drawnTimes.push((Date.now() - started) / 1000);
+    await page.waitForFunction(every, { timeout: 0, polling: 50 }, 'settled', inputs.length);
     pageTimes.push((Date.now() - started) / 1000);
     worstAnswers.push(await page.evaluate(() => window.worstAnswer));
     await page.close();
@@ -75,6 +88,12 @@ try {
   await browser.close();
 }
 const program = median(programTimes);
+const summary = median(summaryTimes);
+const drawn = median(drawnTimes);
 const inPage = median(pageTimes);
-console.log(`gpxtrack on ${inputs.length} file${inputs.length > 1 ? 's' : ''} ${program.toFixed(2)} s, the page ${inPage.toFixed(2)} s: ${(inPage / program).toFixed(1)}x; ` +
-  `the page's worst answer to its probe ${Math.round(median(worstAnswers))} ms (medians of ${runs})`);
+const files = `${inputs.length} file${inputs.length > 1 ? 's' : ''}`;
+console.log(`gpxtrack on ${files} ${program.toFixed(2)} s, the page to the map and downloads ${drawn.toFixed(2)} s: ` +
+  `${(drawn / program).toFixed(1)}x`);
+console.log(`gpxtrack and gpxtrack --summary ${(program + summary).toFixed(2)} s, the page to its trip table ` +
+  `${inPage.toFixed(2)} s: ${(inPage / (program + summary)).toFixed(1)}x (${(inPage / program).toFixed(1)}x gpxtrack's)`);
+console.log(`the page's worst answer to its probe ${Math.round(median(worstAnswers))} ms (medians of ${runs})`);

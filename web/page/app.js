@@ -663,12 +663,14 @@ async function convert(entry) {
     : `Times read in the zone ${opened.zone || (opened.format === 'PCX5' ? '+09:00 (PCX5 when none is given)' : 'UTC (track text when none is given)')}; changing the zone above converts the file again.`;
   if (zoneNote) entry.body.append(element('p', { class: 'zone-note', text: zoneNote }));
   showMessages(entry, opened);
+  entry.drawn = false;
   try {
     await drawTracks(entry, opened.tracks);
   } catch (error) {
     // The file is converted whatever the map makes of it: its downloads and trips stay.
     entry.body.append(element('p', { class: 'status-failed', text: `The map could not draw this file: ${error.message}` }));
   }
+  entry.drawn = true;
   addDownloads(entry, opened);
   entry.tripsDone = false;
   try {
@@ -937,6 +939,11 @@ window.trackPage = {
     const entry = page.entries.get(id);
     return Boolean(entry) && !/^(Waiting|Converting)/.test(entry.status.textContent) &&
       (!entry.opened || entry.tripsDone) && page.soon.size === 0;
+  },
+  // Whether the file is converted and on the map, its downloads offered (its trips may still be coming).
+  drawn(id) {
+    const entry = page.entries.get(id);
+    return Boolean(entry) && (entry.drawn || (!/^(Waiting|Converting)/.test(entry.status.textContent) && !entry.opened));
   },
   zoneChanged,
   async output(id, program, format = '') {
