@@ -257,4 +257,17 @@ std::vector<BlockSpan> log_blocks(InputFile& file, std::string_view name, track:
   return blocks;
 }
 
+std::vector<std::uint64_t> cut_into_parts(const std::vector<BlockSpan>& blocks, std::uint64_t most_parts) {
+  std::vector<std::uint64_t> firsts{0};
+  std::int64_t total = 0;
+  for (const BlockSpan& block : blocks) total += block.bytes;
+  const auto most = static_cast<std::int64_t>(std::max<std::uint64_t>(most_parts, 1));
+  std::int64_t so_far = 0;
+  for (std::size_t i = 0; i + 1 < blocks.size() && static_cast<std::int64_t>(firsts.size()) < most; ++i) {
+    so_far += blocks[i].bytes;
+    if (so_far * most >= total * static_cast<std::int64_t>(firsts.size())) firsts.push_back(i + 1);
+  }
+  return firsts;
+}
+
 }  // namespace drive_log

@@ -74,4 +74,10 @@ struct BlockSpan {
 };
 std::vector<BlockSpan> log_blocks(InputFile& file, std::string_view name, track::TextOutput& messages);
 
+// Cuts the blocks into at most `most_parts` runs of whole blocks, of about
+// equal bytes: the first block of each run, 0 first. A run ends where the
+// blocks so far reach its share of the whole, so that no run but through
+// one long block holds much more than its share.
+std::vector<std::uint64_t> cut_into_parts(const std::vector<BlockSpan>& blocks, std::uint64_t most_parts);
+
 }  // namespace drive_log

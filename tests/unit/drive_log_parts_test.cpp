@@ -4,6 +4,7 @@
 // table alike, and for files that fail part of the way through.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -149,6 +150,55 @@ TEST(DriveLogParts, BlocksSpanTheirBytes) {
   const std::vector<drive_log::BlockSpan> one = gpxtrack::log_blocks(plain.c_str(), messages);
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(static_cast<std::size_t>(one[0].bytes), fixtures::block_bytes(blocks[0]).size());
+}
+
+TEST(DriveLogParts, CutIntoRunsOfAboutEqualBytes) {
+  using drive_log::BlockSpan;
+  struct Case {
+    const char* what;
+    std::vector<std::int64_t> bytes;
+    std::uint64_t most;
+    std::vector<std::uint64_t> firsts = {};  // where the case's cut is known by hand
+  };
+  const std::vector<Case> cases = {
+      // As many parts as asked for where there are blocks enough and none is long.
+      {"ten equal blocks for eight", {10, 10, 10, 10, 10, 10, 10, 10, 10, 10}, 8, {0, 2, 3, 4, 5, 7, 8, 9}},
+      {"ten equal blocks for twenty", {10, 10, 10, 10, 10, 10, 10, 10, 10, 10}, 20, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {"one long block first", {1000, 1, 1, 1, 1, 1}, 4, {0, 1, 2, 3}},
+      {"one long block last", {1, 1, 1, 1, 1, 1000}, 4},
+      {"blocks of nothing", {0, 0, 0, 0}, 3},
+      {"one block", {500}, 8},
+      {"no block", {}, 8},
+      {"one part asked for", {5, 5, 5}, 1},
+      {"uneven", {3, 70, 2, 2, 40, 1, 90, 5, 5, 5, 60}, 5},
+  };
+  for (const Case& c : cases) {
+    std::vector<BlockSpan> blocks;
+    std::int64_t total = 0;
+    std::int64_t longest = 0;
+    for (std::int64_t bytes : c.bytes) {
+      blocks.push_back(BlockSpan{total, bytes});
+      total += bytes;
+      longest = std::max(longest, bytes);
+    }
+    const std::vector<std::uint64_t> firsts = drive_log::cut_into_parts(blocks, c.most);
+    ASSERT_FALSE(firsts.empty()) << c.what;
+    EXPECT_EQ(firsts[0], 0u) << c.what;
+    EXPECT_LE(firsts.size(), std::max<std::uint64_t>(c.most, 1)) << c.what;
+    EXPECT_LE(firsts.size(), std::max<std::size_t>(blocks.size(), 1)) << c.what;
+    for (std::size_t i = 0; i < firsts.size(); ++i) {
+      const std::uint64_t end = i + 1 < firsts.size() ? firsts[i + 1] : blocks.size();
+      EXPECT_LT(firsts[i], std::max<std::uint64_t>(end, 1)) << c.what << ": part " << i << " holds no block";
+      std::int64_t bytes = 0;
+      for (std::uint64_t b = firsts[i]; b < end; ++b) bytes += blocks[b].bytes;
+      // A part holds its share, and at most one block more.
+      const auto parts = static_cast<std::int64_t>(std::max<std::uint64_t>(c.most, 1));
+      EXPECT_LE(bytes, total / parts + 1 + longest) << c.what << ": part " << i;
+    }
+    if (!c.firsts.empty()) {
+      EXPECT_EQ(firsts, c.firsts) << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -154,16 +154,9 @@ EMSCRIPTEN_KEEPALIVE int web_drive_log_parts(const char* path, int most_parts, i
   } catch (const std::bad_alloc&) {
     return 1;
   }
-  std::int64_t total = 0;
-  for (const drive_log::BlockSpan& block : blocks) total += block.bytes;
-  int parts = 1;
-  std::int64_t so_far = 0;
-  for (std::size_t i = 0; i + 1 < blocks.size() && parts < most_parts; ++i) {
-    so_far += blocks[i].bytes;
-    // A part ends where the blocks so far reach its share of the whole.
-    if (so_far * most_parts >= total * parts) first_blocks[parts++] = static_cast<int>(i + 1);
-  }
-  return parts;
+  const std::vector<std::uint64_t> firsts = drive_log::cut_into_parts(blocks, static_cast<std::uint64_t>(most_parts));
+  for (std::size_t i = 0; i < firsts.size(); ++i) first_blocks[i] = static_cast<int>(firsts[i]);
+  return static_cast<int>(firsts.size());
 }
 
 // How many first bytes web_format_of needs to tell a file's format.
