@@ -11,6 +11,11 @@ module.exports = [
     languageOptions: { sourceType: 'script', globals: { ...globals.browser, L: 'readonly', fflate: 'readonly', trackProtocol: 'readonly' } },
   },
   {
+    // Times and places alone: no page, no worker.
+    files: ['web/page/geotag.js'],
+    languageOptions: { sourceType: 'script', globals: { globalThis: 'readonly' } },
+  },
+  {
     files: ['web/page/worker.js'],
     languageOptions: {
       sourceType: 'script',

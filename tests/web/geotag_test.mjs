@@ -1,0 +1,69 @@
+// The photos' times and places (web/page/geotag.js), case by case: the
+// camera's zone, its clock offset and fractions of a second; a place inside
+// a segment, at a fix, in a gap within and beyond the limit, before the
+// first fix, after the last, and on a day without a track.
+//   node geotag_test.mjs WEB_DIR
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+import vm from 'node:vm';
+
+const [webDir] = process.argv.slice(2);
+vm.runInThisContext(fs.readFileSync(path.join(webDir, 'page', 'geotag.js'), 'utf8'));
+const { photoTime, place, zoneMinutes } = globalThis.trackGeotag;
+
+test('a camera time is made UTC by its zone and clock offset', () => {
+  const cases = [
+    ['2004:07:02 08:30:00', '', '+09:00', 0, '2004-07-01T23:30:00.000Z'],
+    ['2004:07:02 08:30:00', '25', '+09:00', 0, '2004-07-01T23:30:00.250Z'],
+    ['2004:07:02 08:30:00', '', '-05:30', 0, '2004-07-02T14:00:00.000Z'],
+    // A camera 95 s slow shows an earlier time than the true one: its offset is -95.
+    ['2004:07:02 08:28:25', '', '+09:00', -95, '2004-07-01T23:30:00.000Z'],
+    ['2004-07-02 00:00:00', '', '+09:00', 0, '2004-07-01T15:00:00.000Z'],
+  ];
+  for (const [text, sub, zone, offset, utc] of cases) {
+    assert.equal(new Date(photoTime(text, sub, zone, offset)).toISOString(), utc, `${text} ${sub} ${zone} ${offset}`);
+  }
+  for (const bad of ['2004:02:30 08:00:00', '2004:07:02 24:00:00', '0000:00:00 00:00:00', '', 'yesterday']) {
+    assert.equal(photoTime(bad, '', '+09:00', 0), null, bad);
+  }
+  assert.equal(photoTime('2004:07:02 08:30:00', '', '9:00', 0), null);
+  assert.equal(zoneMinutes('+09:00'), 540);
+  assert.equal(zoneMinutes('-03:30'), -210);
+  assert.equal(zoneMinutes('+25:00'), null);
+});
+
+test('a place is interpolated in a segment, the nearest fix near one, and else a reason', () => {
+  const at = (text) => Date.parse(text);
+  const segment = (fixes) => ({ times: fixes.map(([t]) => at(t)), latitudes: fixes.map(([, la]) => la),
+    longitudes: fixes.map(([, , lo]) => lo) });
+  // Two segments on 2 July (JST), ten minutes apart, and one on 4 July.
+  const segments = [
+    segment([['2004-07-01T23:30:00Z', 35.0, 135.7], ['2004-07-01T23:30:10Z', 35.001, 135.702]]),
+    segment([['2004-07-01T23:40:10Z', 35.01, 135.71], ['2004-07-01T23:41:10Z', 35.02, 135.72]]),
+    segment([['2004-07-03T23:00:00Z', 34.9, 135.6]]),
+  ];
+  const cases = [
+    ['2004-07-01T23:30:02.500Z', { latitude: 35.00025, longitude: 135.7005, how: 'interpolated' }],
+    ['2004-07-01T23:30:10Z', { latitude: 35.001, longitude: 135.702, how: 'at a fix' }],
+    ['2004-07-01T23:31:00Z', { latitude: 35.001, longitude: 135.702, how: 'nearest fix' }],
+    ['2004-07-01T23:39:30Z', { latitude: 35.01, longitude: 135.71, how: 'nearest fix' }],
+    ['2004-07-01T23:35:00Z', { reason: 'in a gap of 10 min' }],
+    ['2004-07-01T23:20:00Z', { reason: '10 min before the first fix' }],
+    ['2004-07-01T23:50:00Z', { reason: '9 min after the last fix' }],
+    ['2004-07-02T23:00:00Z', { reason: 'no track that day' }],
+    ['2004-07-03T23:00:30Z', { latitude: 34.9, longitude: 135.6, how: 'nearest fix' }],
+  ];
+  for (const [time, expected] of cases) {
+    const got = place(segments, at(time), 60);
+    if (expected.reason) {
+      assert.deepEqual(got, expected, time);
+    } else {
+      assert.equal(got.how, expected.how, time);
+      assert.ok(Math.abs(got.latitude - expected.latitude) < 1e-12 && Math.abs(got.longitude - expected.longitude) < 1e-12,
+        `${time}: ${got.latitude} ${got.longitude}`);
+    }
+  }
+  assert.deepEqual(place([], at('2004-07-01T23:30:00Z'), 60), { reason: 'no track that day' });
+});
