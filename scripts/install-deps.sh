@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'ok installed'; }
 for package in cmake ninja-build g++ clang libclang-rt-14-dev clang-format-14 libgtest-dev libbenchmark-dev pkg-config \
-               libproj-dev proj-bin gpsbabel gdal-bin libxml2-utils groff-base dpkg-dev time emscripten node-acorn chromium; do
+               libproj-dev proj-bin gpsbabel gdal-bin libxml2-utils groff-base dpkg-dev time emscripten node-acorn chromium \
+               imagemagick libimage-exiftool-perl; do
   have "$package" || need+=("$package")
 done
 [ ${#need[@]} -eq 0 ] && exit 0

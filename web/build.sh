@@ -14,9 +14,10 @@ if [ ! -d web/node_modules ] || [ web/package-lock.json -nt web/node_modules/.pa
 fi
 site=build/web/site
 mkdir -p "$site"
-cp web/page/index.html web/page/style.css web/page/protocol.js web/page/app.js "$site"/
+cp web/page/index.html web/page/style.css web/page/protocol.js web/page/geotag.js web/page/app.js "$site"/
 cp web/node_modules/leaflet/dist/leaflet.js web/node_modules/leaflet/dist/leaflet.css "$site"/
 cp web/node_modules/fflate/umd/index.js "$site"/fflate.js
+cp web/node_modules/exifr/dist/full.umd.js "$site"/exifr.js
 node -e '
   const fs = require("fs");
   const [proj4, geodesic, core, protocol, worker, out] = process.argv.slice(1);

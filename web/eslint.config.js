@@ -8,7 +8,8 @@ module.exports = [
   js.configs.recommended,
   {
     files: ['web/page/app.js', 'web/page/protocol.js'],
-    languageOptions: { sourceType: 'script', globals: { ...globals.browser, L: 'readonly', fflate: 'readonly', trackProtocol: 'readonly' } },
+    languageOptions: { sourceType: 'script', globals: { ...globals.browser, L: 'readonly', fflate: 'readonly', exifr: 'readonly', trackProtocol: 'readonly',
+      trackGeotag: 'readonly' } },
   },
   {
     // Times and places alone: no page, no worker.

@@ -42,6 +42,7 @@ if (!fs.existsSync(gpxtrackPath)) skip('no gpxtrack in this build (PROJ missing)
 
 const require = createRequire(path.join(webDir, 'package.json'));
 const puppeteer = require('puppeteer-core');
+const fflate = require('fflate');
 
 let failures = 0;
 function check(condition, what) {
@@ -80,6 +81,17 @@ fs.writeFileSync(random, Buffer.from(Array.from({ length: 20000 }, () => {
   seed = (seed * 1103515245 + 12345) % 2147483648;
   return seed >> 16 & 0xff;
 })));
+
+// The requests a page makes that would leave the computer (anything but file:, blob: and data:), as they come.
+async function requestsLeaving(page) {
+  const leaving = [];
+  await page.setRequestInterception(true);
+  page.on('request', (request) => {
+    if (!/^(file|blob|data):/.test(request.url())) leaving.push(request.url());
+    request.continue();
+  });
+  return leaving;
+}
 
 // Positions of two GPX documents: how many coordinate texts differ, and by how much at most.
 function compareGpx(pageBytes, cliBytes, what) {
@@ -519,6 +531,150 @@ try {
   check(laterPage.rows === 2 && laterPage.shown === 'Trips 201 to 202 of 202', `the later trips: ${JSON.stringify(laterPage)}`);
   await daysPage.close();
 
+  // Photos: small JPEGs made here whose DateTimeOriginal puts them inside a segment, near a fix in a gap, far
+  // into a gap, before the first fix, on a day without a track, with their own zone, and from a camera 95 s slow.
+  // Each place is what exiftool -geotag gives a copy with the same GPX, zone and offset (inside segments), or
+  // the nearest fix (in gaps); the sidecars and the CSV, read back by exiftool, give the same tags.
+  const photoDir = path.join(outDir, 'photos');
+  fs.rmSync(photoDir, { recursive: true, force: true });
+  fs.mkdirSync(photoDir);
+  const gpxText = cli('gpxtrack', [sample]).out.toString('utf8');
+  const fixSegments = gpxText.split('<trkseg>').slice(1).map((segment) => [...segment.matchAll(
+    /<trkpt lat="([-0-9.]+)" lon="([-0-9.]+)"><time>([^<]+)<\/time>/g)]
+    .map((m) => ({ lat: Number(m[1]), lon: Number(m[2]), ms: Date.parse(m[3]) })));
+  const fixes = fixSegments.flat().sort((a, b) => a.ms - b.ms);
+  const jstText = (ms) => new Date(ms + 9 * 3600000).toISOString().replace('T', ' ').replace(/-/g, ':').slice(0, 19);
+  // The longest gap between segments, and a moving fix inside a segment.
+  const ends = fixSegments.map((segment) => [segment[0], segment[segment.length - 1]]).sort((a, b) => a[0].ms - b[0].ms);
+  // The longest gap within a day (in JST), for a photo in a gap is a photo of that day.
+  let gap = null;
+  for (let i = 1; i < ends.length; i++) {
+    const span = ends[i][0].ms - ends[i - 1][1].ms;
+    const sameDay = jstText(ends[i][0].ms).slice(0, 10) === jstText(ends[i - 1][1].ms).slice(0, 10);
+    if (sameDay && (!gap || span > gap.span)) gap = { span, last: ends[i - 1][1], next: ends[i][0] };
+  }
+  check(gap.span > 180000, `the sample's longest gap within a day is ${gap.span} ms`);
+  const moving = fixSegments.find((segment) => segment.length > 20);
+  const inside = moving[10];
+  const makePhoto = (name, dateTime, extra = []) => {
+    const file = path.join(photoDir, name);
+    spawnSync('/usr/bin/convert', ['-size', '16x16', 'xc:gray', file]);
+    spawnSync('exiftool', ['-q', '-overwrite_original', `-DateTimeOriginal=${dateTime}`, ...extra, file]);
+    return file;
+  };
+  const accurate = [
+    { name: 'inside.jpg', time: inside.ms + 500, sub: '5' },
+    { name: 'near_gap.jpg', time: gap.last.ms + 30000, near: gap.last },
+    { name: 'in_gap.jpg', time: gap.last.ms + gap.span / 2, reason: /^in a gap of \d+ min$/ },
+    { name: 'early.jpg', time: fixes[0].ms - 600000, reason: /^10 min before the first fix$/ },
+    { name: 'no_track.jpg', time: fixes[0].ms + 5 * 86400000, reason: /^no track that day$/ },
+    { name: 'own_zone.jpg', time: moving[12].ms, zone: '+00:00' },
+  ];
+  for (const photo of accurate) {
+    const shown = photo.zone ? new Date(photo.time).toISOString().replace('T', ' ').replace(/-/g, ':').slice(0, 19)
+      : jstText(photo.time);
+    photo.file = makePhoto(photo.name, shown, [...(photo.sub ? [`-SubSecTimeOriginal=${photo.sub}`] : []),
+      ...(photo.zone ? [`-OffsetTimeOriginal=${photo.zone}`] : [])]);
+  }
+  const originals = new Map(accurate.map((photo) => [photo.file, fs.readFileSync(photo.file)]));
+  const gpxFile = path.join(photoDir, 'track.gpx');
+  fs.writeFileSync(gpxFile, gpxText);
+  // ExifTool's place for a copy of the photo: its time with its fraction, read in the zone (none for a photo that
+  // says its own), set right by -geosync.
+  const exiftoolPlace = (file, zone, geosync = 0, tag = 'SubSecDateTimeOriginal') => {
+    const copy = path.join(photoDir, `copy_${path.basename(file)}`);
+    fs.copyFileSync(file, copy);
+    spawnSync('exiftool', ['-q', '-overwrite_original', '-api', 'GeoMaxIntSecs=10', '-api', 'GeoMaxExtSecs=60',
+      `-geosync=${geosync}`, '-geotag', gpxFile, `-geotime<\${${tag}}${zone}`, copy]);
+    const [read] = JSON.parse(spawnSync('exiftool', ['-j', '-n', '-GPSLatitude', '-GPSLongitude', copy]).stdout);
+    return read.GPSLatitude === undefined ? null : { latitude: read.GPSLatitude, longitude: read.GPSLongitude };
+  };
+  const photoPage = await browser.newPage();
+  const photoRequests = await requestsLeaving(photoPage);
+  photoPage.on('pageerror', (error) => check(false, `script error in the page: ${error.message}`));
+  await photoPage.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
+  await photoPage.$eval('#map-background', (box) => { if (box.checked) box.click(); });
+  photoRequests.length = 0;
+  await (await photoPage.$('#file-input')).uploadFile(sample);
+  await photoPage.waitForFunction(() => window.trackPage.settled(1), { timeout: 120000 });
+  const placed = async () => {
+    await photoPage.waitForFunction((count) => window.trackPage.photos().length === count &&
+      window.trackPage.photos().every((photo) => photo.place || photo.error), { timeout: 60000 }, accurate.length);
+    return photoPage.evaluate(() => window.trackPage.photos());
+  };
+  await (await photoPage.$('#photo-input')).uploadFile(...accurate.map((photo) => photo.file));
+  const shownPhotos = await placed();
+  for (const photo of accurate) {
+    const got = shownPhotos.find((shown) => shown.name === photo.name);
+    if (photo.reason) {
+      check(got?.place?.reason && photo.reason.test(got.place.reason), `${photo.name}: ${JSON.stringify(got?.place)}`);
+      continue;
+    }
+    const expected = photo.near ? { latitude: photo.near.lat, longitude: photo.near.lon }
+      : exiftoolPlace(photo.file, photo.zone ? '' : '+09:00');
+    check(expected && got?.place && !got.place.reason && Math.abs(got.place.latitude - expected.latitude) <= 1e-7 &&
+      Math.abs(got.place.longitude - expected.longitude) <= 1e-7,
+    `${photo.name}: the page ${JSON.stringify(got?.place)}, expected ${JSON.stringify(expected)}`);
+  }
+  // The sidecars and the CSV, read back by ExifTool.
+  const tagged = accurate.filter((photo) => !photo.reason);
+  const sidecars = fflate.unzipSync(new Uint8Array(Buffer.from(await photoPage.evaluate(() => window.trackPage.sidecarsZip()),
+    'base64')));
+  check(JSON.stringify(Object.keys(sidecars).sort()) === JSON.stringify(tagged.map((p) => p.name.replace('.jpg', '.xmp')).sort()),
+    `the sidecars: ${Object.keys(sidecars)}`);
+  const csvFile = path.join(photoDir, 'photos.csv');
+  fs.writeFileSync(csvFile, Buffer.from(await photoPage.evaluate(() => window.trackPage.exiftoolCsv()), 'base64'));
+  const taggedDir = path.join(photoDir, 'tagged');
+  spawnSync('exiftool', ['-q', `-csv=${csvFile}`, '-o', `${taggedDir}/`, ...tagged.map((p) => p.name)], { cwd: photoDir });
+  for (const photo of tagged) {
+    const got = shownPhotos.find((shown) => shown.name === photo.name).place;
+    const xmpFile = path.join(photoDir, photo.name.replace('.jpg', '.xmp'));
+    fs.writeFileSync(xmpFile, sidecars[path.basename(xmpFile)]);
+    for (const [what, file] of [['sidecar', xmpFile], ['CSV', path.join(taggedDir, photo.name)]]) {
+      const [read] = JSON.parse(spawnSync('exiftool', ['-j', '-n', '-GPSLatitude', '-GPSLongitude', '-GPSMapDatum',
+        file]).stdout || '[{}]');
+      check(Math.abs(read.GPSLatitude - got.latitude) <= 1e-7 && Math.abs(read.GPSLongitude - got.longitude) <= 1e-7 &&
+        read.GPSMapDatum === 'WGS-84', `${photo.name}'s ${what} reads back as ${JSON.stringify(read)}`);
+    }
+  }
+  // A camera 95 s slow: "Find the offset" on one of its photos, then a click where it was taken, gives -95 s back.
+  const slow = [moving[15], moving[18]].map((fix, i) => ({ name: `slow_${i}.jpg`, fix,
+    file: makePhoto(`slow_${i}.jpg`, jstText(fix.ms - 95000)) }));
+  for (const photo of slow) originals.set(photo.file, fs.readFileSync(photo.file));
+  await (await photoPage.$('#photo-input')).uploadFile(...slow.map((photo) => photo.file));
+  await photoPage.waitForFunction(() => window.trackPage.photos().length === 8 &&
+    window.trackPage.photos().every((photo) => photo.place || photo.error), { timeout: 60000 });
+  const findButtons = await photoPage.$$('#photos tbody button');
+  await findButtons[accurate.length].focus();
+  await photoPage.keyboard.press('Enter');
+  const where = await photoPage.evaluate((lat, lon) => window.trackPage.showPlace(lat, lon), slow[0].fix.lat, slow[0].fix.lon);
+  await photoPage.mouse.click(where.x, where.y);
+  await photoPage.waitForFunction(() => /clock offset is/.test(document.getElementById('photo-status').textContent),
+    { timeout: 60000 });
+  const offset = Number(await photoPage.$eval('#camera-offset', (input) => input.value));
+  check(Math.abs(offset + 95) <= 1, `the offset found from a slow camera's photo: ${offset} s`);
+  const slowShown = await photoPage.evaluate(() => window.trackPage.photos());
+  for (const photo of slow) {
+    const got = slowShown.find((shown) => shown.name === photo.name).place;
+    const expected = exiftoolPlace(photo.file, '+09:00', -offset, 'DateTimeOriginal');
+    check(expected && got && !got.reason && Math.abs(got.latitude - expected.latitude) <= 1e-7 &&
+      Math.abs(got.longitude - expected.longitude) <= 1e-7,
+    `${photo.name} from the slow camera: the page ${JSON.stringify(got)}, exiftool ${JSON.stringify(expected)}`);
+  }
+  for (const [file, bytes] of originals) check(fs.readFileSync(file).equals(bytes), `${path.basename(file)} was changed`);
+  check(photoRequests.length === 0, `with photos the page asked for ${photoRequests.slice(0, 3).join(', ')}`);
+  await photoPage.addScriptTag({ path: path.join(webDir, 'node_modules', 'axe-core', 'axe.min.js') });
+  const photoViolations = await photoPage.evaluate(async () => {
+    for (const card of document.querySelectorAll('.result')) card.style.contentVisibility = 'visible';
+    const results = await window.axe.run(document);
+    return results.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+      .map((v) => `${v.impact} ${v.id}: ${v.help} (${v.nodes.length} elements)`);
+  });
+  check(photoViolations.length === 0, `accessibility with photos: ${photoViolations.join('; ')}`);
+  // The background's choice is remembered for the next pages: back as it was.
+  await photoPage.$eval('#map-background', (box) => { if (!box.checked) box.click(); });
+  await photoPage.close();
+
   // Accessibility: axe-core on the page with its results.
   await page.addScriptTag({ path: path.join(webDir, 'node_modules', 'axe-core', 'axe.min.js') });
   const violations = await page.evaluate(async () => {
@@ -533,12 +689,7 @@ try {
 
   // "Map background" off, which the page remembers: nothing at all leaves the computer.
   const offline = await browser.newPage();
-  const external = [];
-  await offline.setRequestInterception(true);
-  offline.on('request', (request) => {
-    if (!/^(file|blob|data):/.test(request.url())) external.push(request.url());
-    request.continue();
-  });
+  const external = await requestsLeaving(offline);
   await offline.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
   await offline.click('#map-background');
   await offline.reload();

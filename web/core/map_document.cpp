@@ -101,7 +101,48 @@ void end_track(BatchText& text, WriterState& state) {
   text.end_line(gpx::put_utc_time(out, state.dates, state.last.seconds_since_1970, state.last.fraction));
 }
 
+void start_points_document(BatchText& /*text*/, const gpx::DocumentTexts& /*texts*/, WriterState& /*state*/) {}
+
+void start_points_track(BatchText& /*text*/, const gpx::TrackTexts& /*texts*/, WriterState& state) { state.points = 0; }
+
+void put_every_point(BatchText& text, const PointRun& run, WriterState& state) {
+  for (std::size_t i = run.begin; i < run.end; ++i) {
+    if (state.points++ == 0 || run.segment_starts[i]) put_mark(text, 's');
+    char* out = text.line_space();
+    *out++ = 'p';
+    *out++ = ' ';
+    out = gpx::put_coordinate(out, run.latitudes[i], run.latitude_units[i]);
+    *out++ = ' ';
+    out = gpx::put_longitude(out, run.longitudes[i], run.longitude_units[i]);
+    *out++ = ' ';
+    text.end_line(gpx::put_utc_time(out, state.dates, run.seconds_since_1970[i], run.second_fractions[i]));
+  }
+}
+
 }  // namespace
+
+const gpx::DocumentWriter points_writer{
+    .start_document = start_points_document,
+    .put_named_point = gpx::write_no_named_point,
+    .start_route = gpx::write_no_route_start,
+    .end_route = gpx::write_nothing,
+    .start_track = start_points_track,
+    .put_points = put_every_point,
+    .end_track = gpx::write_nothing,
+    .end_document = gpx::write_nothing,
+    .rooms =
+        {
+            .document_start = 0,
+            .named_point = 0,
+            .route_start = 0,
+            .route_end = 0,
+            .track_start = 0,
+            .segment_break = mark_room,
+            .point = mark_room + position_room + 1 + gpx::utc_time_length,
+            .track_end = 0,
+            .document_end = 0,
+        },
+};
 
 const gpx::DocumentWriter map_writer{
     .start_document = start_document,

@@ -53,6 +53,7 @@ constexpr const char* standard_error_name = "err";
 constexpr int part_first = 1;
 constexpr int part_last = 2;
 constexpr int map_instead = 4;
+constexpr int points_instead = 8;
 
 // A status no program gives: the page asked for a program the core lacks.
 constexpr int unknown_program_status = 127;
@@ -86,7 +87,8 @@ extern "C" {
 // gpxtrack on a drive log runs the part of it that the last three say:
 // `block_count` blocks from `first_block` on (-1: all the rest), and
 // whether the part is the first and the last (both: the whole run); and it
-// writes the page's map instead of its document where the flags say so.
+// writes the page's map, or every point for tagging photos, instead of its
+// document where the flags say so.
 EMSCRIPTEN_KEEPALIVE int web_run(const char* program, int count, char* arguments, const char* input_path,
                                  int first_block, int block_count, int flags) {
   const auto named = std::find_if(programs.begin(), programs.end(),
@@ -118,7 +120,9 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* program, int count, char* arguments
               .first = (flags & part_first) != 0,
               .last = (flags & part_last) != 0,
           },
-      .writer = (flags & map_instead) != 0 ? &page_map::map_writer : nullptr,
+      .writer = (flags & map_instead) != 0      ? &page_map::map_writer
+                : (flags & points_instead) != 0 ? &page_map::points_writer
+                                                : nullptr,
   };
   const bool whole =
       run.part.first && run.part.last && run.part.blocks.first == 0 && block_count < 0 && run.writer == nullptr;

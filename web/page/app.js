@@ -628,6 +628,7 @@ function showMessages(entry, opened) {
 async function convert(entry) {
   entry.zone = currentZone();
   entry.outputs.clear();
+  entry.points = null;
   entry.trips = [];
   entry.trackBounds = [];
   entry.bounds = null;
@@ -886,6 +887,7 @@ function setUp() {
   const folder = document.getElementById('folder-input');
   folder.addEventListener('change', () => { openFiles(folder.files); folder.value = ''; });
   startWorkers();
+  setUpPhotos();
   for (const id of ['trips-from', 'trips-to']) {
     document.getElementById(id).addEventListener('change', () => {
       trips.first = 0;
@@ -918,8 +920,226 @@ function setUp() {
   document.addEventListener('drop', (event) => {
     event.preventDefault();
     zone.classList.remove('over');
-    filesDropped(event.dataTransfer).then(openFiles);
+    // Photos among the dropped files go to the photos, the rest are tracks.
+    filesDropped(event.dataTransfer).then((files) => {
+      addPhotos(files.filter(isPhoto));
+      return openFiles(files.filter((file) => !isPhoto(file)));
+    });
   });
+}
+
+// Photos: their times from their EXIF as the camera wrote them, read in the
+// camera's zone and set right by its clock offset, and their places on the
+// drives (geotag.js) from every track point of the files on the map.
+const PHOTO_EXTENSIONS = /\.(jpe?g|heic|heif|tiff?|dng|cr2|cr3|nef|arw|orf|rw2|raf|pef|srw)$/i;
+const photos = { list: [], layer: null, seeking: null };
+
+function isPhoto(file) {
+  return PHOTO_EXTENSIONS.test(file.name);
+}
+
+// A photo's name without its extension, as most programs name its sidecar.
+const baseName = (name) => name.replace(/\.[^.]*$/, '');
+
+async function readPhoto(file) {
+  try {
+    // The date as written: a Date would be read in this computer's zone.
+    const tags = await exifr.parse(file, {
+      pick: ['DateTimeOriginal', 'SubSecTimeOriginal', 'OffsetTimeOriginal'], reviveValues: false });
+    if (!tags || !tags.DateTimeOriginal) return { file, name: file.name, error: 'it has no DateTimeOriginal' };
+    return { file, name: file.name, dateTime: String(tags.DateTimeOriginal).trim(),
+      subSeconds: String(tags.SubSecTimeOriginal ?? '').trim(), ownZone: String(tags.OffsetTimeOriginal ?? '').trim() };
+  } catch (error) {
+    return { file, name: file.name, error: `it could not be read (${error.message})` };
+  }
+}
+
+async function addPhotos(files) {
+  if (files.length === 0) return;
+  photos.list.push(...await Promise.all(Array.from(files, readPhoto)));
+  await placePhotos();
+}
+
+// Every track point of every opened file, asked of the workers once a file.
+async function trackPoints() {
+  const segments = [];
+  for (const entry of page.entries.values()) {
+    if (!entry.opened) continue;
+    if (!entry.points) {
+      entry.points = send(trackProtocol.pointsRequest(entry.id, entry.file, entry.zone)).then((reply) => reply.segments);
+    }
+    segments.push(...await entry.points);
+  }
+  return segments;
+}
+
+function photoSettings() {
+  const zone = document.getElementById('camera-zone').value.trim();
+  const offset = Number(document.getElementById('camera-offset').value);
+  const limit = Number(document.getElementById('gap-limit').value);
+  return { zone: trackGeotag.zoneMinutes(zone) === null ? null : zone, offset: Number.isFinite(offset) ? offset : 0,
+    limit: Number.isFinite(limit) && limit >= 0 ? limit : 60 };
+}
+
+// The zone a photo's time is read in: its own where it says one.
+function photoZone(photo, settings) {
+  return photo.ownZone && trackGeotag.zoneMinutes(photo.ownZone) !== null ? photo.ownZone : settings.zone;
+}
+
+async function placePhotos() {
+  const settings = photoSettings();
+  const status = document.getElementById('photo-status');
+  if (settings.zone === null) {
+    status.textContent = 'The camera time zone is none: give it as +09:00.';
+    return;
+  }
+  const segments = await trackPoints();
+  for (const photo of photos.list) {
+    if (photo.error) continue;
+    photo.zone = photoZone(photo, settings);
+    photo.utc = trackGeotag.photoTime(photo.dateTime, photo.subSeconds, photo.zone, settings.offset);
+    photo.place = photo.utc === null ? { reason: 'its time is no date' }
+      : trackGeotag.place(segments, photo.utc, settings.limit);
+  }
+  const tagged = photos.list.filter((photo) => photo.place && !photo.place.reason).length;
+  status.textContent = `${tagged} of ${photos.list.length} photos placed on the drives.`;
+  renderPhotos();
+}
+
+function renderPhotos() {
+  photos.layer.clearLayers();
+  const rows = photos.list.map((photo) => {
+    const cells = [element('th', { scope: 'row', text: photo.name })];
+    if (photo.error) {
+      cells.push(element('td', { colspan: '5', text: `Not read: ${photo.error}.` }));
+      return element('tr', {}, cells);
+    }
+    const utc = photo.utc === null ? null : new Date(photo.utc).toISOString();
+    cells.push(element('td', { text: `${photo.dateTime}${photo.subSeconds ? `.${photo.subSeconds}` : ''} (${photo.zone})` }),
+      element('td', { text: utc ? stampText(utc, JST_OFFSET_MS) : '' }),
+      element('td', { text: utc ? stampText(utc, 0) : '' }));
+    if (photo.place.reason) {
+      cells.push(element('td', { text: `Not tagged: ${photo.place.reason}` }));
+    } else {
+      cells.push(element('td', { text: `${photo.place.latitude.toFixed(8)}, ${photo.place.longitude.toFixed(8)} ` +
+        `(${photo.place.how})` }));
+      L.circleMarker([photo.place.latitude, photo.place.longitude], { radius: 6, color: '#111', className: 'photo' })
+        .bindTooltip(photo.name).addTo(photos.layer);
+    }
+    const find = element('button', { type: 'button', text: 'Find the offset',
+      'aria-label': `Find the camera's clock offset from where ${photo.name} was taken` });
+    find.addEventListener('click', () => seekOffset(photo));
+    cells.push(element('td', {}, [find]));
+    return element('tr', {}, cells);
+  });
+  document.querySelector('#photos tbody').replaceChildren(...rows);
+}
+
+function seekOffset(photo) {
+  photos.seeking = photo;
+  document.getElementById('photo-status').textContent = `Click the place on the map where ${photo.name} was taken ` +
+    '(or move the map there and press Enter on it).';
+  document.getElementById('map').focus();
+}
+
+// The offset that puts the photo's time at the track point nearest to where it was taken.
+async function offsetFrom(photo, latlng) {
+  photos.seeking = null;
+  const status = document.getElementById('photo-status');
+  const segments = await trackPoints();
+  let nearest = null;
+  const across = Math.cos(latlng.lat * Math.PI / 180);
+  for (const { times, latitudes, longitudes } of segments) {
+    for (let i = 0; i < times.length; i++) {
+      const north = latitudes[i] - latlng.lat;
+      const east = (longitudes[i] - latlng.lng) * across;
+      const distance = north * north + east * east;
+      if (nearest === null || distance < nearest.distance) nearest = { distance, time: times[i] };
+    }
+  }
+  const settings = photoSettings();
+  const camera = trackGeotag.photoTime(photo.dateTime, photo.subSeconds, photoZone(photo, settings) ?? '', 0);
+  if (nearest === null || camera === null) {
+    status.textContent = nearest === null ? 'There are no track points to find the offset by.'
+      : `${photo.name}'s time is no date.`;
+    return;
+  }
+  const offset = Math.round(camera - nearest.time) / 1000;
+  document.getElementById('camera-offset').value = String(offset);
+  await placePhotos();
+  status.textContent = `The camera's clock offset is ${offset} s, from ${photo.name} at the track point nearest to ` +
+    `its place. ${status.textContent}`;
+}
+
+// A position as XMP writes it: degrees, then minutes to eight decimals, and the hemisphere.
+function xmpCoordinate(degrees, positive, negative) {
+  const magnitude = Math.abs(degrees);
+  let whole = Math.floor(magnitude);
+  let minutes = ((magnitude - whole) * 60).toFixed(8);
+  if (minutes.startsWith('60')) {
+    whole += 1;
+    minutes = (0).toFixed(8);
+  }
+  return `${whole},${minutes}${degrees < 0 ? negative : positive}`;
+}
+
+const xmlText = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+
+function sidecar(photo) {
+  return ['<?xml version="1.0" encoding="UTF-8"?>',
+    '<x:xmpmeta xmlns:x="adobe:ns:meta/">',
+    ' <rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">',
+    '  <rdf:Description rdf:about="" xmlns:exif="http://ns.adobe.com/exif/1.0/">',
+    `   <exif:GPSLatitude>${xmpCoordinate(photo.place.latitude, 'N', 'S')}</exif:GPSLatitude>`,
+    `   <exif:GPSLongitude>${xmpCoordinate(photo.place.longitude, 'E', 'W')}</exif:GPSLongitude>`,
+    `   <exif:GPSTimeStamp>${xmlText(new Date(photo.utc).toISOString())}</exif:GPSTimeStamp>`,
+    '   <exif:GPSMapDatum>WGS-84</exif:GPSMapDatum>',
+    '  </rdf:Description>',
+    ' </rdf:RDF>',
+    '</x:xmpmeta>', ''].join('\n');
+}
+
+const taggedPhotos = () => photos.list.filter((photo) => photo.place && !photo.place.reason);
+
+function sidecarsZip() {
+  const full = document.getElementById('sidecar-full').checked;
+  const files = {};
+  for (const photo of taggedPhotos()) {
+    files[`${full ? photo.name : baseName(photo.name)}.xmp`] = fflate.strToU8(sidecar(photo));
+  }
+  return new Blob([fflate.zipSync(files, { level: 0 })], { type: 'application/zip' });
+}
+
+const csvField = (text) => (/[",\r\n]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text);
+
+// For exiftool -csv=: the photos by their names in their folder, EXIF's GPS tags.
+function exiftoolCsv() {
+  const lines = ['SourceFile,GPSLatitude,GPSLatitudeRef,GPSLongitude,GPSLongitudeRef,GPSDateTime,GPSMapDatum'];
+  for (const photo of taggedPhotos()) {
+    const { latitude, longitude } = photo.place;
+    const time = new Date(photo.utc).toISOString().replace(/-/g, ':').replace('T', ' ').replace(/\.000Z$/, 'Z');
+    lines.push([csvField(photo.name), Math.abs(latitude).toFixed(9), latitude < 0 ? 'S' : 'N',
+      Math.abs(longitude).toFixed(9), longitude < 0 ? 'W' : 'E', time, 'WGS-84'].join(','));
+  }
+  return new Blob([lines.map((line) => `${line}\n`).join('')], { type: 'text/csv' });
+}
+
+function setUpPhotos() {
+  photos.layer = L.layerGroup().addTo(page.map);
+  const input = document.getElementById('photo-input');
+  input.addEventListener('change', () => {
+    addPhotos(Array.from(input.files));
+    input.value = '';
+  });
+  for (const id of ['camera-zone', 'camera-offset', 'gap-limit']) {
+    document.getElementById(id).addEventListener('change', placePhotos);
+  }
+  page.map.on('click', (event) => { if (photos.seeking) offsetFrom(photos.seeking, event.latlng); });
+  document.getElementById('map').addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' && photos.seeking) offsetFrom(photos.seeking, page.map.getCenter());
+  });
+  document.getElementById('photos-xmp').addEventListener('click', () => save(sidecarsZip(), 'photo-sidecars.zip'));
+  document.getElementById('photos-csv').addEventListener('click', () => save(exiftoolCsv(), 'photos.csv'));
 }
 
 async function base64Of(blob) {
@@ -1008,6 +1228,18 @@ window.trackPage = {
   tripTableCsv: async () => base64Of(tripTableBlob()),
   // The zip "Download all" makes of these outputs (keys as downloadKey gives them).
   zipOfAll: async (keys) => base64Of((await zipOfAll(keys)).blob),
+  // The photos as the page placed them, and its downloads for them.
+  photos: () => photos.list.map((photo) => ({ name: photo.name, error: photo.error || '', utc: photo.utc ?? null,
+    place: photo.place || null })),
+  // The map moved to a place, close up, and where on the screen the place is.
+  showPlace(lat, lon) {
+    page.map.setView([lat, lon], 18, { animate: false });
+    const box = document.getElementById('map').getBoundingClientRect();
+    const point = page.map.latLngToContainerPoint([lat, lon]);
+    return { x: box.left + point.x, y: box.top + point.y };
+  },
+  sidecarsZip: async () => base64Of(sidecarsZip()),
+  exiftoolCsv: async () => base64Of(exiftoolCsv()),
   tripRowCount: () => document.querySelectorAll('#trips tbody tr').length,
 };
 

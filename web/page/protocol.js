@@ -17,6 +17,8 @@ globalThis.trackProtocol = Object.freeze({
     forget: 'forget',
     // How a drive log's conversion is cut into parts for several workers: the first block of each part.
     parts: 'parts',
+    // Every track point of an opened file, with its time, for tagging photos.
+    points: 'points',
   }),
   // What the worker answers.
   replies: Object.freeze({
@@ -25,6 +27,7 @@ globalThis.trackProtocol = Object.freeze({
     output: 'output',
     forgotten: 'forgotten',
     parts: 'parts',
+    points: 'points',
     failed: 'failed',      // the request could not be done; the error says why
   }),
   // The program whose output a request wants: open asks gpxtrack's.
@@ -54,6 +57,9 @@ globalThis.trackProtocol = Object.freeze({
   },
   forgetRequest(id) {
     return { kind: this.requests.forget, id, program: '', part: this.wholeFile };
+  },
+  pointsRequest(id, file, zone) {
+    return { kind: this.requests.points, id, program: this.openProgram, document: '', part: this.wholeFile, file, zone };
   },
   // At most `most` parts.
   partsRequest(id, file, most) {

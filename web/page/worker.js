@@ -157,6 +157,38 @@ class MapTracks {
   }
 }
 
+// Every track point of a file as the core writes them for tagging photos
+// (web/core/map_document.h): each segment's times (ms since 1970 UTC),
+// latitudes and longitudes, as the GPX has them.
+class TrackPoints {
+  constructor() {
+    this.decoder = new TextDecoder('utf-8');
+    this.rest = '';
+    this.segments = [];
+  }
+  add(view) {
+    const text = this.rest + this.decoder.decode(view, { stream: true });
+    let start = 0;
+    for (let end = text.indexOf('\n', start); end >= 0; end = text.indexOf('\n', start)) {
+      if (text[start] === 's') {
+        this.segments.push({ times: [], latitudes: [], longitudes: [] });
+      } else if (text[start] === 'p') {
+        const [, lat, lon, time] = text.substring(start, text[end - 1] === '\r' ? end - 1 : end).split(' ');
+        const segment = this.segments[this.segments.length - 1];
+        segment.times.push(Date.parse(time));
+        segment.latitudes.push(Number(lat));
+        segment.longitudes.push(Number(lon));
+      }
+      start = end + 1;
+    }
+    this.rest = text.substring(start);
+  }
+  arrays() {
+    return this.segments.map((segment) => ({ times: Float64Array.from(segment.times),
+      latitudes: Float64Array.from(segment.latitudes), longitudes: Float64Array.from(segment.longitudes) }));
+  }
+}
+
 // "LAT LON" as numbers.
 function position(text) {
   const [lat, lon] = text.split(' ');
@@ -218,6 +250,7 @@ const MEDIA_TYPES = {
 const PART_FIRST = 1;
 const PART_LAST = 2;
 const MAP_INSTEAD = 4;
+const POINTS_INSTEAD = 8;
 
 // The file in the worker's file system while `use` runs on its bare name: a
 // program runs in the file's folder, as from a shell in that folder, so that
@@ -234,24 +267,24 @@ function withFile(input, use) {
 }
 
 // Runs a program on a file (or with the file as its standard input) and
-// returns its status and its two streams; for the map (`mapped`), gpxtrack
-// writes the page's map in the place of its document, and the map's tracks
-// come back instead of the output's bytes.
-// gpxtrack runs the request's part of a drive log.
-function run(request, step, program, args, input, asStandardInput, mapped) {
-  return withFile(input, (path) => runOn(path, request, step, program, args, asStandardInput, mapped));
+// returns its status and its two streams. With a reader (`read`: the map's
+// tracks, or every track point), gpxtrack writes the page's own document
+// for it in the place of its own, and the reader comes back instead of the
+// output's bytes. gpxtrack runs the request's part of a drive log.
+function run(request, step, program, args, input, asStandardInput, read = null) {
+  return withFile(input, (path) => runOn(path, request, step, program, args, asStandardInput, read));
 }
 
-function runOn(path, request, step, program, args, asStandardInput, mapped) {
+function runOn(path, request, step, program, args, asStandardInput, read) {
   const part = request.part || trackProtocol.wholeFile;
   // Each run says how far it has come at its first write, and then now and then.
   lastProgress = 0;
   current = {
     request,
     step,
-    out: mapped ? new Counted() : new Collected(program === 'gpxtrack' ? MEDIA_TYPES[request.document || 'gpx'] : 'text/plain'),
+    out: read ? new Counted() : new Collected(program === 'gpxtrack' ? MEDIA_TYPES[request.document || 'gpx'] : 'text/plain'),
     err: new Collected('text/plain'),
-    map: mapped ? new MapTracks() : null,
+    map: read ? read.reader : null,
   };
   // gpxtrack takes "--" before the file, so that no file name reads as an
   // option; logtrack takes its one argument as the file whatever it is.
@@ -267,7 +300,7 @@ function runOn(path, request, step, program, args, asStandardInput, mapped) {
     at += bytes.length + 1;
   }
   const flags = (part.index === 0 ? PART_FIRST : 0) | (part.index === part.count - 1 ? PART_LAST : 0) |
-    (mapped ? MAP_INSTEAD : 0);
+    (read ? read.flag : 0);
   let status;
   try {
     status = core.ccall('web_run', 'number', ['string', 'number', 'number', 'string', 'number', 'number', 'number'],
@@ -372,7 +405,8 @@ function open(request) {
   const zoneApplies = format !== 'drive log' && Boolean(request.zone);
   const zone = zoneApplies ? [`--time-zone=${request.zone}`] : [];
   const started = performance.now();
-  const gpx = run(request, 'map', 'gpxtrack', zone, { name: file.name, blob: file }, false, true);
+  const gpx = run(request, 'map', 'gpxtrack', zone, { name: file.name, blob: file }, false,
+    { reader: new MapTracks(), flag: MAP_INSTEAD });
   const seconds = (performance.now() - started) / 1000;
   return trackProtocol.reply(trackProtocol.replies.opened, request, {
     format,
@@ -446,6 +480,17 @@ function parts(request) {
   return trackProtocol.reply(trackProtocol.replies.parts, request, { format, firstBlocks });
 }
 
+// Every track point of the file, in the zone of its card, for tagging photos.
+function points(request) {
+  const file = request.file;
+  const format = formatOf(file);
+  const zone = format !== 'drive log' && request.zone ? [`--time-zone=${request.zone}`] : [];
+  const reader = new TrackPoints();
+  const result = run(request, 'points', 'gpxtrack', zone, { name: file.name, blob: file }, false,
+    { reader, flag: POINTS_INSTEAD });
+  return trackProtocol.reply(trackProtocol.replies.points, request, { status: result.status, segments: reader.arrays() });
+}
+
 function forget(request) {
   trackTexts.delete(request.id);
   return trackProtocol.reply(trackProtocol.replies.forgotten, request, { kept: trackTexts.size });
@@ -456,6 +501,7 @@ const handlers = {
   [trackProtocol.requests.output]: output,
   [trackProtocol.requests.forget]: forget,
   [trackProtocol.requests.parts]: parts,
+  [trackProtocol.requests.points]: points,
 };
 
 self.onmessage = async (event) => {
