@@ -661,6 +661,24 @@ try {
       Math.abs(got.longitude - expected.longitude) <= 1e-7,
     `${photo.name} from the slow camera: the page ${JSON.stringify(got)}, exiftool ${JSON.stringify(expected)}`);
   }
+  // The same by keyboard alone: "Find the offset" on the other slow photo, the map moved to its place, Enter.
+  await photoPage.$eval('#camera-offset', (input) => { input.value = '0'; input.dispatchEvent(new Event('change')); });
+  await photoPage.waitForFunction(() => /^\d+ of 8 photos placed/.test(document.getElementById('photo-status').textContent));
+  await (await photoPage.$$('#photos tbody button'))[accurate.length + 1].focus();
+  await photoPage.keyboard.press('Enter');
+  await photoPage.evaluate((lat, lon) => window.trackPage.showPlace(lat, lon), slow[1].fix.lat, slow[1].fix.lon);
+  await photoPage.keyboard.press('Enter');
+  await photoPage.waitForFunction(() => /clock offset is/.test(document.getElementById('photo-status').textContent) &&
+    document.getElementById('camera-offset').value !== '0', { timeout: 60000 });
+  const keyedOffset = Number(await photoPage.$eval('#camera-offset', (input) => input.value));
+  check(Math.abs(keyedOffset + 95) <= 1, `the offset found by keyboard: ${keyedOffset} s`);
+  // darktable's names for the sidecars, chosen by keyboard.
+  await photoPage.focus('#sidecar-plain');
+  await photoPage.keyboard.press('ArrowRight');
+  const darktable = fflate.unzipSync(new Uint8Array(Buffer.from(await photoPage.evaluate(() => window.trackPage.sidecarsZip()),
+    'base64')));
+  check(Object.keys(darktable).length > 0 && Object.keys(darktable).every((name) => name.endsWith('.jpg.xmp')),
+    `the sidecars by darktable's names: ${Object.keys(darktable)}`);
   for (const [file, bytes] of originals) check(fs.readFileSync(file).equals(bytes), `${path.basename(file)} was changed`);
   check(photoRequests.length === 0, `with photos the page asked for ${photoRequests.slice(0, 3).join(', ')}`);
   await photoPage.addScriptTag({ path: path.join(webDir, 'node_modules', 'axe-core', 'axe.min.js') });
