@@ -531,6 +531,21 @@ try {
   check(laterPage.rows === 2 && laterPage.shown === 'Trips 201 to 202 of 202', `the later trips: ${JSON.stringify(laterPage)}`);
   await daysPage.close();
 
+  // Names from the files are text on the map: a track text named like HTML draws no element and runs nothing.
+  const hostile = path.join(outDir, 'hostile');
+  fs.rmSync(hostile, { recursive: true, force: true });
+  fs.mkdirSync(hostile);
+  const hostileFile = path.join(hostile, '<img src=x onerror="window.injected=1">.txt');
+  fs.copyFileSync(trackText, hostileFile);
+  const hostilePage = await browser.newPage();
+  await hostilePage.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
+  await (await hostilePage.$('#file-input')).uploadFile(hostileFile);
+  await hostilePage.waitForFunction(() => window.trackPage.settled(1), { timeout: 120000 });
+  const tooltips = await hostilePage.evaluate(() => window.trackPage.tooltips());
+  check(tooltips.some((tip) => tip.text === path.basename(hostileFile)) && tooltips.every((tip) => tip.elements === 0) &&
+    !(await hostilePage.evaluate(() => window.injected)), `a file named like HTML on the map: ${JSON.stringify(tooltips)}`);
+  await hostilePage.close();
+
   // Photos: small JPEGs made here whose DateTimeOriginal puts them inside a segment, near a fix in a gap, far
   // into a gap, before the first fix, on a day without a track, with their own zone, and from a camera 95 s slow.
   // Each place is what exiftool -geotag gives a copy with the same GPX, zone and offset (inside segments), or

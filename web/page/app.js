@@ -77,6 +77,12 @@ const page = {
   fitted: null,         // the bounds the map was last fitted to
 };
 
+// A text for Leaflet's tooltips as text: Leaflet puts a string in as HTML,
+// and names come from the files (a waypoint named "<img onerror=…>").
+function textOf(text) {
+  return element('span', { text });
+}
+
 function element(tag, attributes = {}, children = []) {
   const node = document.createElement(tag);
   for (const [name, value] of Object.entries(attributes)) {
@@ -230,7 +236,7 @@ function drawWaypointsAndRoutes(entry, bounds) {
   const colour = entry.colour;
   for (const waypoint of waypoints) {
     L.circleMarker(waypoint.position, { radius: 5, color: colour, className: 'waypoint' })
-      .bindTooltip(waypoint.name).addTo(entry.layers);
+      .bindTooltip(textOf(waypoint.name)).addTo(entry.layers);
     bounds.push(waypoint.position);
     rows.push(element('tr', {}, [element('td', { text: 'waypoint' }), element('td', { text: waypoint.name }),
       element('td', { text: waypoint.position.map((degrees) => degrees.toFixed(8)).join(', ') })]));
@@ -239,7 +245,7 @@ function drawWaypointsAndRoutes(entry, bounds) {
     const line = route.points.map((point) => point.position);
     if (line.length > 0) {
       L.polyline(line, { color: colour, weight: 2, dashArray: '6 4', className: 'route-line' })
-        .bindTooltip(route.name).addTo(entry.layers);
+        .bindTooltip(textOf(route.name)).addTo(entry.layers);
       bounds.push(...line);
     }
     rows.push(element('tr', {}, [element('td', { text: 'route' }), element('td', { text: route.name }),
@@ -301,7 +307,7 @@ async function drawTracks(entry, tracks) {
     const segments = track.segments.filter((segment) => segment.length > 0);
     if (segments.length > 0) {
       const line = L.polyline(segments.flatMap(piecesOf), { color: colour, weight: 3, className: 'track-line' })
-        .bindTooltip(track.name).addTo(entry.layers);
+        .bindTooltip(textOf(track.name)).addTo(entry.layers);
       line.segmentCount = segments.length;
       // The trip table is the keyboard's way to a trip: the lines are no Tab stops.
       line.getElement()?.setAttribute('tabindex', '-1');
@@ -682,6 +688,8 @@ async function convert(entry) {
   }
   entry.tripsDone = true;
   soon(renderTrips);
+  // Photos chosen before the drives were opened find their places on them now.
+  if (photos.list.length > 0) soon(placePhotos);
   return entry;
 }
 
@@ -692,6 +700,7 @@ function removeEntry(entry) {
   page.entries.delete(entry.id);
   soon(renderTrips);
   soon(fitArchive);
+  if (photos.list.length > 0) soon(placePhotos);
   return send(trackProtocol.forgetRequest(entry.id), ownWorker(entry)).catch(() => null);
 }
 
@@ -1024,7 +1033,7 @@ function renderPhotos() {
       cells.push(element('td', { text: `${photo.place.latitude.toFixed(8)}, ${photo.place.longitude.toFixed(8)} ` +
         `(${photo.place.how})` }));
       L.circleMarker([photo.place.latitude, photo.place.longitude], { radius: 6, color: '#111', className: 'photo' })
-        .bindTooltip(photo.name).addTo(photos.layer);
+        .bindTooltip(textOf(photo.name)).addTo(photos.layer);
     }
     const find = element('button', { type: 'button', text: 'Find the offset',
       'aria-label': `Find the camera's clock offset from where ${photo.name} was taken` });
@@ -1211,6 +1220,20 @@ window.trackPage = {
     restartWorkers();
   },
   timeText: (stamp) => [stampText(stamp, 0), stampText(stamp, JST_OFFSET_MS)],
+  // Every tooltip on the map open, and what they show.
+  tooltips() {
+    const shown = [];
+    for (const group of [...[...page.entries.values()].map((entry) => entry.layers), photos.layer]) {
+      group.eachLayer((layer) => {
+        if (!layer.getTooltip()) return;
+        layer.openTooltip(layer.getLatLng ? layer.getLatLng() : layer.getBounds().getCenter());
+        shown.push({ text: layer.getTooltip().getElement().textContent,
+          elements: layer.getTooltip().getElement().querySelectorAll('img, script').length });
+        layer.closeTooltip();
+      });
+    }
+    return shown;
+  },
   // The segments drawn as lines on the map, each track's in one line.
   lineCount() {
     let segments = 0;
