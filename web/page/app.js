@@ -151,7 +151,6 @@ function restartWorkers() {
   for (const worker of page.workers) worker.worker.terminate();
   page.queue.unshift(...taken);
   for (let slot = 0; slot < page.workers.length; slot++) startWorker(slot);
-  page.workerSource = { before: '', after: '' };
   pump();
 }
 
@@ -1213,8 +1212,8 @@ window.trackPage = {
       return false;
     }
   },
-  // The workers start again with these texts before and after their own (the test breaks them so);
-  // a worker that takes another's place after a failure has its own alone.
+  // The workers start again with these texts before and after their own (the test breaks them so), and so
+  // does a worker that takes another's place after a failure, until the next call.
   restartWorker(before, after) {
     page.workerSource = { before, after };
     restartWorkers();
