@@ -9,7 +9,7 @@ need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'ok installed'; }
 for package in cmake ninja-build g++ clang libclang-rt-14-dev clang-format-14 libgtest-dev libbenchmark-dev pkg-config \
                libproj-dev proj-bin gpsbabel gdal-bin libxml2-utils groff-base dpkg-dev time emscripten node-acorn chromium \
-               imagemagick libimage-exiftool-perl; do
+               imagemagick libimage-exiftool-perl python3-fastkml python3-shapely libreoffice-calc-nogui; do
   have "$package" || need+=("$package")
 done
 [ ${#need[@]} -eq 0 ] && exit 0
