@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "cp932.h"
+#include "file_text.h"
 #include "fixed_writing.h"
 
 namespace gpx {
@@ -54,26 +55,6 @@ bool is_control(std::string_view character) {
   return character.size() == 2 && first == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0;
 }
 
-// The length of the valid UTF-8 sequence at the start of the text, or 0.
-std::size_t utf8_sequence(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead < 0x80                   ? 1
-                             : lead >= 0xC2 && lead < 0xE0 ? 2
-                             : lead >= 0xE0 && lead < 0xF0 ? 3
-                             : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                           : 0;
-  if (length == 0 || length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
-  }
-  const auto second = static_cast<unsigned char>(length > 1 ? text[1] : 0);
-  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90) ||
-      (lead == 0xF4 && second >= 0x90)) {
-    return 0;  // overlong, a surrogate, or beyond U+10FFFF
-  }
-  return length;
-}
-
 // Valid UTF-8 as XML text: control characters become U+FFFD, the
 // metacharacters are escaped, everything else is kept.
 char* put_utf8_as_xml(char* out, std::string_view utf8) {
@@ -95,19 +76,13 @@ char* put_utf8_as_xml(char* out, std::string_view utf8) {
 }  // namespace
 
 char* put_xml_name(char* out, std::string_view bytes) {
-  std::size_t valid = 0;
-  while (valid < bytes.size()) {
-    const std::size_t n = utf8_sequence(bytes.substr(valid));
-    if (n == 0) break;
-    if (valid + n > longest_track_text) break;
-    valid += n;
-  }
-  // A valid name cut at a character's start has lost less than a longest
-  // sequence; a name that turns invalid sooner is no UTF-8, and is read as a block text.
-  if (valid < bytes.size() && valid < longest_track_text - (longest_utf8_sequence - 1)) {
-    return put_xml_text(out, bytes.substr(0, std::min(bytes.size(), longest_track_text)));
-  }
-  return put_utf8_as_xml(out, bytes.substr(0, valid));
+  const TextChoice choice = choose_text_charset(bytes);
+  if (choice.charset == TextCharset::utf8) return put_utf8_as_xml(out, bytes.substr(0, choice.length));
+  Utf8Text utf8{};
+  std::size_t length = 0;
+  // Every kept byte of CP932 or Windows-1252 gives at most three bytes of UTF-8: the text fits.
+  file_text_to_utf8(bytes, choice, utf8, length);
+  return put_utf8_as_xml(out, {utf8.data(), length});
 }
 
 char* put_xml_text(char* out, std::string_view bytes) {

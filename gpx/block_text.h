@@ -12,7 +12,7 @@ namespace gpx {
 inline constexpr std::size_t longest_track_text = 127;
 
 // A CP932 byte gives at most three bytes of UTF-8 (a half-width katakana
-// byte does), and escaping an ASCII byte at most six: "&quot;".
+// byte does), as a Windows-1252 byte does (the euro sign), and escaping an ASCII byte at most six: "&quot;".
 inline constexpr std::size_t utf8_per_cp932_byte = 3;
 inline constexpr std::size_t longest_escape = 6;
 inline constexpr std::size_t xml_text_capacity = longest_track_text * longest_escape + 1;
@@ -23,9 +23,10 @@ inline constexpr std::size_t xml_text_capacity = longest_track_text * longest_es
 // become U+FFFD too. Returns the end.
 char* put_xml_text(char* out, std::string_view bytes);
 
-// A file's name as GPX text: kept where it is valid UTF-8 (as file names
-// mostly are now), read as a block text otherwise; at most longest_track_text
-// bytes of it, cut at a character's start.
+// A text file's text or a file's name as GPX text: read in the first of
+// UTF-8, CP932 and Windows-1252 it is valid in (see file_text.h), then as
+// put_xml_text writes it; at most longest_track_text bytes of it, cut at a
+// character's start.
 char* put_xml_name(char* out, std::string_view bytes);
 
 }  // namespace gpx

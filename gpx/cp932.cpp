@@ -34,12 +34,26 @@ std::uint16_t double_byte(unsigned lead, unsigned trail) {
   return cp932_double_bytes[lead_index * trails_per_lead + (trail - trail_start)];
 }
 
-// CP932 has no code point beyond U+FFFF, whose UTF-8 takes at most three bytes.
-constexpr std::size_t longest_utf8_of_cp932 = 3;
+}  // namespace
 
-// UTF-8 of a code point below U+10000; false when it does not fit.
+Cp932Character cp932_character(std::string_view text) {
+  if (text.empty()) return {0, 0};
+  const auto byte = static_cast<unsigned char>(text[0]);
+  if (byte < 0x80) return {1, byte};
+  if (!is_lead(byte)) {
+    const std::uint16_t code_point = cp932_single_bytes[byte];
+    return {code_point == 0 ? 0U : 1U, code_point};
+  }
+  if (text.size() < 2) return {0, 0};
+  const std::uint16_t code_point = double_byte(byte, static_cast<unsigned char>(text[1]));
+  return {code_point == 0 ? 0U : 2U, code_point};
+}
+
+// A code point below U+10000 (all of CP932's and Windows-1252's) takes at most three bytes of UTF-8.
+constexpr std::size_t longest_bmp_utf8 = 3;
+
 bool put_utf8(std::uint16_t code_point, std::span<char> utf8, std::size_t& at) {
-  std::array<char, longest_utf8_of_cp932> bytes{};
+  std::array<char, longest_bmp_utf8> bytes{};
   std::size_t length = 0;
   if (code_point < 0x80) {
     bytes[length++] = static_cast<char>(code_point);
@@ -56,23 +70,12 @@ bool put_utf8(std::uint16_t code_point, std::span<char> utf8, std::size_t& at) {
   return true;
 }
 
-}  // namespace
-
 bool cp932_to_utf8(std::string_view bytes, std::span<char> utf8, std::size_t& length) {
   std::size_t at = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
-    std::uint16_t code_point = byte;
-    if (byte >= 0x80) {
-      if (is_lead(byte)) {
-        if (++i == bytes.size()) return false;
-        code_point = double_byte(byte, static_cast<unsigned char>(bytes[i]));
-      } else {
-        code_point = cp932_single_bytes[byte];
-      }
-      if (code_point == 0) return false;
-    }
-    if (!put_utf8(code_point, utf8, at)) return false;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const Cp932Character character = cp932_character(bytes.substr(i));
+    if (character.length == 0 || !put_utf8(character.code_point, utf8, at)) return false;
+    i += character.length;
   }
   length = at;
   return true;

@@ -198,6 +198,8 @@ const std::vector<Row> rows = {
      nullptr,
      nullptr,
      {"PROJ_DATA=/nonexistent", "PROJ_LIB=/nonexistent"}},
+    {"gpxtrack", "pcx5_texts_in_other_character_sets", {"-"}, 0},
+    {"gpxtrack", "text_texts_in_other_character_sets", {"-"}, 0},
 
     {"unitlist", "dms_track_from_logtrack", {}, 0},
     {"unitlist", "mode_d_with_lf_line_ends", {}, 0},
