@@ -30,6 +30,13 @@ constexpr std::size_t record_prefix_length = 3;  // the letter and two blanks
 constexpr std::size_t datum_name_start = 5;      // "M  G " and the name, blank-filled to column 26
 constexpr std::size_t datum_name_end = 26;
 constexpr std::size_t datum_numbers = 6;  // IDX DA DF DX DY DZ
+// GPS Utility's datum header and record, with one blank behind the letter,
+// the record's name and numbers separated by tabs:
+// "M E               WGS 84\t100\t 0.0000000E+00\t 0.0000000E+00\t0\t0\t0".
+// Its fields are PCX5's: the name, an index into the writer's own list of
+// datums where PCX5 has IDX (which no road needs), DA, DF, DX, DY, DZ.
+constexpr std::string_view gps_utility_datum_header = "H R DATUM";
+constexpr std::string_view gps_utility_datum_start = "M E";
 // The fields of T and W records. PCX5 writes a T record's as latitude,
 // longitude, date, time, altitude and a W record's as its name, the same
 // five and a comment; GPS Utility's F record may give another order.
@@ -219,13 +226,40 @@ std::size_t split_words(std::string_view text, std::array<std::string_view, coun
   return found;
 }
 
+// The tab-separated fields of a text, without the blanks around them, as many as fit.
+template <std::size_t count>
+std::size_t split_tabbed(std::string_view text, std::array<std::string_view, count>& fields) {
+  std::size_t found = 0;
+  while (found < count) {
+    const std::size_t tab = text.find('\t');
+    fields[found++] = track::without_blanks(text.substr(0, tab));
+    if (tab == std::string_view::npos) break;
+    text.remove_prefix(tab + 1);
+  }
+  return found;
+}
+
+bool is_gps_utility_datum(std::string_view line) {
+  return line.starts_with(gps_utility_datum_start) && line.size() > gps_utility_datum_start.size() &&
+         (line[gps_utility_datum_start.size()] == ' ' || line[gps_utility_datum_start.size()] == '\t');
+}
+
 void read_datum_record(Reading& reading, std::string_view line) {
   if (may_have_been_cut(line)) fail_closed(reading, too_long_message("datum record", reading.line_number));
-  const std::string_view name = track::without_blanks(
-      line.substr(std::min(line.size(), datum_name_start),
-                  datum_name_end - std::min(datum_name_end, std::min(line.size(), datum_name_start))));
+  std::string_view name;
   std::array<std::string_view, datum_numbers> words{};
-  const std::size_t count = split_words(line.substr(std::min(line.size(), datum_name_end)), words);
+  std::size_t count = 0;
+  if (is_gps_utility_datum(line)) {
+    const std::string_view rest = line.substr(gps_utility_datum_start.size());
+    const std::size_t tab = rest.find('\t');
+    name = track::without_blanks(rest.substr(0, tab));
+    if (tab != std::string_view::npos) count = split_tabbed(rest.substr(tab + 1), words);
+  } else {
+    name = track::without_blanks(
+        line.substr(std::min(line.size(), datum_name_start),
+                    datum_name_end - std::min(datum_name_end, std::min(line.size(), datum_name_start))));
+    count = split_words(line.substr(std::min(line.size(), datum_name_end)), words);
+  }
   const std::span<const std::string_view> parameters(words.data() + 1, count > 1 ? count - 1 : 0);
   datum::DatumChoice datum;
   if (!datum::choose_datum(name, parameters, 1, datum)) {
@@ -492,14 +526,10 @@ bool is_tabbed(std::string_view line) { return line.size() > 1 && line[1] == '\t
 
 // GPS Utility's records: tab-separated fields in the layout's order.
 RecordValues tabbed_values(std::string_view line, const Layout& layout) {
+  std::array<std::string_view, most_fields> fields{};
+  const std::size_t count = split_tabbed(line.substr(2), fields);
   RecordValues values;
-  std::string_view rest = line.substr(2);
-  for (std::size_t i = 0; i < layout.size(); ++i) {
-    const std::size_t tab = rest.find('\t');
-    values.of[static_cast<std::size_t>(layout[i])] = track::without_blanks(rest.substr(0, tab));
-    if (tab == std::string_view::npos) break;
-    rest.remove_prefix(tab + 1);
-  }
+  for (std::size_t i = 0; i < count; ++i) values.of[static_cast<std::size_t>(layout[i])] = fields[i];
   values.of[static_cast<std::size_t>(Field::other)] = {};
   return values;
 }
@@ -974,6 +1004,7 @@ void read_pass(Reading& reading, Pass pass, std::string_view first_line, bool re
 
 bool is_pcx5_record(std::string_view line) {
   if (line.size() < 2) return false;
+  if (line.starts_with(gps_utility_datum_header) || is_gps_utility_datum(line)) return true;
   // GPS Utility writes "S Timezone=..." with one blank, and tab-separated records.
   const bool separated = line[1] == '\t' || (line[1] == ' ' && line.size() > 2 && line[2] == ' ');
   switch (line[0]) {

@@ -200,6 +200,9 @@ const std::vector<Row> rows = {
      {"PROJ_DATA=/nonexistent", "PROJ_LIB=/nonexistent"}},
     {"gpxtrack", "pcx5_texts_in_other_character_sets", {"-"}, 0},
     {"gpxtrack", "text_texts_in_other_character_sets", {"-"}, 0},
+    {"gpxtrack", "gps_utility_datum_record_wgs84", {GOLDEN_DIR "/gpxtrack/gps_utility_datum_record_wgs84.pcx"}, 0},
+    {"gpxtrack", "gps_utility_datum_record_tokyo", {"-"}, 0},
+    {"gpxtrack", "gps_utility_datum_record_own_numbers", {"-"}, 0},
 
     {"unitlist", "dms_track_from_logtrack", {}, 0},
     {"unitlist", "mode_d_with_lf_line_ends", {}, 0},
