@@ -197,6 +197,7 @@ void DocumentPipeline::format(Batch& batch) {
                                      document_.track_described},
                           document_.writer);
       document_.track_open = true;
+      ++document_.tracks_written;
     }
     writer_.put_points(text,
                        PointRun{batch.latitudes.data(), batch.longitudes.data(), batch.latitude_units.data(),

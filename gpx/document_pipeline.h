@@ -270,6 +270,11 @@ class DocumentPipeline {
   // points are known.
   void write_waiting();
 
+  // The tracks the document holds, once what was added is written out: a
+  // track is written with its first point, so a track named whose points
+  // were all dropped or skipped is none.
+  std::uint64_t tracks_written() const { return document_.tracks_written; }
+
  private:
   // What the document has opened so far and the track the next point opens,
   // touched only in the formatting stage.
@@ -291,6 +296,7 @@ class DocumentPipeline {
     std::array<char, xml_text_capacity> point_comment{};
     std::size_t point_comment_length = 0;
     WriterState writer{};
+    std::uint64_t tracks_written = 0;
   };
 
   Batch& filling() { return *ring_[filling_]; }

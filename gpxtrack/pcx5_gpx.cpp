@@ -168,6 +168,7 @@ struct Reading {
   Section reached = Section::none;  // in a single pass, the furthest part written
   StampMemo months{};
   bool route_open = false;
+  // The file's tracks so far, which number the unnamed ones' names.
   std::uint64_t tracks = 0;
   bool track_named = false;
   bool segment_pending = false;
@@ -512,6 +513,9 @@ void read_track_name(Reading& reading, std::string_view line) {
   const std::string_view name = track::without_blanks(line.substr(track_name_header.size()));
   reading.next_name_length = std::min(name.size(), reading.next_name.size());
   std::copy_n(name.begin(), reading.next_name_length, reading.next_name.begin());
+  // Right behind a header, before the header's points, it names the
+  // header's track, which its first point then starts: one track, counted once.
+  if (reading.track_named && reading.segment_pending) --reading.tracks;
   // Points behind it belong to the track it names, header or no header.
   reading.track_named = false;
 }
@@ -1070,8 +1074,8 @@ void convert_pcx5(const TextConversion& conversion, std::string_view first_line)
   }
   pipeline.end_document();
   TextMessage summary;
-  summary << InputText{conversion.track_name} << ": " << reading.lines.points << " track points in " << reading.tracks
-          << " tracks";
+  summary << InputText{conversion.track_name} << ": " << reading.lines.points << " track points in "
+          << pipeline.tracks_written() << " tracks";
   if (reading.waypoints > 0) summary << ", " << reading.waypoints << " waypoints";
   if (reading.routes > 0) summary << ", " << reading.routes << " routes";
   if (reading.lines.skipped > 0) summary << ", " << reading.lines.skipped << " lines skipped";

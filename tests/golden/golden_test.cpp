@@ -203,6 +203,8 @@ const std::vector<Row> rows = {
     {"gpxtrack", "gps_utility_datum_record_wgs84", {GOLDEN_DIR "/gpxtrack/gps_utility_datum_record_wgs84.pcx"}, 0},
     {"gpxtrack", "gps_utility_datum_record_tokyo", {"-"}, 0},
     {"gpxtrack", "gps_utility_datum_record_own_numbers", {"-"}, 0},
+    {"gpxtrack", "pcx5_track_name_behind_its_header", {"-"}, 0},
+    {"gpxtrack", "pcx5_tracks_of_skipped_records_only", {"-"}, 0},
 
     {"unitlist", "dms_track_from_logtrack", {}, 0},
     {"unitlist", "mode_d_with_lf_line_ends", {}, 0},
