@@ -111,7 +111,7 @@ TEST(FileText, Windows1252EqualsIconv) {
     char* out_at = reinterpret_cast<char*>(out.data());
     std::size_t out_left = out.size();
     const bool converted = iconv(converter, &in, &in_left, &out_at, &out_left) != static_cast<std::size_t>(-1);
-    const unsigned expected = converted ? out[0] | out[1] << 8 : 0xFFFD;
+    const unsigned expected = converted ? out[0] | unsigned{out[1]} << 8 : 0xFFFDU;
     EXPECT_EQ(gpx::windows_1252_code_point(static_cast<unsigned char>(byte)), expected) << "byte " << byte;
   }
   iconv_close(converter);
