@@ -58,8 +58,9 @@ long read_when_ready(int fd, char* buffer, std::size_t size) {
   }
 }
 
-void TextOutput::attach_fd(int fd, bool flush_each_put, TextOutput* failure_report) {
+void TextOutput::attach_fd(int fd, bool flush_each_put, TextOutput* failure_report, ClosedPipe closed_pipe) {
   fd_ = fd;
+  closed_pipe_means_ = closed_pipe;
   sink_ = nullptr;
   write_first_ = nullptr;
   flush_each_put_ = flush_each_put;
@@ -81,6 +82,7 @@ void TextOutput::attach_sink(Sink write, void* context) {
   write_first_ = nullptr;
   flush_each_put_ = false;
   failure_report_ = nullptr;
+  closed_pipe_means_ = ClosedPipe::failure;
   length_ = 0;
   failed_ = false;
   closed_pipe_ = false;
@@ -175,7 +177,7 @@ void TextOutput::write_out(std::string_view bytes) {
     sink_(sink_context_, bytes);
   } else if (!write_all(fd_, bytes.data(), bytes.size())) {
     failed_ = true;
-    closed_pipe_ = errno == EPIPE;
+    closed_pipe_ = errno == EPIPE && closed_pipe_means_ == ClosedPipe::ends_the_run;
   }
 }
 
@@ -287,9 +289,9 @@ std::optional<std::string_view> LineInput::next_line_across() {
 
 std::unique_ptr<Streams> make_streams() { return std::make_unique<Streams>(); }
 
-void attach_standard_streams(Streams& streams) {
+void attach_standard_streams(Streams& streams, ClosedPipe closed_pipe) {
   streams.in.attach_fd(STDIN_FILENO, streams.err);
-  streams.out.attach_fd(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1, &streams.err);
+  streams.out.attach_fd(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1, &streams.err, closed_pipe);
   // A terminal shows each message at once. Elsewhere messages wait in the
   // buffer, a write per line being most of the time of a file of many
   // blocks, and go out before any output written after them.
@@ -349,11 +351,27 @@ int run_program(ContextCore core, const void* context, Streams& streams, int arg
   return finish_output(streams, status);
 }
 
+namespace {
+
+// Whether SIGPIPE, as the caller handed it over, would end the process: at
+// its default disposition and not blocked. A caller that ignores it (a
+// daemon, a supervisor, Python's subprocess without restore_signals) wants a
+// closed pipe told as a failed write, as filters then tell it.
+bool closed_pipe_signal_ends_process() {
+  struct sigaction on_entry {};
+  sigset_t blocked;
+  if (::sigaction(SIGPIPE, nullptr, &on_entry) != 0 || ::sigprocmask(SIG_BLOCK, nullptr, &blocked) != 0) return false;
+  return on_entry.sa_handler == SIG_DFL && ::sigismember(&blocked, SIGPIPE) == 0;
+}
+
+}  // namespace
+
 int run_on_standard_streams(ProgramCore core, int argc, char** argv) {
-  // A closed output pipe shows as a failed write, so that the messages so far
-  // are written before the run ends; it then ends as a filter on a closed
-  // pipe ends, by SIGPIPE.
-  ::signal(SIGPIPE, SIG_IGN);
+  // Where the signal would end the run, a closed output pipe shows as a
+  // failed write instead until the messages so far are written; the run then
+  // ends as a filter on a closed pipe ends, by SIGPIPE.
+  const ClosedPipe closed_pipe = closed_pipe_signal_ends_process() ? ClosedPipe::ends_the_run : ClosedPipe::failure;
+  if (closed_pipe == ClosedPipe::ends_the_run) ::signal(SIGPIPE, SIG_IGN);
   std::unique_ptr<Streams> streams;
   try {
     streams = make_streams();
@@ -364,7 +382,7 @@ int run_on_standard_streams(ProgramCore core, int argc, char** argv) {
     err.flush();
     return 1;
   }
-  attach_standard_streams(*streams);
+  attach_standard_streams(*streams, closed_pipe);
   const int status = run_program(core, *streams, argc, argv);
   if (streams->out.closed_pipe_) {
     ::signal(SIGPIPE, SIG_DFL);

@@ -24,6 +24,12 @@ struct RunEnd {
 
 struct Streams;
 
+// What a write into a pipe whose reader went away (| head) means to a run.
+enum class ClosedPipe {
+  failure,       // a lost write like any other: reported, and the run ends with status 1
+  ends_the_run,  // the run ends with no message of its own, the messages so far written whole
+};
+
 // More than any program's line_space asks for: a line of two coordinates
 // of any size and their helpers' spill room.
 inline constexpr std::size_t longest_line_reservation = 1024;
@@ -33,7 +39,7 @@ class TextOutput {
   // flush_each_put: a terminal or standard error sees every line at once.
   // A lost write is reported on failure_report, which ends the run there;
   // nullptr: only failed() and flush() tell.
-  void attach_fd(int fd, bool flush_each_put, TextOutput* failure_report);
+  void attach_fd(int fd, bool flush_each_put, TextOutput* failure_report, ClosedPipe closed_pipe = ClosedPipe::failure);
   void attach_capture(std::string* sink);
   // Every write goes to write(context, bytes) instead, as the page hands its
   // output on piece by piece.
@@ -97,7 +103,8 @@ class TextOutput {
   TextOutput* failure_report_ = nullptr;
   bool flush_each_put_ = false;
   bool failed_ = false;
-  bool closed_pipe_ = false;  // the failed write met a pipe whose reader went
+  ClosedPipe closed_pipe_means_ = ClosedPipe::failure;
+  bool closed_pipe_ = false;  // the failed write met a pipe whose reader went, and that ends the run
 
   friend int finish_output(Streams& streams, int status);
   friend int run_on_standard_streams(int (*core)(Streams&, int, char**), int argc, char** argv);
@@ -202,8 +209,9 @@ struct Streams {
 
 std::unique_ptr<Streams> make_streams();
 
-// Binds the three streams to file descriptors 0, 1 and 2.
-void attach_standard_streams(Streams& streams);
+// Binds the three streams to file descriptors 0, 1 and 2; closed_pipe says
+// what a closed pipe on standard output means.
+void attach_standard_streams(Streams& streams, ClosedPipe closed_pipe = ClosedPipe::failure);
 
 // The next line of the input that starts with the prefix; the input ending
 // first writes "*Error - Unexpected EOF." to `messages` and ends the run.
@@ -226,6 +234,8 @@ using ContextCore = int (*)(const void* context, Streams& streams, int argc, cha
 int run_program(ContextCore core, const void* context, Streams& streams, int argc, char** argv);
 
 // A program's whole run on file descriptors 0, 1 and 2, as its main runs it.
+// A closed output pipe ends it by SIGPIPE where the caller left that signal
+// at its default, and is reported as a failed write where it ignores or blocks it.
 int run_on_standard_streams(ProgramCore core, int argc, char** argv);
 
 struct CapturedRun {

@@ -571,8 +571,8 @@ try {
   check(gap.span > 180000, `the sample's longest gap within a day is ${gap.span} ms`);
   const moving = fixSegments.find((segment) => segment.length > 20);
   const inside = moving[10];
-  const makePhoto = (name, dateTime, extra = []) => {
-    const file = path.join(photoDir, name);
+  const makePhoto = (name, dateTime, extra = [], folder = photoDir) => {
+    const file = path.join(folder, name);
     spawnSync('/usr/bin/convert', ['-size', '16x16', 'xc:gray', file]);
     spawnSync('exiftool', ['-q', '-overwrite_original', `-DateTimeOriginal=${dateTime}`, ...extra, file]);
     return file;
@@ -707,6 +707,67 @@ try {
   // The background's choice is remembered for the next pages: back as it was.
   await photoPage.$eval('#map-background', (box) => { if (!box.checked) box.click(); });
   await photoPage.close();
+
+  // The README's ExifTool command, as the README gives it (with this build's gpxtrack), on photos from a camera
+  // as slow as its -geosync says: two with sub-seconds and two with their own zone, one of each with both, all inside
+  // segments; one near a fix in a gap, one far into a gap, one before the first fix. The page, with the same clock
+  // offset and its default zone, places each where the command puts the copy, and leaves untagged what it leaves.
+  const readme = fs.readFileSync(path.join(webDir, '..', 'README.md'), 'utf8');
+  const readmeCommand = /^ {4}gpxtrack drive\.nyp > drive\.gpx\n {4}exiftool -geotag (?:.*\\\n)*.*$/m.exec(readme)?.[0];
+  check(readmeCommand, 'the README gives no "gpxtrack drive.nyp > drive.gpx" and ExifTool command');
+  const readmeSlowness = Number(/-geosync=([+-]?\d+)\s/.exec(readmeCommand ?? '')?.[1]);
+  check(readmeSlowness > 0, `the README's command names no camera slowness: ${readmeCommand}`);
+  const readmeDir = path.join(outDir, 'readme_geotag');
+  fs.rmSync(readmeDir, { recursive: true, force: true });
+  fs.mkdirSync(path.join(readmeDir, 'photos'), { recursive: true });
+  fs.copyFileSync(sample, path.join(readmeDir, 'drive.nyp'));
+  // Camera times: the true time less the slowness, written in the photo's zone, whole seconds in DateTimeOriginal.
+  const cameraText = (ms, zoneMinutes) => new Date(ms + zoneMinutes * 60000).toISOString().replace('T', ' ')
+    .replace(/-/g, ':').slice(0, 19);
+  const readmePhotos = [
+    { name: 'sub_seconds.jpg', time: moving[10].ms + 750, sub: '75' },
+    { name: 'own_zone.jpg', time: moving[12].ms, zone: '+02:00', zoneMinutes: 120 },
+    { name: 'own_zone_sub_seconds.jpg', time: moving[14].ms + 250, sub: '25', zone: '-05:00', zoneMinutes: -300 },
+    { name: 'sub_seconds_again.jpg', time: moving[16].ms + 400, sub: '4' },
+    { name: 'near_gap.jpg', time: gap.last.ms + 30000 },
+    { name: 'in_gap.jpg', time: gap.last.ms + gap.span / 2, untagged: true },
+    { name: 'early.jpg', time: fixes[0].ms - 600000, untagged: true },
+  ];
+  for (const photo of readmePhotos) {
+    const camera = photo.time - readmeSlowness * 1000;
+    const whole = camera - (camera % 1000);
+    photo.file = makePhoto(photo.name, cameraText(whole, photo.zoneMinutes ?? 9 * 60),
+      [...(photo.sub ? [`-SubSecTimeOriginal=${photo.sub}`] : []), ...(photo.zone ? [`-OffsetTimeOriginal=${photo.zone}`] : [])],
+      path.join(readmeDir, 'photos'));
+  }
+  const gpxtrackDir = path.dirname(gpxtrackPath);
+  const readmeRun = spawnSync('bash', ['-e', '-c', readmeCommand ?? 'false'], { cwd: readmeDir,
+    env: { ...process.env, PATH: `${gpxtrackDir}:${process.env.PATH}` } });
+  check(readmeRun.status === 0, `the README's command: ${readmeRun.stderr}`);
+  const readmePage = await browser.newPage();
+  readmePage.on('pageerror', (error) => check(false, `script error in the page: ${error.message}`));
+  await readmePage.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
+  await (await readmePage.$('#file-input')).uploadFile(sample);
+  await readmePage.waitForFunction(() => window.trackPage.settled(1), { timeout: 120000 });
+  await readmePage.$eval('#camera-offset', (input, offset) => {
+    input.value = String(offset);
+    input.dispatchEvent(new Event('change'));
+  }, -readmeSlowness);
+  await (await readmePage.$('#photo-input')).uploadFile(...readmePhotos.map((photo) => photo.file));
+  await readmePage.waitForFunction((count) => window.trackPage.photos().length === count &&
+    window.trackPage.photos().every((photo) => photo.place || photo.error), { timeout: 60000 }, readmePhotos.length);
+  const readmeShown = await readmePage.evaluate(() => window.trackPage.photos());
+  for (const photo of readmePhotos) {
+    const got = readmeShown.find((shown) => shown.name === photo.name)?.place;
+    const copy = path.join(readmeDir, 'tagged', photo.name);
+    const [read] = fs.existsSync(copy)
+      ? JSON.parse(spawnSync('exiftool', ['-j', '-n', '-GPSLatitude', '-GPSLongitude', copy]).stdout) : [{}];
+    const same = photo.untagged ? got?.reason && read.GPSLatitude === undefined
+      : got && !got.reason && Math.abs(got.latitude - read.GPSLatitude) <= 1e-7 &&
+        Math.abs(got.longitude - read.GPSLongitude) <= 1e-7;
+    check(same, `${photo.name} by the README's command: the page ${JSON.stringify(got)}, exiftool ${JSON.stringify(read)}`);
+  }
+  await readmePage.close();
 
   // Accessibility: axe-core on the page with its results.
   await page.addScriptTag({ path: path.join(webDir, 'node_modules', 'axe-core', 'axe.min.js') });
