@@ -1,0 +1,46 @@
+// The one rule for a lone wild point of a track: a fix that no car could have
+// reached from the point before it nor left for the point after it, while
+// those two agree with each other (a spike in place or in time). A real jump,
+// after which the track goes on from the new place or time, is no spike.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace track {
+
+struct TimedPlace {
+  double latitude;       // degrees
+  double longitude;      // degrees
+  std::int64_t seconds;  // from any one origin
+};
+
+// No car, and no train a navigation unit rides on, reaches 1000 km/h; at a
+// fix every 1-3 s a receiver's error of up to 100 m or so between two fixes
+// still reads below it, added to any real speed, so only a wrong fix exceeds it.
+inline constexpr double wild_speed_km_per_hour = 1000.0;
+inline constexpr double wild_speed_metres_per_second = wild_speed_km_per_hour * 1000.0 / 3600.0;
+// A step forward of more than an hour between neighbours is a stop or a wrong
+// clock; stops inside a track rarely last longer, and a spike needs its
+// neighbours within this of each other, so the span need only exceed a stop.
+inline constexpr std::int64_t longest_step_seconds = 3600;
+// Times are whole seconds: two fixes stamped alike may lie up to a second apart.
+inline constexpr std::int64_t shortest_step_seconds = 1;
+// The mean radius of the Earth (IUGG): the distance is the equirectangular
+// one on that sphere, within a fraction of a percent of the geodesic over a
+// few hundred kilometres, which the limit's distance from real speeds allows.
+inline constexpr double earth_radius_metres = 6371008.8;
+
+// Whether a car could have gone from `from` to `to`: time does not go back,
+// goes forward by no more than longest_step_seconds, and the speed is below
+// wild_speed_metres_per_second (equal times counted as shortest_step_seconds apart).
+bool plausible_step(const TimedPlace& from, const TimedPlace& to);
+
+// Whether `point` is a lone wild point between its neighbours: implausible
+// from `before` and to `after`, while `before` to `after` is plausible. With
+// a neighbour missing (the first or last point, or one that is no witness)
+// nothing tells a spike from a jump, and the point is kept.
+bool lone_wild_point(const std::optional<TimedPlace>& before, const TimedPlace& point,
+                     const std::optional<TimedPlace>& after);
+
+}  // namespace track
