@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "wild_point.h"
 
 namespace drive_log {
 
@@ -94,6 +97,12 @@ struct Judgement {
 // converter's order. An accepted record becomes the last written point; a
 // rejected one makes the next written point start a segment.
 Judgement judge_record(BlockState& block, const DriveRecord& record);
+
+// The record's place in degrees and its time as a neighbour for the
+// wild-point rule, where the record tests' windows hold it (not before 1980,
+// latitude 20-48, longitude 120-150); none outside them, for a record they
+// refuse on its own (a zeroed one, say) can vouch for no other.
+std::optional<track::TimedPlace> witness_place(const DriveRecord& record);
 
 struct DmsAngle {
   std::uint32_t degrees;
