@@ -207,6 +207,7 @@ const std::vector<Row> rows = {
     {"gpxtrack", "place_spikes_dropped_but_a_last_record", {"place_spikes.log"}, 0},
     {"gpxtrack", "geojson_place_spikes_dropped", {"--format=geojson", "place_spikes.log"}, 0},
     {"gpxtrack", "real_jumps_start_segments", {"real_jumps.log"}, 0},
+    {"gpxtrack", "record_looked_past_at_the_cut_is_written", {"spike_before_the_cut.log"}, 1},
 
     {"unitlist", "dms_track_from_logtrack", {}, 0},
     {"unitlist", "mode_d_with_lf_line_ends", {}, 0},
