@@ -4,7 +4,10 @@
 // after which the track goes on from the new place or time, is no spike.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <optional>
 
 namespace track {
@@ -31,10 +34,32 @@ inline constexpr std::int64_t shortest_step_seconds = 1;
 // few hundred kilometres, which the limit's distance from real speeds allows.
 inline constexpr double earth_radius_metres = 6371008.8;
 
+namespace detail {
+inline constexpr double radians_per_degree = std::numbers::pi / 180.0;
+inline constexpr double degrees_around = 360.0;
+// How far the limit reaches in a second, in degrees of a great circle: the
+// step is measured in degrees, so that the usual one takes no division.
+inline constexpr double reach_degrees_per_second =
+    wild_speed_metres_per_second / earth_radius_metres / radians_per_degree;
+// The step measured along its parallel, for one whose degrees east reach too far.
+bool within_reach_on_parallel(double north, double east, double mean_latitude, double reach);
+}  // namespace detail
+
 // Whether a car could have gone from `from` to `to`: time does not go back,
 // goes forward by no more than longest_step_seconds, and the speed is below
 // wild_speed_metres_per_second (equal times counted as shortest_step_seconds apart).
-bool plausible_step(const TimedPlace& from, const TimedPlace& to);
+// Inline, for the drive-log walk asks it of every record.
+inline bool plausible_step(const TimedPlace& from, const TimedPlace& to) {
+  const std::int64_t elapsed = to.seconds - from.seconds;
+  if (elapsed < 0 || elapsed > longest_step_seconds) return false;
+  const double reach = detail::reach_degrees_per_second * static_cast<double>(std::max(elapsed, shortest_step_seconds));
+  const double north = to.latitude - from.latitude;
+  double east = std::fabs(to.longitude - from.longitude);
+  east = std::min(east, detail::degrees_around - east);  // the short way round
+  // The east step before its cosine is the longer: within reach so, within reach.
+  if (north * north + east * east <= reach * reach) return true;
+  return detail::within_reach_on_parallel(north, east, (to.latitude + from.latitude) / 2.0, reach);
+}
 
 // Whether `point` is a lone wild point between its neighbours: implausible
 // from `before` and to `after`, while `before` to `after` is plausible. With

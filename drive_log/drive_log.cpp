@@ -44,14 +44,4 @@ Judgement judge_record(BlockState& block, const DriveRecord& record) {
   return judgement;
 }
 
-std::optional<track::TimedPlace> witness_place(const DriveRecord& record) {
-  const std::uint32_t shifted = record.time + static_cast<std::uint32_t>(track::jst_offset_seconds);
-  if (shifted < time_floor || record.latitude < latitude_min || record.latitude > latitude_max ||
-      record.longitude < longitude_min || record.longitude > longitude_max) {
-    return std::nullopt;
-  }
-  return track::TimedPlace{static_cast<double>(record.latitude) / binary_units_per_degree,
-                           static_cast<double>(record.longitude) / binary_units_per_degree, record.time};
-}
-
 }  // namespace drive_log

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "jst_shift.h"
 #include "wild_point.h"
 
 namespace drive_log {
@@ -102,7 +103,16 @@ Judgement judge_record(BlockState& block, const DriveRecord& record);
 // wild-point rule, where the record tests' windows hold it (not before 1980,
 // latitude 20-48, longitude 120-150); none outside them, for a record they
 // refuse on its own (a zeroed one, say) can vouch for no other.
-std::optional<track::TimedPlace> witness_place(const DriveRecord& record);
+inline std::optional<track::TimedPlace> witness_place(const DriveRecord& record) {
+  const std::uint32_t shifted = record.time + static_cast<std::uint32_t>(track::jst_offset_seconds);
+  if (shifted < time_floor || record.latitude < latitude_min || record.latitude > latitude_max ||
+      record.longitude < longitude_min || record.longitude > longitude_max) {
+    return std::nullopt;
+  }
+  // A product, not the quotient the documents write: the rule needs no last bit, and the walk pays for every record.
+  constexpr double degrees_per_unit = 1.0 / binary_units_per_degree;
+  return track::TimedPlace{record.latitude * degrees_per_unit, record.longitude * degrees_per_unit, record.time};
+}
 
 struct DmsAngle {
   std::uint32_t degrees;

@@ -155,7 +155,9 @@ void convert_block(Walk& walk, std::int64_t block_offset) {
   BlockState block;
   std::array<unsigned char, record_size> bytes{};
   // The last record not dropped as wild, where it is a witness: the next one's neighbour before.
-  std::optional<track::TimedPlace> before;
+  // Not an optional: copied whole on every record, one stalls the loads of its fields behind it.
+  track::TimedPlace before{};
+  bool has_before = false;
   std::optional<DriveRecord> ahead;  // read to judge the one before it, and tested next
   // 64 bits, so a count of 2^32 - 1 cannot wrap the index.
   for (std::uint64_t index = 1; index <= header.record_count; ++index) {
@@ -170,20 +172,22 @@ void convert_block(Walk& walk, std::int64_t block_offset) {
     const std::optional<track::TimedPlace> place =
         walk.wild == WildRecords::dropped ? witness_place(record) : std::nullopt;
     // Only a record implausible from its neighbour before may be wild: then the one behind it decides.
-    if (place && before && index < header.record_count && !track::plausible_step(*before, *place)) {
-      if (!walk.file.read(bytes.data(), bytes.size())) {
-        test_record(walk, block, record, index);
-        fail_walk(walk, read_failure_message);
-      }
-      ahead = decode_record(bytes.data());
-      if (track::lone_wild_point(before, *place, witness_place(*ahead))) {
-        write_warning(walk, wild_warning, index, wild_warning_end);
-        block.pending = true;  // as after a refused record, the next written point starts a segment
-        continue;
+    bool cut_short = false;  // the one behind is not there: this one is tested, then the walk fails
+    if (place && has_before && index < header.record_count && !track::plausible_step(before, *place)) {
+      cut_short = !walk.file.read(bytes.data(), bytes.size());
+      if (!cut_short) {
+        ahead = decode_record(bytes.data());
+        if (track::lone_wild_point(before, *place, witness_place(*ahead))) {
+          write_warning(walk, wild_warning, index, wild_warning_end);
+          block.pending = true;  // as after a refused record, the next written point starts a segment
+          continue;
+        }
       }
     }
-    before = place;
+    has_before = place.has_value();
+    if (has_before) before = *place;
     test_record(walk, block, record, index);
+    if (cut_short) fail_walk(walk, read_failure_message);
   }
   walk.sink.block_end(walk.sink.context);
 }
