@@ -23,15 +23,16 @@ struct TimedPlace {
 // still reads below it, added to any real speed, so only a wrong fix exceeds it.
 inline constexpr double wild_speed_km_per_hour = 1000.0;
 inline constexpr double wild_speed_metres_per_second = wild_speed_km_per_hour * 1000.0 / 3600.0;
-// A step forward of more than an hour between neighbours is a stop or a wrong
-// clock; stops inside a track rarely last longer, and a spike needs its
-// neighbours within this of each other, so the span need only exceed a stop.
+// A step more than an hour forward is implausible: a real stop of any length
+// is followed by ordinary steps, so it is never dropped (a spike needs both
+// its steps implausible), while one record's clock gone wrong by more is; the
+// span only has to let a spike's two neighbours, across a stop, agree.
 inline constexpr std::int64_t longest_step_seconds = 3600;
 // Times are whole seconds: two fixes stamped alike may lie up to a second apart.
 inline constexpr std::int64_t shortest_step_seconds = 1;
 // The mean radius of the Earth (IUGG): the distance is the equirectangular
-// one on that sphere, within a fraction of a percent of the geodesic over a
-// few hundred kilometres, which the limit's distance from real speeds allows.
+// one on that sphere, within about a percent of the geodesic over a few
+// hundred kilometres, which the limit's distance from real speeds allows.
 inline constexpr double earth_radius_metres = 6371008.8;
 
 namespace detail {
