@@ -6,7 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "jst_shift.h"
+#include "wild_point.h"
 
 namespace drive_log {
 
@@ -94,6 +98,21 @@ struct Judgement {
 // converter's order. An accepted record becomes the last written point; a
 // rejected one makes the next written point start a segment.
 Judgement judge_record(BlockState& block, const DriveRecord& record);
+
+// The record's place in degrees and its time as a neighbour for the
+// wild-point rule, where the record tests' windows hold it (not before 1980,
+// latitude 20-48, longitude 120-150); none outside them, for a record they
+// refuse on its own (a zeroed one, say) can vouch for no other.
+inline std::optional<track::TimedPlace> witness_place(const DriveRecord& record) {
+  const std::uint32_t shifted = record.time + static_cast<std::uint32_t>(track::jst_offset_seconds);
+  if (shifted < time_floor || record.latitude < latitude_min || record.latitude > latitude_max ||
+      record.longitude < longitude_min || record.longitude > longitude_max) {
+    return std::nullopt;
+  }
+  // A product, not the quotient the documents write: the rule needs no last bit, and the walk pays for every record.
+  constexpr double degrees_per_unit = 1.0 / binary_units_per_degree;
+  return track::TimedPlace{record.latitude * degrees_per_unit, record.longitude * degrees_per_unit, record.time};
+}
 
 struct DmsAngle {
   std::uint32_t degrees;

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "fixed_writing.h"
+#include "wild_point.h"
 
 namespace drive_log {
 
@@ -20,6 +22,10 @@ constexpr std::string_view seek_failure_message = "\nError - can't seek.\n\n";
 constexpr std::string_view time_warning = "Warnning - illegual time value skipped. (record ";
 constexpr std::string_view latitude_warning = "Warnning - illegual Lat value skipped. (record ";
 constexpr std::string_view longitude_warning = "Warnning - illegual Lon value skipped.(record ";
+constexpr std::string_view old_warning_end = ")";
+// gpxtrack's alone, worded as its warnings about text files are.
+constexpr std::string_view wild_warning = "Warning - record ";
+constexpr std::string_view wild_warning_end = " skipped: far from both its neighbours.";
 constexpr std::string_view cannot_open_start = "\n*Error - can't open NYP file -- '";
 constexpr std::string_view unknown_format_start = "\n*Error - Unknown format file -- '";
 constexpr std::string_view file_message_end = "' !\n";
@@ -27,7 +33,9 @@ constexpr std::string_view file_message_end = "' !\n";
 // Digits of the largest 64-bit count, as in a record number or a record count.
 constexpr std::size_t count_digits = std::numeric_limits<std::uint64_t>::digits10 + 1;
 constexpr std::size_t warning_capacity =
-    std::max({time_warning.size(), latitude_warning.size(), longitude_warning.size()}) + count_digits + 1;  // ')'
+    std::max({time_warning.size() + old_warning_end.size(), latitude_warning.size() + old_warning_end.size(),
+              longitude_warning.size() + old_warning_end.size(), wild_warning.size() + wild_warning_end.size()}) +
+    count_digits;
 
 constexpr std::string_view summary_middle = " records) on ";
 // "%s(%ld records) on %s\n" of the two texts and the count
@@ -42,6 +50,7 @@ struct Walk {
   std::string_view name;
   const Sink& sink;
   const WalkStreams& streams;
+  WildRecords wild;
   BlockText first_text{};
   BlockText second_text{};
 };
@@ -90,11 +99,12 @@ void put_upper_case(track::TextOutput& stream, std::string_view name) {
   }
 }
 
-void write_warning(const Walk& walk, std::string_view text, std::uint64_t record_index) {
+void write_warning(const Walk& walk, std::string_view text, std::uint64_t record_index,
+                   std::string_view end = old_warning_end) {
   std::array<char, warning_capacity> line{};
   char* out = track::put_text(line.data(), text);
   out = track::put_unsigned(out, record_index);
-  *out++ = ')';
+  out = track::put_text(out, end);
   walk.streams.report.put_line({line.data(), static_cast<std::size_t>(out - line.data())});
 }
 
@@ -107,6 +117,25 @@ void write_summary(const Walk& walk, const BlockHeader& header) {
   out = track::put_text(out, header.second_text);
   *out++ = '\n';
   walk.streams.report.put_text({line.data(), static_cast<std::size_t>(out - line.data())});
+}
+
+// The record tests, and what follows from their verdict.
+void test_record(const Walk& walk, BlockState& block, const DriveRecord& record, std::uint64_t index) {
+  const Judgement judgement = judge_record(block, record);
+  switch (judgement.verdict) {
+    case Verdict::accepted:
+      walk.sink.point(walk.sink.context, record, judgement);
+      break;
+    case Verdict::bad_time:
+      write_warning(walk, time_warning, index);
+      break;
+    case Verdict::bad_latitude:
+      write_warning(walk, latitude_warning, index);
+      break;
+    case Verdict::bad_longitude:
+      write_warning(walk, longitude_warning, index);
+      break;
+  }
 }
 
 void convert_block(Walk& walk, std::int64_t block_offset) {
@@ -125,25 +154,40 @@ void convert_block(Walk& walk, std::int64_t block_offset) {
 
   BlockState block;
   std::array<unsigned char, record_size> bytes{};
+  // The last record not dropped as wild, where it is a witness: the next one's neighbour before.
+  // Not an optional: copied whole on every record, one stalls the loads of its fields behind it.
+  track::TimedPlace before{};
+  bool has_before = false;
+  std::optional<DriveRecord> ahead;  // read to judge the one before it, and tested next
   // 64 bits, so a count of 2^32 - 1 cannot wrap the index.
   for (std::uint64_t index = 1; index <= header.record_count; ++index) {
-    read_or_fail(walk, bytes.data(), bytes.size());
-    const DriveRecord record = decode_record(bytes.data());
-    const Judgement judgement = judge_record(block, record);
-    switch (judgement.verdict) {
-      case Verdict::accepted:
-        walk.sink.point(walk.sink.context, record, judgement);
-        break;
-      case Verdict::bad_time:
-        write_warning(walk, time_warning, index);
-        break;
-      case Verdict::bad_latitude:
-        write_warning(walk, latitude_warning, index);
-        break;
-      case Verdict::bad_longitude:
-        write_warning(walk, longitude_warning, index);
-        break;
+    DriveRecord record{};
+    if (ahead) {
+      record = *ahead;
+      ahead.reset();
+    } else {
+      read_or_fail(walk, bytes.data(), bytes.size());
+      record = decode_record(bytes.data());
     }
+    const std::optional<track::TimedPlace> place =
+        walk.wild == WildRecords::dropped ? witness_place(record) : std::nullopt;
+    // Only a record implausible from its neighbour before may be wild: then the one behind it decides.
+    bool cut_short = false;  // the one behind is not there: this one is tested, then the walk fails
+    if (place && has_before && index < header.record_count && !track::plausible_step(before, *place)) {
+      cut_short = !walk.file.read(bytes.data(), bytes.size());
+      if (!cut_short) {
+        ahead = decode_record(bytes.data());
+        if (track::lone_wild_point(before, *place, witness_place(*ahead))) {
+          write_warning(walk, wild_warning, index, wild_warning_end);
+          block.pending = true;  // as after a refused record, the next written point starts a segment
+          continue;
+        }
+      }
+    }
+    has_before = place.has_value();
+    if (has_before) before = *place;
+    test_record(walk, block, record, index);
+    if (cut_short) fail_walk(walk, read_failure_message);
   }
   walk.sink.block_end(walk.sink.context);
 }
@@ -217,8 +261,8 @@ bool names_nyp_file(std::string_view name) {
 }
 
 void convert_file(InputFile& file, std::string_view name, const Sink& sink, const WalkStreams& streams,
-                  BlockRange range) {
-  Walk walk{file, name, sink, streams};
+                  BlockRange range, WildRecords wild) {
+  Walk walk{file, name, sink, streams, wild};
   if (names_nyp_file(name)) {
     convert_nyp_file(walk, range);
   } else {
@@ -231,7 +275,7 @@ void convert_file(InputFile& file, std::string_view name, const Sink& sink, cons
 std::vector<BlockSpan> log_blocks(InputFile& file, std::string_view name, track::TextOutput& messages) {
   const Sink sink{.context = nullptr, .point = [](void*, const DriveRecord&, const Judgement&) {}};
   const WalkStreams streams{messages, messages};
-  Walk walk{file, name, sink, streams};
+  Walk walk{file, name, sink, streams, WildRecords::tested};
   std::vector<BlockSpan> blocks;
   seek_or_fail(walk, 0, Origin::end);
   const std::int64_t file_size = walk.file.position();

@@ -59,10 +59,20 @@ struct BlockRange {
   std::uint64_t count = every_block;
 };
 
+// What the walk does with a lone wild record (see wild_point.h), which it
+// looks for among the records as read, before their tests: logtrack's track
+// text leaves it to the record tests, as specified; gpxtrack's documents drop
+// it with a warning naming it, and the records behind it are tested against
+// the last written point, the next written one starting a segment as after
+// any skipped record. The rule looks one record
+// ahead, never across a block's end: a block's first and last records are
+// kept, for with one neighbour a spike cannot be told from a jump.
+enum class WildRecords { tested, dropped };
+
 // Converts the opened file: the shape from its name, then every block (of
 // the range). The not-an-NYP-file message shows the name upper-cased.
 void convert_file(InputFile& file, std::string_view name, const Sink& sink, const WalkStreams& streams,
-                  BlockRange range = {});
+                  BlockRange range = {}, WildRecords wild = WildRecords::tested);
 
 // The log blocks of the opened file in the walk's order, each with the
 // bytes it spans (to the next block, or to the directory): for cutting the

@@ -7,14 +7,19 @@
 // kind: KML's elements closed with a placemark for each GPX segment,
 // GeoJSON's brackets and strings closed, CSV's byte-order mark and header
 // with a row for each GPX track point, the trip summary a row for each GPX track.
+// On a drive log every record read gives a point or a warning, a lone wild
+// record dropped its own; where none is dropped, the messages and points are
+// logtrack's, so the look-ahead changes nothing but what it drops.
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "drive_log_oracle.h"
 #include "fuzz_checks.h"
 #include "gpxtrack.h"
+#include "logtrack.h"
 #include "text_io.h"
 
 namespace {
@@ -133,6 +138,55 @@ void check_other_formats(std::string& path, const track::CapturedRun& gpx) {
   }
 }
 
+// The stream behind the program's two banner lines.
+std::string_view behind_banner(std::string_view stream) {
+  const std::size_t first = stream.find("\r\n");
+  const std::size_t second = first == std::string_view::npos ? first : stream.find("\r\n", first + 2);
+  return second == std::string_view::npos ? std::string_view{} : stream.substr(second + 2);
+}
+
+constexpr std::string_view wild_warning_start = "\r\nWarning - record ";
+constexpr std::string_view wild_warning_end = " skipped: far from both its neighbours.\r\n";
+
+// Warnings that name a record, whole lines behind a line end; a block text in a
+// summary line may hold anything, so they are counted from below only.
+std::size_t record_warnings(std::string_view err) {
+  std::size_t count = 0;
+  for (std::string_view start : std::initializer_list<std::string_view>{
+           "\r\nWarnning - illegual time value skipped. (record ",
+           "\r\nWarnning - illegual Lat value skipped. (record ", "\r\nWarnning - illegual Lon value skipped.(record ",
+           wild_warning_start}) {
+    const std::string_view end = start == wild_warning_start ? wild_warning_end : ")\r\n";
+    for (std::size_t at = err.find(start); at != std::string_view::npos; at = err.find(start, at + 1)) {
+      std::size_t digit = at + start.size();
+      const std::size_t first_digit = digit;
+      while (digit < err.size() && err[digit] >= '0' && err[digit] <= '9') ++digit;
+      if (digit > first_digit && err.substr(digit, end.size()) == end) ++count;
+    }
+  }
+  return count;
+}
+
+// A drive log's records against gpxtrack's points and warnings, and against logtrack's run on the same file.
+void check_drive_log(std::string& path, const track::CapturedRun& gpx, std::uint64_t records) {
+  if (count_of(gpx.out, "<trkpt ") + record_warnings(gpx.err) < records) {
+    fuzz::violated("a drive-log record without a point or a warning");
+  }
+  const std::string_view gpx_messages = behind_banner(gpx.err);
+  if (gpx_messages.find(wild_warning_start.substr(2)) != std::string_view::npos) return;
+  // The not-an-NYP-file message goes to logtrack's standard output.
+  if (gpx.status != 0 && gpx_messages.find("*Error - ") != std::string_view::npos) return;
+  char program[] = "logtrack";
+  char* argv[] = {program, path.data(), nullptr};
+  const track::CapturedRun log = track::run_captured(logtrack::run, 2, argv, {});
+  if (behind_banner(log.err) != gpx_messages || log.status != gpx.status) {
+    fuzz::violated("no record dropped, yet other messages than logtrack's");
+  }
+  if (count_of(log.out, "\r\nTP,") != count_of(gpx.out, "<trkpt ")) {
+    fuzz::violated("no record dropped, yet other points than logtrack's");
+  }
+}
+
 void run_as(const std::string& name, const std::uint8_t* data, std::size_t size, bool other_formats) {
   std::string path = fuzz::input_file(name, data, size);
   char program[] = "gpxtrack";
@@ -171,6 +225,8 @@ void run_as(const std::string& name, const std::uint8_t* data, std::size_t size,
   // Each line is read for one point at most, whichever part it is, in however many passes.
   const std::size_t points = count_of(run.out, "<trkpt ") + count_of(run.out, "<wpt ") + count_of(run.out, "<rtept ");
   if (points > records) fuzz::violated("more points than records");
+  const std::string_view first_bytes = bytes.substr(0, gpxtrack::first_bytes_size);
+  if (gpxtrack::format_of(first_bytes) == gpxtrack::Format::drive_log) check_drive_log(path, run, drive_log_records);
   if (other_formats) check_other_formats(path, run);
 }
 

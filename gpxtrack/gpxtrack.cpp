@@ -224,8 +224,9 @@ void convert_drive_log(track::Streams& streams, datum::DatumRoads& roads, const 
       .block_end = end_block,
       .before_failure = end_document_on_failure,
   };
+  // A lone wild record would stretch the document's bounds and times to it: the documents drop it.
   drive_log::convert_file(run->file, options.path, sink, drive_log::WalkStreams{streams.err, streams.err},
-                          options.part.blocks);
+                          options.part.blocks, drive_log::WildRecords::dropped);
   end_document(run.get());
 }
 

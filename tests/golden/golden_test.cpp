@@ -69,6 +69,9 @@ const std::vector<Row> rows = {
     {"logtrack", "dev_null_as_nyp", {"null.nyp"}, 1},
     {"logtrack", "output_lost", {"example.log"}, 1, nullptr, "/dev/full"},
     {"logtrack", "streams_joined_keep_their_order", {"interleaved.nyp"}, 0, nullptr, nullptr, {}, nullptr, true},
+    // Lone wild records, which only gpxtrack drops: logtrack writes what its record tests pass.
+    {"logtrack", "wild_record_in_2048_kept_as_specified", {"wild_2048.log"}, 0},
+    {"logtrack", "short_place_spike_kept_as_specified", {"place_spikes.log"}, 0},
 
     {"gpxtrack", "no_argument", {}, 1},
     {"gpxtrack", "missing_file", {"no_such_file.nyp"}, 1},
@@ -205,6 +208,13 @@ const std::vector<Row> rows = {
     {"gpxtrack", "gps_utility_datum_record_own_numbers", {"-"}, 0},
     {"gpxtrack", "pcx5_track_name_behind_its_header", {"-"}, 0},
     {"gpxtrack", "pcx5_tracks_of_skipped_records_only", {"-"}, 0},
+    // A lone wild record is dropped with a warning in every document; a real jump is kept and starts a segment.
+    {"gpxtrack", "wild_record_in_2048_dropped", {"wild_2048.log"}, 0},
+    {"gpxtrack", "summary_without_the_wild_record", {"--summary", "wild_2048.log"}, 0},
+    {"gpxtrack", "place_spikes_dropped_but_a_last_record", {"place_spikes.log"}, 0},
+    {"gpxtrack", "geojson_place_spikes_dropped", {"--format=geojson", "place_spikes.log"}, 0},
+    {"gpxtrack", "real_jumps_start_segments", {"real_jumps.log"}, 0},
+    {"gpxtrack", "record_looked_past_at_the_cut_is_written", {"spike_before_the_cut.log"}, 1},
 
     {"unitlist", "dms_track_from_logtrack", {}, 0},
     {"unitlist", "mode_d_with_lf_line_ends", {}, 0},

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "drive_log_builder.h"
@@ -31,8 +32,15 @@ Block block(const std::string& name, std::uint32_t start, int records, int bad_e
 
 std::vector<Block> five_blocks() {
   const std::uint32_t day = fixtures::utc(2004, 7, 1, 0, 0, 0);
-  return {block("朝の道", day, 300, 70), block("empty", day + 4000, 0, 0), block("昼", day + 8000, 120, 0),
-          block("all bad", day + 9000, 40, 1), block("夕方", day + 12000, 500, 33)};
+  std::vector<Block> blocks = {block("朝の道", day, 300, 70), block("empty", day + 4000, 0, 0),
+                               block("昼", day + 8000, 120, 0), block("all bad", day + 9000, 40, 1),
+                               block("夕方", day + 12000, 500, 33)};
+  // A lone wild record inside a block, which the documents drop, and one ending a block, which they keep:
+  // the rule looks ahead inside a block alone, so no cut between blocks can change what it finds.
+  const Record wild{fixtures::units(127.1), fixtures::units(22.7), fixtures::utc(2048, 10, 3, 5, 20, 0)};
+  blocks[2].records[60] = wild;
+  blocks[0].records.back() = wild;
+  return blocks;
 }
 
 // The blocks, but the fourth says it holds more records than the file does:
@@ -104,6 +112,10 @@ TEST(DriveLogParts, JoinedInOrderGiveTheWholeRun) {
       const std::vector<std::string> arguments = {"gpxtrack", format, path};
       const track::CapturedRun whole = run(arguments, nullptr);
       ASSERT_FALSE(whole.out.empty()) << file.name << " " << format;
+      if (std::string_view(file.name) == "whole.nyp") {
+        EXPECT_NE(whole.err.find("\nWarning - record 61 skipped"), std::string::npos) << format;
+        EXPECT_EQ(whole.err.find("\nWarning - record 300 skipped"), std::string::npos) << format;
+      }
       for (const std::vector<std::uint64_t>& firsts : every_cut(5)) {
         std::string out;
         std::string err;
