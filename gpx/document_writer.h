@@ -138,8 +138,9 @@ struct PointTime {
 
 // The most bytes a text that a writer keeps takes: a name or comment in its
 // own escaping, which takes at most longest_escape bytes for a byte of the
-// text it comes from, as XML does, and a pair of quotes around it (CSV's).
-inline constexpr std::size_t kept_text_capacity = xml_text_capacity + 2;
+// text it comes from, as XML does, and a pair of quotes around it and the
+// mark that keeps a name that starts like a formula text (CSV's).
+inline constexpr std::size_t kept_text_capacity = xml_text_capacity + 2 + 1;
 
 // What a writer keeps of the document between its steps, in the formatting
 // stage: the dates it has written, how many tracks, segments and points of

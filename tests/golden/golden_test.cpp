@@ -198,6 +198,13 @@ const std::vector<Row> rows = {
      nullptr,
      nullptr,
      {"PROJ_DATA=/nonexistent", "PROJ_LIB=/nonexistent"}},
+    // Names that start as a spreadsheet's formulas do (=, +, -, @) are marked as text; those characters
+    // elsewhere in a name, and negative numbers, are written as they are.
+    {"gpxtrack", "csv_names_that_start_like_formulas", {"--format=csv", GOLDEN_DIR "/gpxtrack/@formula_names.pcx"}, 0},
+    {"gpxtrack",
+     "summary_of_names_that_start_like_formulas",
+     {"--summary", GOLDEN_DIR "/gpxtrack/=1+2.txt", GOLDEN_DIR "/gpxtrack/@formula_names.pcx"},
+     0},
 
     {"unitlist", "dms_track_from_logtrack", {}, 0},
     {"unitlist", "mode_d_with_lf_line_ends", {}, 0},
