@@ -203,7 +203,7 @@ const std::vector<Row> rows = {
     {"gpxtrack", "csv_names_that_start_like_formulas", {"--format=csv", GOLDEN_DIR "/gpxtrack/@formula_names.pcx"}, 0},
     {"gpxtrack",
      "summary_of_names_that_start_like_formulas",
-     {"--summary", GOLDEN_DIR "/gpxtrack/=1+2.txt", GOLDEN_DIR "/gpxtrack/@formula_names.pcx"},
+     {"--summary", GOLDEN_DIR "/gpxtrack/=1+2.txt", GOLDEN_DIR "/gpxtrack/@formula_names.pcx", "formula_names.nyp"},
      0},
     // Times that run back: the trip from its earliest time to its latest, driving time over the steps forward
     // (never more than the duration), no speed of a step back, a warning for each such track; the other formats
