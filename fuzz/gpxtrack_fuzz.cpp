@@ -6,11 +6,14 @@
 // CSV gives the same messages and status, and a whole document of its
 // kind: KML's elements closed with a placemark for each GPX segment,
 // GeoJSON's brackets and strings closed, CSV's byte-order mark and header
-// with a row for each GPX track point, the trip summary a row for each GPX track.
+// with a row for each GPX track point, the trip summary a row for each GPX
+// track, whose durations are never negative or wrapped, and whose messages
+// add only a warning for each track whose time runs back.
 // On a drive log every record read gives a point or a warning, a lone wild
 // record dropped its own; where none is dropped, the messages and points are
 // logtrack's, so the look-ahead changes nothing but what it drops.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -98,6 +101,63 @@ void check_json_structure(std::string_view text) {
   if (in_string || !open.empty()) fuzz::violated("JSON not whole");
 }
 
+// The summary's messages without its warnings of times that run back, which
+// the other formats do not give; at most one a track.
+std::string without_time_back_warnings(std::string_view messages, std::size_t tracks) {
+  constexpr std::string_view warning_end = ": the time runs back; the trip counts only its steps forward.\r\n";
+  std::string kept;
+  std::size_t warnings = 0;
+  while (!messages.empty()) {
+    const std::size_t line_end = messages.find('\n');
+    const std::string_view line =
+        messages.substr(0, line_end == std::string_view::npos ? messages.size() : line_end + 1);
+    if (line.starts_with("Warning - line ") && line.ends_with(warning_end)) {
+      ++warnings;
+    } else {
+      kept += line;
+    }
+    messages.remove_prefix(line.size());
+  }
+  if (warnings > tracks) fuzz::violated("more warnings of times that run back than tracks");
+  return kept;
+}
+
+// "H:MM:SS" or "H:MM:SS.f": minutes and seconds under 60, hours within the calendar's ten thousand years.
+bool is_duration(std::string_view text) {
+  constexpr std::size_t most_hour_digits = 8;  // 10000 years are 87.7 million hours
+  const std::size_t colon = text.find(':');
+  if (colon == 0 || colon > most_hour_digits || text.size() < colon + 6 || text[colon + 3] != ':') return false;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (std::size_t k = 0; k < colon; ++k) {
+    if (!digit(text[k])) return false;
+  }
+  for (const std::size_t k : {colon + 1, colon + 4}) {
+    if (text[k] < '0' || text[k] > '5' || !digit(text[k + 1])) return false;
+  }
+  const std::string_view fraction = text.substr(colon + 6);
+  return fraction.empty() ||
+         (fraction.size() > 1 && fraction[0] == '.' && std::all_of(fraction.begin() + 1, fraction.end(), digit));
+}
+
+// Every row's duration and driving time, which its last seven fields begin
+// with (the names before them may hold quoted commas).
+void check_durations(std::string_view rows) {
+  constexpr std::size_t fields_from_duration = 7;  // duration, driving time, distance, two speeds, points, segments
+  for (std::size_t at = rows.find("\r\n"); at != std::string_view::npos && at + 2 < rows.size();) {
+    const std::size_t end = rows.find("\r\n", at + 2);
+    std::string_view row = rows.substr(at + 2, end - at - 2);
+    at = end;
+    std::array<std::string_view, fields_from_duration> fields{};
+    for (std::size_t k = fields.size(); k-- > 0;) {
+      const std::size_t comma = row.rfind(',');
+      if (comma == std::string_view::npos) fuzz::violated("a summary row without its numbers");
+      fields[k] = row.substr(comma + 1);
+      row = row.substr(0, comma);
+    }
+    if (!is_duration(fields[0]) || !is_duration(fields[1])) fuzz::violated("a summary duration negative or wrapped");
+  }
+}
+
 // The other formats of the same input, against its GPX.
 void check_other_formats(std::string& path, const track::CapturedRun& gpx) {
   const std::size_t segments = count_of(gpx.out, "<trkseg>");
@@ -108,8 +168,11 @@ void check_other_formats(std::string& path, const track::CapturedRun& gpx) {
     char option[] = "--summary";
     char* argv[] = {program, option, path.data(), nullptr};
     const track::CapturedRun run = track::run_captured(run_with_kept_roads, 3, argv, {});
-    if (run.status != gpx.status || run.err != gpx.err) fuzz::violated("the summary, other messages or status");
+    if (run.status != gpx.status || without_time_back_warnings(run.err, count_of(gpx.out, "<trk>")) != gpx.err) {
+      fuzz::violated("the summary, other messages or status");
+    }
     check_utf8_text(run.out);
+    check_durations(run.out);
     if (count_of(run.out, "\r\n") != count_of(gpx.out, "<trk>") + 1)
       fuzz::violated("summary rows not the GPX's tracks");
   }

@@ -113,13 +113,15 @@ datum::DatumShift& DocumentPipeline::shift_after_waiting() {
 }
 
 void DocumentPipeline::add_point(double latitude, double longitude, std::int64_t seconds_since_1970, bool segment_start,
-                                 double elevation, int elevation_decimals, SecondFraction fraction) {
+                                 double elevation, int elevation_decimals, SecondFraction fraction,
+                                 std::uint64_t line_number) {
   Batch& batch = filling();
   batch.latitudes[batch.size] = latitude;
   batch.longitudes[batch.size] = longitude;
   batch.elevations[batch.size] = elevation;
   batch.second_fractions[batch.size] = fraction;
   batch.line_lengths[batch.size] = 0;
+  batch.line_numbers[batch.size] = line_number;
   add_to_batch(batch, seconds_since_1970, segment_start, elevation_decimals);
 }
 
@@ -311,6 +313,12 @@ void DocumentPipeline::write(Batch& batch) {
       }
       case OutletKind::dropped_point:
         point_lines_.dropped(point_lines_.context, batch.line_numbers[outlet.index], batch.dropped[outlet.index]);
+        break;
+      case OutletKind::time_back:
+        // A drive log's walk skips every record that goes back: only a text file's points come here.
+        if (point_lines_.time_back != nullptr) {
+          point_lines_.time_back(point_lines_.context, batch.line_numbers[outlet.index]);
+        }
         break;
     }
   }

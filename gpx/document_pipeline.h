@@ -78,6 +78,7 @@ constexpr std::size_t batch_held_capacity(const WriterRooms& rooms) {
   return batch_size * rooms.held_point + batch_event_capacity * rooms.held_named_point;
 }
 // Every point may be dropped or end a segment (a splice), every event be a message or end a track or route.
+// A point whose time runs back is one the writer wrote, and only the trip summary, which splices nothing, tells of it.
 inline constexpr std::size_t batch_outlet_capacity = 2 * (batch_size + batch_event_capacity);
 
 // A point that arrives as its line of track text keeps the line, to be read
@@ -156,11 +157,13 @@ struct Batch {
 // drops it, in the reading stage (with workers, the reading threads each
 // read their part of a batch at once: it keeps nothing of its own between calls); `dropped` hears of
 // each dropped point in its place among the written points, on the thread
-// that writes the document.
+// that writes the document, and `time_back` of each point that the writer
+// found earlier than the point before it (the trip summary, once a track).
 struct PointLines {
   void (*read)(void* context, Batch& batch, std::size_t begin, std::size_t end) = nullptr;
   void (*dropped)(void* context, std::uint64_t line_number, std::uint8_t reason) = nullptr;
   void* context = nullptr;
+  void (*time_back)(void* context, std::uint64_t line_number) = nullptr;
 };
 
 struct PointLine {
@@ -208,10 +211,12 @@ class DocumentPipeline {
   // The name of the next track, a file's name, without a description.
   void name_track(std::string_view file_name);
   // A point on the datum of the current shift, in degrees, and its time,
-  // which lies in the years 1 to 9999 (or is no_time, for a named point).
+  // which lies in the years 1 to 9999 (or is no_time, for a named point),
+  // and the number of the line it came from in a text file (0: none).
   // Among points that come as lines it has no line: the reading leaves it as it is.
   void add_point(double latitude, double longitude, std::int64_t seconds_since_1970, bool segment_start,
-                 double elevation = 0, int elevation_decimals = no_elevation, SecondFraction fraction = {});
+                 double elevation = 0, int elevation_decimals = no_elevation, SecondFraction fraction = {},
+                 std::uint64_t line_number = 0);
   // A point as its line of text, read by the point lines: at most
   // point_line_slot characters of it, its latitude and longitude texts
   // starting at their offsets, and the fraction of its second as written.

@@ -25,9 +25,10 @@ inline constexpr std::string_view line_end = "\r\n";
 
 // Where something other than a batch's text goes out among it, in the
 // order the formatting met them: everything held so far (a splice), a
-// message, or a dropped point's news. `index` is the held text's length
-// for a splice, the event's index for a message, the point's for a dropped point.
-enum class OutletKind : std::uint8_t { splice, message, dropped_point };
+// message, a dropped point's news, or the news of a point whose time runs
+// back (the trip summary's). `index` is the held text's length for a
+// splice, the event's index for a message, the point's for the others.
+enum class OutletKind : std::uint8_t { splice, message, dropped_point, time_back };
 struct Outlet {
   std::size_t text_offset;
   OutletKind kind;
@@ -138,8 +139,9 @@ struct PointTime {
 
 // The most bytes a text that a writer keeps takes: a name or comment in its
 // own escaping, which takes at most longest_escape bytes for a byte of the
-// text it comes from, as XML does, and a pair of quotes around it (CSV's).
-inline constexpr std::size_t kept_text_capacity = xml_text_capacity + 2;
+// text it comes from, as XML does, and a pair of quotes around it and the
+// mark that keeps a name that starts like a formula text (CSV's).
+inline constexpr std::size_t kept_text_capacity = xml_text_capacity + 2 + 1;
 
 // What a writer keeps of the document between its steps, in the formatting
 // stage: the dates it has written, how many tracks, segments and points of
@@ -165,7 +167,9 @@ struct WriterState {
   datum::Geodesic geodesic{};
   std::array<char, kept_text_capacity> document_name{};  // the input's, as a CSV field
   std::size_t document_name_length = 0;
-  PointTime segment_first{};
+  PointTime earliest{};  // of the open track
+  PointTime latest{};
+  bool time_ran_back = false;  // the open track's warning is given
   PointTime previous{};
   double previous_latitude = 0;
   double previous_longitude = 0;

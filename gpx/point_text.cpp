@@ -61,6 +61,10 @@ char* put_csv_field(char* out, std::string_view xml_text) {
   bool quoted = false;
   for_each_character(xml_text, [&quoted](char c) { quoted = quoted || c == ',' || c == '"'; });
   if (quoted) *out++ = '"';
+  // None of the formula's first characters is an entity's: the text's first byte is its first character.
+  if (!xml_text.empty() && xml_text != lone_minus && formula_starts.find(xml_text.front()) != std::string_view::npos) {
+    *out++ = text_mark;
+  }
   for_each_character(xml_text, [&out](char c) {
     if (c == '"') *out++ = '"';
     *out++ = c;

@@ -73,8 +73,21 @@ inline constexpr std::size_t zoned_time_length =
 // as a JSON string's characters, without its quotes: '"' and '\' escaped.
 char* put_json_characters(char* out, std::string_view xml_text);
 
+// The first characters that make a spreadsheet (Excel, LibreOffice Calc,
+// Google Sheets) read a CSV field as a formula, or drop them and read one
+// behind them (a tab, a carriage return); a field of text that starts with
+// one gets the text mark before it, so that it stays text.
+inline constexpr std::string_view formula_starts = "=+-@\t\r";
+inline constexpr char text_mark = '\'';
+// A minus alone is no formula, and every spreadsheet reads it as text: the
+// name of standard input stays as it always was.
+inline constexpr std::string_view lone_minus = "-";
+
 // An XML text as a CSV field (RFC 4180): quoted, its quotes doubled, where
-// it holds a comma, a quote or a line end; as it is otherwise.
+// it holds a comma, a quote or a line end; as it is otherwise; and marked
+// as text where it starts like a formula. Only texts go through here (names
+// of tracks and files): the numbers, negative ones among them, are written
+// as they are.
 char* put_csv_field(char* out, std::string_view xml_text);
 
 }  // namespace gpx

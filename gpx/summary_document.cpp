@@ -45,6 +45,8 @@ Span span(const PointTime& earlier, const PointTime& later) {
   return s;
 }
 
+bool runs_back(const Span& s) { return s.seconds < 0; }
+
 double seconds_of(const Span& s) {
   return static_cast<double>(s.seconds) + static_cast<double>(s.nanoseconds) / nanoseconds_per_second;
 }
@@ -83,35 +85,65 @@ void start_track(BatchText& /*text*/, const TrackTexts& texts, WriterState& stat
   state.driving_seconds = 0;
   state.driving_nanoseconds = 0;
   state.fastest_kmh = -1;
+  state.time_ran_back = false;
   state.name_length = static_cast<std::size_t>(put_csv_field(state.name.data(), texts.name) - state.name.data());
 }
 
-void end_segment(WriterState& state) {
-  if (state.points == 0) return;
-  const Span driven = span(state.segment_first, state.previous);
-  state.driving_seconds += driven.seconds;
-  state.driving_nanoseconds += driven.nanoseconds;
+bool longer(const Span& a, const Span& b) {
+  return a.seconds != b.seconds ? a.seconds > b.seconds : a.nanoseconds > b.nanoseconds;
+}
+
+// A step forward within a segment is driven; a step back drives no time.
+// Times that run back and forth would count some time twice: the driving
+// time is never more than the trip's duration so far, which also bounds the sum.
+void add_driven(WriterState& state, const Span& step) {
+  if (runs_back(step)) return;
+  state.driving_seconds += step.seconds;
+  state.driving_nanoseconds += step.nanoseconds;
   if (state.driving_nanoseconds >= nanoseconds_per_second) {
     state.driving_nanoseconds -= nanoseconds_per_second;
     ++state.driving_seconds;
   }
+  const Span duration = span(state.earliest, state.latest);
+  if (longer({state.driving_seconds, state.driving_nanoseconds}, duration)) {
+    state.driving_seconds = duration.seconds;
+    state.driving_nanoseconds = duration.nanoseconds;
+  }
 }
 
-void put_points(BatchText& /*text*/, const PointRun& run, WriterState& state) {
+// A track's times may run back (a receiver's clock set back, points out of
+// order): the trip runs from its earliest time to its latest, and the
+// first point that runs back is told of in its place, once a track.
+void keep_time(BatchText& text, std::size_t i, const PointTime& time, WriterState& state) {
+  if (state.points == 0) {
+    state.earliest = time;
+    state.latest = time;
+    return;
+  }
+  if (runs_back(span(state.earliest, time))) state.earliest = time;
+  if (!runs_back(span(state.latest, time))) state.latest = time;
+  if (!state.time_ran_back && runs_back(span(state.previous, time))) {
+    state.time_ran_back = true;
+    text.add_outlet(OutletKind::time_back, i);
+  }
+}
+
+void put_points(BatchText& text, const PointRun& run, WriterState& state) {
   for (std::size_t i = run.begin; i < run.end; ++i) {
     const PointTime time{run.seconds_since_1970[i], run.second_fractions[i]};
     const double latitude = written_degrees(run.latitudes[i], run.latitude_units[i]);
     const double longitude = written_degrees(run.longitudes[i], run.longitude_units[i]);
+    keep_time(text, i, time, state);
     if (state.points == 0 || run.segment_starts[i]) {
-      end_segment(state);
-      if (state.points == 0) state.first = time;
       ++state.segments;
-      state.segment_first = time;
     } else {
       const double metres = state.geodesic.metres(state.geodesic.backend, state.previous_latitude,
                                                   state.previous_longitude, latitude, longitude);
       state.metres += metres;
-      const double seconds = seconds_of(span(state.previous, time));
+      const Span step = span(state.previous, time);
+      add_driven(state, step);
+      // A step back (less than 0 s) gives no speed, nor does one of less than a second.
+      const double seconds = seconds_of(step);
       if (seconds >= 1) state.fastest_kmh = std::max(state.fastest_kmh, metres / seconds * metres_per_second_in_kmh);
     }
     ++state.points;
@@ -123,18 +155,17 @@ void put_points(BatchText& /*text*/, const PointRun& run, WriterState& state) {
 
 char* put_time_pair(char* out, WriterState& state, std::int64_t zone_seconds) {
   if (zone_seconds == 0) {
-    out = put_utc_time(out, state.dates, state.first.seconds_since_1970, state.first.fraction);
+    out = put_utc_time(out, state.dates, state.earliest.seconds_since_1970, state.earliest.fraction);
     *out++ = ',';
-    return put_utc_time(out, state.dates, state.previous.seconds_since_1970, state.previous.fraction);
+    return put_utc_time(out, state.dates, state.latest.seconds_since_1970, state.latest.fraction);
   }
-  out = put_zoned_time(out, state.other_dates, state.first.seconds_since_1970, state.first.fraction, zone_seconds);
+  out =
+      put_zoned_time(out, state.other_dates, state.earliest.seconds_since_1970, state.earliest.fraction, zone_seconds);
   *out++ = ',';
-  return put_zoned_time(out, state.other_dates, state.previous.seconds_since_1970, state.previous.fraction,
-                        zone_seconds);
+  return put_zoned_time(out, state.other_dates, state.latest.seconds_since_1970, state.latest.fraction, zone_seconds);
 }
 
 void end_track(BatchText& text, WriterState& state) {
-  end_segment(state);
   char* end = track::put_text(text.line_space(), {state.document_name.data(), state.document_name_length});
   *end++ = ',';
   end = track::put_text(end, state.kept_name());
@@ -143,7 +174,7 @@ void end_track(BatchText& text, WriterState& state) {
   *end++ = ',';
   end = put_time_pair(end, state, 0);
   *end++ = ',';
-  end = put_duration(end, span(state.first, state.previous));
+  end = put_duration(end, span(state.earliest, state.latest));
   *end++ = ',';
   const Span driving{state.driving_seconds, state.driving_nanoseconds};
   end = put_duration(end, driving);

@@ -1,10 +1,12 @@
-// The trip summary: a row for each track of a file, with its times in Japan
-// Standard Time and in UTC, its duration, its driving time (its segments'
-// durations together), its distance on the WGS 84 ellipsoid (the geodesics
-// between consecutive points of each segment), its average speed over the
-// driving time, its largest speed between consecutive points 1 s or more
-// apart, and its points and segments. CSV as the CSV document is; the
-// byte-order mark and the header go once before every file's rows.
+// The trip summary: a row for each track of a file, with its earliest and
+// latest times in Japan Standard Time and in UTC, its duration between them,
+// its driving time (the steps forward in time within its segments together,
+// never more than the duration), its distance on the WGS 84 ellipsoid (the
+// geodesics between consecutive points of each segment), its average speed
+// over the driving time, its largest speed between consecutive points 1 s or
+// more apart in time, and its points and segments. CSV as the CSV document
+// is; the byte-order mark and the header go once before every file's rows.
+// The first point of a track whose time runs back is told of in its place.
 #pragma once
 
 #include <cstddef>

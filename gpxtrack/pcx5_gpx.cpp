@@ -741,6 +741,10 @@ void drop_point(void* context, std::uint64_t line_number, std::uint8_t reason) {
   report_dropped(lines.messages, line_number, drop_reasons[reason], lines.points, lines.skipped);
 }
 
+void time_back(void* context, std::uint64_t line_number) {
+  warn_time_back(static_cast<LineReading*>(context)->messages, line_number);
+}
+
 void read_t_record(Reading& reading, std::string_view line) {
   require_position_records(reading, "T");
   RecordPoint point;
@@ -795,7 +799,7 @@ void read_t_record(Reading& reading, std::string_view line) {
   }
   if (!reading.track_named) start_track(reading);
   reading.pipeline.add_point(point.latitude, point.longitude, point.seconds, reading.segment_pending, point.metres,
-                             point.decimals);
+                             point.decimals, {}, reading.line_number);
   reading.segment_pending = false;
   ++reading.lines.points;
 }
@@ -1054,7 +1058,7 @@ void convert_pcx5(const TextConversion& conversion, std::string_view first_line)
                                  conversion.streams.out,
                                  conversion.streams.err,
                                  datum::unchanged_positions(),
-                                 gpx::PointLines{read_positions, drop_point, &lines},
+                                 gpx::PointLines{read_positions, drop_point, &lines, time_back},
                                  gpx::Workers::wanted};
   const ClosedOnReadFailure closing{conversion.streams.in, pipeline};
   Reading reading{conversion, pipeline, lines};

@@ -106,6 +106,15 @@ inline void report_dropped(track::TextOutput& messages, std::uint64_t line_numbe
   ++skipped;
 }
 
+// "Warning - line N: the time runs back; the trip counts only its steps forward."
+// The trip summary's, for the first point of a track that is earlier than
+// the point before it, in its place among the other warnings.
+inline void warn_time_back(track::TextOutput& messages, std::uint64_t line_number) {
+  TextMessage message;
+  message << "Warning - line " << line_number << ": the time runs back; the trip counts only its steps forward.\n";
+  messages.put_text(message.view());
+}
+
 // A position that the reading stage read for point i: kept where it lies on
 // the globe; otherwise the point is dropped with the reader's own reason.
 template <class Reason>

@@ -408,6 +408,10 @@ void drop_point(void* context, std::uint64_t line_number, std::uint8_t reason) {
   report_dropped(reading.messages, line_number, drop_reasons[reason], reading.points, reading.skipped);
 }
 
+void time_back(void* context, std::uint64_t line_number) {
+  warn_time_back(static_cast<PointLineReading*>(context)->messages, line_number);
+}
+
 // A track text file's reading: the document's pipeline, the line reading
 // it shares with the pipeline's reading stage, and what the reading loop
 // hands its rarer steps (the loop keeps the rest in its own locals).
@@ -559,7 +563,7 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
                                  conversion.streams.out,
                                  conversion.streams.err,
                                  shift,
-                                 gpx::PointLines{read_positions, drop_point, &points},
+                                 gpx::PointLines{read_positions, drop_point, &points, time_back},
                                  gpx::Workers::wanted};
   const ClosedOnReadFailure closing{conversion.streams.in, pipeline};
   pipeline.measure_with(conversion.roads.geodesic());

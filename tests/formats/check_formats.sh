@@ -49,4 +49,5 @@ for input in sample.nyp block_texts.nyp sample.txt sample.pcx; do
   xmllint --noout "$input.kml"
   [ -z "$node_modules" ] || node "$here/read_with_node.mjs" "$node_modules" "$input.gpx" "$input.kml" "$input.geojson"
 done
+python3 "$here/check_spreadsheets.py" "$gpxtrack" sample.txt sample.pcx
 echo "every format reads back as the GPX"

@@ -215,6 +215,23 @@ const std::vector<Row> rows = {
     {"gpxtrack", "geojson_place_spikes_dropped", {"--format=geojson", "place_spikes.log"}, 0},
     {"gpxtrack", "real_jumps_start_segments", {"real_jumps.log"}, 0},
     {"gpxtrack", "record_looked_past_at_the_cut_is_written", {"spike_before_the_cut.log"}, 1},
+    // Names that start as a spreadsheet's formulas do (=, +, -, @) are marked as text; those characters
+    // elsewhere in a name, and negative numbers, are written as they are.
+    {"gpxtrack", "csv_names_that_start_like_formulas", {"--format=csv", GOLDEN_DIR "/gpxtrack/@formula_names.pcx"}, 0},
+    {"gpxtrack",
+     "summary_of_names_that_start_like_formulas",
+     {"--summary", GOLDEN_DIR "/gpxtrack/=1+2.txt", GOLDEN_DIR "/gpxtrack/@formula_names.pcx", "formula_names.nyp"},
+     0},
+    // Times that run back: the trip from its earliest time to its latest, driving time over the steps forward
+    // (never more than the duration), no speed of a step back, a warning for each such track; the other formats
+    // write the times as they are and give no warning.
+    {"gpxtrack",
+     "summary_of_times_that_run_back",
+     {"--summary", GOLDEN_DIR "/gpxtrack/time_back_mid_segment.txt",
+      GOLDEN_DIR "/gpxtrack/time_back_across_segments.txt", GOLDEN_DIR "/gpxtrack/track_in_reverse_order.txt",
+      GOLDEN_DIR "/gpxtrack/time_back.pcx"},
+     0},
+    {"gpxtrack", "csv_of_times_that_run_back", {"--format=csv", GOLDEN_DIR "/gpxtrack/time_back.pcx"}, 0},
 
     {"unitlist", "dms_track_from_logtrack", {}, 0},
     {"unitlist", "mode_d_with_lf_line_ends", {}, 0},

@@ -545,6 +545,22 @@ try {
   check(tooltips.some((tip) => tip.text === path.basename(hostileFile)) && tooltips.every((tip) => tip.elements === 0) &&
     !(await hostilePage.evaluate(() => window.injected)), `a file named like HTML on the map: ${JSON.stringify(tooltips)}`);
   await hostilePage.close();
+  // A file named like a spreadsheet's formula: the trip table's CSV is the program's, its name marked as text,
+  // and the page's own table shows the name itself.
+  const formulaFile = path.join(outDir, '=1+2.txt');
+  fs.copyFileSync(trackText, formulaFile);
+  const formulaPage = await browser.newPage();
+  await formulaPage.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
+  await (await formulaPage.$('#file-input')).uploadFile(formulaFile);
+  await formulaPage.waitForFunction(() => window.trackPage.settled(1) && window.trackPage.tripRowCount() > 0,
+    { timeout: 120000 });
+  const formulaTable = Buffer.from(await formulaPage.evaluate(() => window.trackPage.tripTableCsv()), 'base64');
+  const formulaCli = cli('gpxtrack', ['--summary', formulaFile]).out;
+  const formulaShown = await formulaPage.$$eval('#trips tbody tr button.trip', (buttons) => buttons.map((b) => b.textContent));
+  check(formulaTable.equals(formulaCli) && formulaCli.includes("\r\n'=1+2.txt,'=1+2.txt,") &&
+    JSON.stringify(formulaShown) === JSON.stringify(['=1+2.txt']),
+  `a file named like a formula in the trip table: ${JSON.stringify(formulaShown)}\n${formulaTable.toString('utf8')}`);
+  await formulaPage.close();
 
   // Photos: small JPEGs made here whose DateTimeOriginal puts them inside a segment, near a fix in a gap, far
   // into a gap, before the first fix, on a day without a track, with their own zone, and from a camera 95 s slow.

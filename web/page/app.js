@@ -485,6 +485,12 @@ function csvFields(line) {
   return fields;
 }
 
+// The core marks a name that starts like a spreadsheet's formula with a "'"
+// before it, so that a spreadsheet shows it as text; the page's own table
+// shows the name itself.
+const TEXT_MARKED = /^'[=+\-@\t\r]/;
+const withoutTextMark = (text) => (TEXT_MARKED.test(text) ? text.substring(1) : text);
+
 // "H:MM:SS[.f]" as seconds.
 function durationSeconds(text) {
   const [hours, minutes, seconds] = text.split(':');
@@ -505,7 +511,8 @@ async function loadTrips(entry) {
   trips.header = lines[0];
   entry.trips = lines.slice(1).map((line, track) => {
     const fields = csvFields(line);
-    return { line, entry, track, values: Object.fromEntries(TRIP_COLUMNS.map((column, i) => [column.key, fields[i]])) };
+    return { line, entry, track, values: Object.fromEntries(TRIP_COLUMNS.map((column, i) =>
+      [column.key, column.kind ? fields[i] : withoutTextMark(fields[i])])) };
   });
 }
 
