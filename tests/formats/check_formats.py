@@ -80,22 +80,38 @@ def check(gpxtrack, options, path):
     segments = [segment for _, _, track_segments in tracks for segment in track_segments]
     points = [point for segment in segments for point in segment]
 
-    # KML: a "Segment N" placemark for each segment, with its points and time span, in both drivers.
+    # KML: a segment's placemarks, named after its track and the segment's number, with its points and time span:
+    # LIBKML reads a line twice (its gx:Track and its LineString), the KML driver its LineString alone.
+    segment_names = [f"{name}, segment {n}" if name else f"Segment {n}"
+                     for name, _, track_segments in tracks for n in range(1, len(track_segments) + 1)]
     for driver, skip in (("LIBKML", None), ("KML", "LIBKML")):
-        placemarks = [f for f in ogr_features(documents["kml"], skip) if re.match(r"Segment \d+$", f[1].get("Name", ""))]
-        if len(placemarks) != len(segments):
-            problems.append(f"{driver}: {len(placemarks)} segment placemarks, the GPX has {len(segments)} segments")
+        named = [f for f in ogr_features(documents["kml"], skip) if re.search(r"(^S|, s)egment \d+$", f[1].get("Name", ""))]
+        groups = []
+        for feature in named:
+            if groups and groups[-1][0][1]["Name"] == feature[1]["Name"] and driver == "LIBKML":
+                groups[-1].append(feature)
+            else:
+                groups.append([feature])
+        if [g[0][1]["Name"] for g in groups] != segment_names:
+            problems.append(f"{driver}: the segments' placemarks are named {[g[0][1]['Name'] for g in groups][:4]}..., "
+                            f"the GPX's segments {segment_names[:4]}...")
             continue
-        for number, ((layer, fields, positions), segment) in enumerate(zip(placemarks, segments), 1):
-            if not same_positions(positions, segment):
-                problems.append(f"{driver}: segment {number} has other positions")
-            if driver == "LIBKML" and (parse_time(fields["begin"]) != parse_time(segment[0][2]).replace(microsecond=0)
-                                       and parse_time(fields["begin"]) != parse_time(segment[0][2])):
-                problems.append(f"{driver}: segment {number} begins {fields['begin']}, the GPX at {segment[0][2]}")
-            if driver == "LIBKML" and parse_time(fields["end"]).replace(microsecond=0) != \
-                    parse_time(segment[-1][2]).replace(microsecond=0):
-                problems.append(f"{driver}: segment {number} ends {fields['end']}, the GPX at {segment[-1][2]}")
-        layers = list(dict.fromkeys(layer for layer, _, _ in placemarks))
+        for number, (group, segment) in enumerate(zip(groups, segments), 1):
+            expected_count = 2 if driver == "LIBKML" and len(segment) > 1 else 1
+            if len(group) != expected_count:
+                problems.append(f"{driver}: segment {number} has {len(group)} placemarks, not {expected_count}")
+            for layer, fields, positions in group:
+                if not same_positions(positions, segment):
+                    problems.append(f"{driver}: segment {number} has other positions")
+                if driver != "LIBKML":
+                    continue
+                begin, end = (fields["timestamp"], fields["timestamp"]) if len(segment) == 1 else (fields["begin"], fields["end"])
+                if parse_time(begin) != parse_time(segment[0][2]).replace(microsecond=0) and \
+                        parse_time(begin) != parse_time(segment[0][2]):
+                    problems.append(f"{driver}: segment {number} begins {begin}, the GPX at {segment[0][2]}")
+                if parse_time(end).replace(microsecond=0) != parse_time(segment[-1][2]).replace(microsecond=0):
+                    problems.append(f"{driver}: segment {number} ends {end}, the GPX at {segment[-1][2]}")
+        layers = list(dict.fromkeys(layer for group in groups for layer, _, _ in group))
         if driver == "LIBKML" and layers != [name for name, _, track_segments in tracks if track_segments]:
             problems.append(f"{driver}: the folders are named {layers}, the GPX's tracks {[t[0] for t in tracks]}")
 
