@@ -208,10 +208,6 @@ struct WriterState {
   // Every point of the open geometry has a height: it is written in three dimensions.
   bool heights_throughout = true;
   std::uint64_t lines = 0;  // of the open track, written (GeoJSON)
-  std::array<char, position_text_capacity> first_position{};
-  std::size_t first_position_length = 0;
-  std::array<char, utc_time_capacity> first_time{};
-  std::size_t first_time_length = 0;
   // What the trip summary measures with and adds up for the open track.
   datum::Geodesic geodesic{};
   std::array<char, kept_text_capacity> document_name{};  // the input's, as a CSV field

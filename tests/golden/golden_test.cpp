@@ -204,6 +204,13 @@ const std::vector<Row> rows = {
     // one point.
     {"gpxtrack", "kml_partial_altitudes", {"--format=kml", GOLDEN_DIR "/gpxtrack/partial_altitudes.pcx"}, 0},
     {"gpxtrack", "kml_antimeridian_and_uneven_steps", {"--format=kml", GOLDEN_DIR "/gpxtrack/antimeridian.txt"}, 0},
+    // GeoJSON as RFC 7946 asks: a segment of one point a Point feature of its own, a line cut where it crosses the
+    // antimeridian (its times with it), one dimensionality per geometry.
+    {"gpxtrack", "geojson_partial_altitudes", {"--format=geojson", GOLDEN_DIR "/gpxtrack/partial_altitudes.pcx"}, 0},
+    {"gpxtrack",
+     "geojson_antimeridian_and_uneven_steps",
+     {"--format=geojson", GOLDEN_DIR "/gpxtrack/antimeridian.txt"},
+     0},
 
     {"unitlist", "dms_track_from_logtrack", {}, 0},
     {"unitlist", "mode_d_with_lf_line_ends", {}, 0},
