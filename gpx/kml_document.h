@@ -51,14 +51,14 @@ inline constexpr std::size_t kml_segment_name_room = kml_line_room + xml_text_ca
 
 // A segment's end: the gx:Track's close and the LineString placemark, its
 // held texts spliced in; or the Point placemark of a segment of one point.
-inline constexpr std::size_t kml_line_segment_end = 11 * kml_line_room + kml_segment_name_room + 2 * utc_time_length;
+inline constexpr std::size_t kml_line_segment_end = 14 * kml_line_room + kml_segment_name_room + 2 * utc_time_length;
 inline constexpr std::size_t kml_point_segment_end =
     8 * kml_line_room + kml_segment_name_room + utc_time_length + position_text_capacity;
 // A segment's second point opens its gx:Track placemark, with the first point's time and its own.
-inline constexpr std::size_t kml_track_head = 3 * kml_line_room + kml_segment_name_room + 2 * utc_time_length;
+inline constexpr std::size_t kml_track_head = 5 * kml_line_room + kml_segment_name_room + 2 * utc_time_length;
 
 inline constexpr WriterRooms kml_rooms{
-    .document_start = (3 + kml_style_lines * kml_track_colours.size()) * kml_line_room + xml_text_capacity,
+    .document_start = (4 + kml_style_lines * kml_track_colours.size()) * kml_line_room + xml_text_capacity,
     // A Point placemark: its name, description, time and position.
     .named_point = 6 * kml_line_room + 2 * xml_text_capacity + utc_time_length + position_text_capacity,
     .route_start = 3 * kml_line_room + 2 * xml_text_capacity,
