@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "document_writer.h"
 #include "drive_log_oracle.h"
 #include "fuzz_checks.h"
 #include "gpxtrack.h"
@@ -183,6 +184,7 @@ void check_other_formats(std::string& path, const track::CapturedRun& gpx) {
     if (run.out.empty() != gpx.out.empty()) fuzz::violated("another format, a document where GPX has none");
     if (run.out.empty()) continue;
     check_utf8_text(run.out);
+    if (run.out.find(gpx::height_mark) != std::string::npos) fuzz::violated("a held height's mark in the document");
     const std::string_view name(format);
     if (name == "kml") {
       if (!run.out.starts_with("<?xml") || !run.out.ends_with("</kml>\r\n")) fuzz::violated("KML not whole");
@@ -190,7 +192,11 @@ void check_other_formats(std::string& path, const track::CapturedRun& gpx) {
           count_of(run.out, "<Folder>") != count_of(run.out, "</Folder>")) {
         fuzz::violated("KML elements not closed");
       }
-      if (count_of(run.out, "<name>Segment ") != segments) fuzz::violated("KML placemarks not the GPX's segments");
+      // A segment is a line with its time span (and its gx:Track), or a point with its time stamp.
+      const std::size_t spans = count_of(run.out, "<TimeSpan>\r\n");
+      if (spans + count_of(run.out, "<TimeStamp>\r\n") != segments)
+        fuzz::violated("KML placemarks not the GPX's segments");
+      if (count_of(run.out, "<gx:Track>") != spans) fuzz::violated("KML lines without their gx:Track");
     } else if (name == "geojson") {
       if (!run.out.starts_with(R"({"type":"FeatureCollection")")) fuzz::violated("GeoJSON not whole");
       check_json_structure(run.out);

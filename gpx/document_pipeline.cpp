@@ -17,7 +17,8 @@ DocumentPipeline::DocumentPipeline(const DocumentWriter& writer, track::TextOutp
       point_lines_(point_lines),
       threads_wanted_(workers == Workers::wanted),
       write_at_track_ends_(messages_road == Messages::beside),
-      held_(messages) {
+      held_(messages),
+      second_held_(messages) {
   ring_[0].reset(new Batch(writer.rooms));
 }
 
@@ -146,7 +147,7 @@ void DocumentPipeline::shift(Batch& batch) {
 // The formatting stage: the points, with the events in their places,
 // written as the writer's text; touches the document, not the output.
 void DocumentPipeline::format(Batch& batch) {
-  BatchText text{batch.text.get(), 0, batch.held.get(), 0, batch.outlets.data(), 0};
+  BatchText text{batch.text.get(), 0, batch.held.get(), 0, batch.outlets.data(), 0, batch.second_held.get(), 0};
   std::size_t next_event = 0;
   std::size_t i = 0;
   for (;;) {
@@ -211,6 +212,7 @@ void DocumentPipeline::format(Batch& batch) {
   }
   batch.text_length = text.length;
   batch.held_length = text.held_length;
+  batch.second_held_length = text.second_held_length;
   batch.outlet_count = text.outlet_count;
   batch.stage = Stage::formatted;
 }
@@ -294,8 +296,10 @@ void DocumentPipeline::apply(Batch& batch, const Event& event, BatchText& text) 
 void DocumentPipeline::write(Batch& batch) {
   const std::string_view text(batch.text.get(), batch.text_length);
   const std::string_view held(batch.held.get(), batch.held_length);
+  const std::string_view second_held(batch.second_held.get(), batch.second_held_length);
   std::size_t written = 0;
   std::size_t held_written = 0;
+  std::size_t second_held_written = 0;
   for (std::size_t o = 0; o < batch.outlet_count; ++o) {
     const Outlet& outlet = batch.outlets[o];
     out_.put_ended_lines(text.substr(written, outlet.text_offset - written));
@@ -304,7 +308,12 @@ void DocumentPipeline::write(Batch& batch) {
       case OutletKind::splice:
         held_.add(held.substr(held_written, outlet.index - held_written));
         held_written = outlet.index;
-        held_.write_to(out_);
+        held_.write_to(out_, outlet.keeps_heights);
+        break;
+      case OutletKind::splice_second:
+        second_held_.add(second_held.substr(second_held_written, outlet.index - second_held_written));
+        second_held_written = outlet.index;
+        second_held_.write_to(out_, outlet.keeps_heights);
         break;
       case OutletKind::message: {
         const Event& event = batch.events[outlet.index];
@@ -324,6 +333,7 @@ void DocumentPipeline::write(Batch& batch) {
   }
   out_.put_ended_lines(text.substr(written));
   held_.add(held.substr(held_written));
+  second_held_.add(second_held.substr(second_held_written));
   batch.stage = Stage::filling;
   batch.size = 0;
   batch.event_count = 0;
@@ -331,6 +341,7 @@ void DocumentPipeline::write(Batch& batch) {
   batch.text_length = 0;
   batch.outlet_count = 0;
   batch.held_length = 0;
+  batch.second_held_length = 0;
 }
 
 // The stages a batch has left, in place.

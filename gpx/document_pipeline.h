@@ -77,9 +77,15 @@ constexpr std::size_t batch_text_capacity(const WriterRooms& rooms) {
 constexpr std::size_t batch_held_capacity(const WriterRooms& rooms) {
   return batch_size * rooms.held_point + batch_event_capacity * rooms.held_named_point;
 }
-// Every point may be dropped or end a segment (a splice), every event be a message or end a track or route.
+constexpr std::size_t batch_second_held_capacity(const WriterRooms& rooms) {
+  return batch_size * rooms.second_held_point;
+}
+// Every point may be dropped or end a segment (a splice on each road),
+// every event be a message or end a track (its segment's splices) and a route.
 // A point whose time runs back is one the writer wrote, and only the trip summary, which splices nothing, tells of it.
-inline constexpr std::size_t batch_outlet_capacity = 2 * (batch_size + batch_event_capacity);
+inline constexpr std::size_t splices_at_a_segment_end = 2;
+inline constexpr std::size_t batch_outlet_capacity =
+    (1 + splices_at_a_segment_end) * (batch_size + batch_event_capacity);
 
 // A point that arrives as its line of track text keeps the line, to be read
 // for its position in the reading stage (see PointLines).
@@ -116,7 +122,9 @@ struct Event {
 struct Batch {
   // The text and held text as large as the writer's steps may write.
   explicit Batch(const WriterRooms& rooms)
-      : text(new char[batch_text_capacity(rooms)]), held(new char[batch_held_capacity(rooms)]) {}
+      : text(new char[batch_text_capacity(rooms)]),
+        held(new char[batch_held_capacity(rooms)]),
+        second_held(new char[batch_second_held_capacity(rooms)]) {}
   Stage stage = Stage::filling;
   std::array<double, batch_size> latitudes{};
   std::array<double, batch_size> longitudes{};
@@ -150,6 +158,8 @@ struct Batch {
   // The text the writer held, which the splices among the outlets put in (see BatchText).
   std::unique_ptr<char[]> held;
   std::size_t held_length = 0;
+  std::unique_ptr<char[]> second_held;
+  std::size_t second_held_length = 0;
 };
 
 // Points that come as lines of track text: `read` gives each point of a
@@ -356,6 +366,7 @@ class DocumentPipeline {
   std::unique_ptr<BatchWorker> formatter_{};
   // Held text that earlier batches left for a later one to splice in; the writing's alone.
   HeldText held_;
+  HeldText second_held_;
 };
 
 }  // namespace gpx

@@ -24,16 +24,25 @@ namespace gpx {
 inline constexpr std::string_view line_end = "\r\n";
 
 // Where something other than a batch's text goes out among it, in the
-// order the formatting met them: everything held so far (a splice), a
-// message, a dropped point's news, or the news of a point whose time runs
-// back (the trip summary's). `index` is the held text's length for a
-// splice, the event's index for a message, the point's for the others.
-enum class OutletKind : std::uint8_t { splice, message, dropped_point, time_back };
+// order the formatting met them: everything held so far on one of the two
+// roads (a splice), a message, a dropped point's news, or the news of a
+// point whose time runs back (the trip summary's). `index` is the held
+// text's length for a splice, the event's index for a message, the point's
+// for the others.
+enum class OutletKind : std::uint8_t { splice, splice_second, message, dropped_point, time_back };
 struct Outlet {
   std::size_t text_offset;
   OutletKind kind;
   std::size_t index;
+  bool keeps_heights = true;  // a splice's: see height_mark
 };
+
+// Held text may carry a point's height between two height_mark bytes: a
+// geometry takes one dimensionality, which is known only once its last
+// point is, so its splice keeps every marked height (the marks dropped) or
+// none. No text a writer holds has the byte otherwise (a unit separator).
+inline constexpr char height_mark = '\x1f';
+inline constexpr std::size_t height_marks_size = 2;
 
 // Lines into a batch's text, which its capacity holds by construction: the
 // pipeline sizes it from the bounds of the writers it may be given.
@@ -42,6 +51,8 @@ struct Outlet {
 // span of their segment; GeoJSON's times, behind a track's coordinates).
 // Held text goes out where the writer splices it in, whatever batches it
 // spans: the pipeline keeps it, in a temporary file where it grows large.
+// There are two roads of it, spliced apart, for a writer that writes two
+// texts of the same points behind them (KML's gx:Track and its line).
 struct BatchText {
   char* data;
   std::size_t length;
@@ -49,6 +60,8 @@ struct BatchText {
   std::size_t held_length;
   Outlet* outlets;
   std::size_t outlet_count;
+  char* second_held = nullptr;
+  std::size_t second_held_length = 0;
 
   char* line_space() { return data + length; }
   void end_line(char* end) { length = static_cast<std::size_t>(track::put_text(end, line_end) - data); }
@@ -59,9 +72,18 @@ struct BatchText {
   char* held_space() { return held + held_length; }
   void end_held(char* end) { held_length = static_cast<std::size_t>(end - held); }
   void end_held_line(char* end) { end_held(track::put_text(end, line_end)); }
-  // Everything held so far goes out here, and nothing stays held.
-  void splice_held() { add_outlet(OutletKind::splice, held_length); }
-  void add_outlet(OutletKind kind, std::size_t index) { outlets[outlet_count++] = Outlet{length, kind, index}; }
+  char* second_held_space() { return second_held + second_held_length; }
+  void end_second_held_line(char* end) {
+    second_held_length = static_cast<std::size_t>(track::put_text(end, line_end) - second_held);
+  }
+  // Everything held so far on the road goes out here, with its marked heights or without, and nothing stays held.
+  void splice_held(bool keeps_heights = true) { add_outlet(OutletKind::splice, held_length, keeps_heights); }
+  void splice_second_held(bool keeps_heights = true) {
+    add_outlet(OutletKind::splice_second, second_held_length, keeps_heights);
+  }
+  void add_outlet(OutletKind kind, std::size_t index, bool keeps_heights = true) {
+    outlets[outlet_count++] = Outlet{length, kind, index, keeps_heights};
+  }
 };
 
 // A point's height is written with as many decimals as its text had, or not at all.
@@ -76,6 +98,8 @@ inline constexpr std::size_t elevation_text_capacity = 1 + max_elevation_digits 
 // separators between them and before the height, and the height, in the
 // brackets of a JSON array.
 inline constexpr std::size_t position_text_capacity = 2 * track::fixed_text_capacity + 2 + elevation_text_capacity + 2;
+// The same held, its height between marks (see height_mark).
+inline constexpr std::size_t held_position_capacity = position_text_capacity + height_marks_size;
 
 // A waypoint's time where its record gave none; a track point always has one.
 inline constexpr std::int64_t no_time = std::numeric_limits<std::int64_t>::min();
@@ -137,6 +161,27 @@ struct PointTime {
   SecondFraction fraction{};
 };
 
+// A point as a writer keeps it past its run (see PointRun).
+struct KeptPoint {
+  double latitude = 0;
+  double longitude = 0;
+  std::int64_t latitude_units = 0;
+  std::int64_t longitude_units = 0;
+  double elevation = 0;
+  int elevation_decimals = no_elevation;
+  PointTime time{};
+  bool has_height() const { return elevation_decimals != no_elevation; }
+};
+inline KeptPoint kept_point(const PointRun& run, std::size_t i) {
+  return KeptPoint{run.latitudes[i],
+                   run.longitudes[i],
+                   run.latitude_units[i],
+                   run.longitude_units[i],
+                   run.elevations[i],
+                   run.elevation_decimals[i],
+                   PointTime{run.seconds_since_1970[i], run.second_fractions[i]}};
+}
+
 // The most bytes a text that a writer keeps takes: a name or comment in its
 // own escaping, which takes at most longest_escape bytes for a byte of the
 // text it comes from, as XML does, and a pair of quotes around it and the
@@ -157,12 +202,14 @@ struct WriterState {
   bool described = false;      // the open track has a description (a drive log's block)
   PointTime first{};           // of the open segment (KML) or track (GeoJSON)
   PointTime last{};
-  // The open segment's first position and time as the writer wrote them,
-  // for a segment of one point, which GeoJSON writes twice.
-  std::array<char, position_text_capacity> first_position{};
-  std::size_t first_position_length = 0;
-  std::array<char, utc_time_capacity> first_time{};
-  std::size_t first_time_length = 0;
+  // The open segment's first point, which a second makes a line (KML and
+  // GeoJSON write a segment of one point as a point), and the point before
+  // the next one (GeoJSON cuts a line where it crosses the antimeridian).
+  KeptPoint opening{};
+  KeptPoint previous_point{};
+  // Every point of the open geometry has a height: it is written in three dimensions.
+  bool heights_throughout = true;
+  std::uint64_t lines = 0;  // of the open track, written (GeoJSON)
   // What the trip summary measures with and adds up for the open track.
   datum::Geodesic geodesic{};
   std::array<char, kept_text_capacity> document_name{};  // the input's, as a CSV field
@@ -213,9 +260,11 @@ struct WriterRooms {
   std::size_t point;
   std::size_t track_end;
   std::size_t document_end;
-  // What it holds for a point (a track's or route's), and at most for a named point.
+  // What it holds for a point (a track's or route's), and at most for a
+  // named point, on the first road; and for a point on the second.
   std::size_t held_point = 0;
   std::size_t held_named_point = 0;
+  std::size_t second_held_point = 0;
 };
 
 struct DocumentWriter {

@@ -1,5 +1,8 @@
 #include "geojson_document.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "fixed_writing.h"
@@ -15,15 +18,25 @@ char* put_json_string(char* out, std::string_view xml_text) {
   return out;
 }
 
-// [lon,lat] or [lon,lat,height].
-char* put_position(char* out, const PointRun& run, std::size_t i) {
+// Where a position's longitude is the antimeridian itself: a line cut there
+// ends on one side of it and goes on from the other.
+enum class Edge : std::uint8_t { none, east, west };
+
+// [lon,lat] or [lon,lat,height], the height between marks where it is held.
+char* put_position(char* out, const KeptPoint& point, bool marked, Edge edge = Edge::none) {
   *out++ = '[';
-  out = put_longitude(out, run.longitudes[i], run.longitude_units[i]);
+  if (edge == Edge::none) {
+    out = put_longitude(out, point.longitude, point.longitude_units);
+  } else {
+    out = track::put_text(out, edge == Edge::east ? antimeridian : antimeridian_west);
+  }
   *out++ = ',';
-  out = put_coordinate(out, run.latitudes[i], run.latitude_units[i]);
-  if (run.elevation_decimals[i] != no_elevation) {
+  out = put_coordinate(out, point.latitude, point.latitude_units);
+  if (point.has_height()) {
+    if (marked) *out++ = height_mark;
     *out++ = ',';
-    out = put_elevation(out, run.elevations[i], run.elevation_decimals[i]);
+    out = put_elevation(out, point.elevation, point.elevation_decimals);
+    if (marked) *out++ = height_mark;
   }
   *out++ = ']';
   return out;
@@ -64,15 +77,17 @@ void put_named_point(BatchText& text, const PointRun& run, PointRole role, const
     char* end = text.line_space();
     if (state.points > 0) *end++ = ',';
     text.end_line(put_json_string(end, texts.name));
+    const KeptPoint point = kept_point(run, i);
     end = text.held_space();
     if (state.points > 0) *end++ = ',';
-    text.end_held_line(put_position(end, run, i));
+    text.end_held_line(put_position(end, point, true));
+    state.heights_throughout = (state.points == 0 || state.heights_throughout) && point.has_height();
     ++state.points;
     return;
   }
   char* end = start_feature(text.line_space(), state);
   end = track::put_text(end, R"("geometry":{"type":"Point","coordinates":)");
-  end = track::put_text(put_position(end, run, i), R"(},"properties":{)");
+  end = track::put_text(put_position(end, kept_point(run, i), false), R"(},"properties":{)");
   bool first = true;
   if (!texts.name.empty()) end = put_member(end, first, "name", texts.name);
   if (!texts.comment.empty()) end = put_member(end, first, "desc", texts.comment);
@@ -104,90 +119,164 @@ void end_route(BatchText& text, WriterState& state) {
   const bool line = state.points > 1;
   text.put_line(line ? R"(]}},"geometry":{"type":"LineString","coordinates":[)"
                      : R"(]}},"geometry":{"type":"Point","coordinates":)");
-  text.splice_held();
+  text.splice_held(state.heights_throughout);
   text.put_line(line ? "]}}" : "}}");
   state.points = 0;
 }
 
-void start_track(BatchText& text, const TrackTexts& texts, WriterState& state) {
+// A track is written at its end, once its segments of one point, which are
+// features of their own, are known: until then its coordinates and times are held.
+void start_track(BatchText& /*text*/, const TrackTexts& texts, WriterState& state) {
   ++state.tracks;
   state.segments = 0;
   state.points = 0;
+  state.lines = 0;
+  state.heights_throughout = true;
   state.name_length = static_cast<std::size_t>(put_json_characters(state.name.data(), texts.name) - state.name.data());
   state.described = texts.described;
   state.comment_length = texts.described
                              ? static_cast<std::size_t>(put_json_characters(state.comment.data(), texts.description) -
                                                         state.comment.data())
                              : 0;
-  char* end = start_feature(text.line_space(), state);
-  text.end_line(track::put_text(end, R"("geometry":{"type":"MultiLineString","coordinates":[)"));
 }
 
-// A segment of one point is written as that point twice: a LineString takes two positions or more.
-void close_segment(BatchText& text, WriterState& state) {
+// "name":"…" and "desc":"…" where the track has one: a track's feature's and its points'.
+char* put_track_texts(char* out, const WriterState& state) {
+  out = track::put_text(out, R"("name":")");
+  out = track::put_text(out, state.kept_name());
+  *out++ = '"';
+  if (state.described) {
+    out = track::put_text(out, R"(,"desc":")");
+    out = track::put_text(out, {state.comment.data(), state.comment_length});
+    *out++ = '"';
+  }
+  return out;
+}
+
+// A segment of one point is a Point feature with its track's texts and its
+// time: a LineString takes two positions or more.
+void end_segment(BatchText& text, WriterState& state) {
   if (state.points != 1) return;
-  char* end = text.line_space();
-  *end++ = ',';
-  text.end_line(track::put_text(end, {state.first_position.data(), state.first_position_length}));
-  end = text.held_space();
-  *end++ = ',';
-  text.end_held_line(track::put_text(end, {state.first_time.data(), state.first_time_length}));
+  char* end = start_feature(text.line_space(), state);
+  end = track::put_text(end, R"("geometry":{"type":"Point","coordinates":)");
+  end = track::put_text(put_position(end, state.opening, false), R"(},"properties":{)");
+  end = put_time_string(track::put_text(put_track_texts(end, state), R"(,"time":)"), state, state.opening.time);
+  text.end_line(track::put_text(end, "}}"));
+  state.points = 0;
 }
 
+// A point of the track's lines and its time, on their two roads, behind the
+// text that goes before it ("[", a line's start, or ",").
+void hold_line_point(BatchText& text, WriterState& state, const KeptPoint& point, std::string_view before,
+                     Edge edge = Edge::none) {
+  text.end_held_line(put_position(track::put_text(text.held_space(), before), point, true, edge));
+  char* const time = track::put_text(text.second_held_space(), before);
+  text.end_second_held_line(put_time_string(time, state, point.time));
+}
+
+// The text before a line's first point: the first line's, or one after another's end.
+std::string_view line_start(const WriterState& state) { return state.lines == 0 ? "[" : "],["; }
+
+// 10 to a power of at most max_fraction_digits.
+std::int64_t ten_to(int digits) {
+  std::int64_t power = 1;
+  for (int d = 0; d < digits; ++d) power *= 10;
+  return power;
+}
+
+// The time a fraction of the way from one time to another, to the finer of
+// their fractions' digits (fewer where the span is too long for them).
+PointTime time_between(const PointTime& from, const PointTime& to, double way) {
+  constexpr double largest_span_in_units = 1e18;  // within an int64, with room
+  int digits = std::max(from.fraction.digits, to.fraction.digits);
+  for (;; --digits) {
+    const std::int64_t scale = ten_to(digits);
+    const auto in_units = [&](const SecondFraction& f) {
+      return f.digits > digits ? static_cast<std::int64_t>(f.value) / ten_to(f.digits - digits)
+                               : static_cast<std::int64_t>(f.value) * ten_to(digits - f.digits);
+    };
+    const double span =
+        static_cast<double>(to.seconds_since_1970 - from.seconds_since_1970) * static_cast<double>(scale) +
+        static_cast<double>(in_units(to.fraction) - in_units(from.fraction));
+    if (digits > 0 && std::fabs(span) > largest_span_in_units) continue;
+    const std::int64_t units = in_units(from.fraction) + std::llround(span * way);
+    std::int64_t seconds = units / scale;
+    std::int64_t part = units % scale;
+    if (part < 0) {
+      part += scale;
+      --seconds;
+    }
+    return PointTime{from.seconds_since_1970 + seconds,
+                     SecondFraction{static_cast<std::uint32_t>(part), static_cast<std::uint8_t>(digits)}};
+  }
+}
+
+// A line from `from` to `to` that crosses the antimeridian (their longitudes
+// more than 180 degrees apart, neither on it) is cut there: it ends at the
+// crossing, and a new line starts at the same crossing on the other side;
+// latitude, height and time are taken in proportion to the longitude's way.
+void cut_at_antimeridian(BatchText& text, WriterState& state, const KeptPoint& from, const KeptPoint& to) {
+  if (std::fabs(to.longitude - from.longitude) <= 180 || std::fabs(from.longitude) == 180 ||
+      std::fabs(to.longitude) == 180) {
+    return;
+  }
+  const double side = from.longitude > 0 ? 180 : -180;
+  const double way = (side - from.longitude) / (to.longitude + 2 * side - from.longitude);
+  KeptPoint crossing{};
+  crossing.latitude = from.latitude + way * (to.latitude - from.latitude);
+  crossing.latitude_units = datum::no_eight_decimal_units;
+  if (from.has_height() && to.has_height()) {
+    crossing.elevation = from.elevation + way * (to.elevation - from.elevation);
+    crossing.elevation_decimals = std::max(from.elevation_decimals, to.elevation_decimals);
+  }
+  crossing.time = time_between(from.time, to.time, way);
+  hold_line_point(text, state, crossing, ",", side > 0 ? Edge::east : Edge::west);
+  hold_line_point(text, state, crossing, line_start(state), side > 0 ? Edge::west : Edge::east);
+  ++state.lines;
+}
+
+// A segment's first point waits for a second, which makes it a line.
 void put_points(BatchText& text, const PointRun& run, WriterState& state) {
   for (std::size_t i = run.begin; i < run.end; ++i) {
-    const PointTime time{run.seconds_since_1970[i], run.second_fractions[i]};
-    char* end = text.line_space();
-    char* held = text.held_space();
+    const KeptPoint point = kept_point(run, i);
     if (state.points == 0 || run.segment_starts[i]) {
-      if (state.segments > 0) {
-        close_segment(text, state);
-        end = track::put_text(text.line_space(), "],[");
-        held = track::put_text(text.held_space(), "],[");
-      } else {
-        *end++ = '[';
-        *held++ = '[';
-        state.first = time;
-      }
+      end_segment(text, state);
       ++state.segments;
-      state.points = 0;
-      char* const position = end;
-      end = put_position(end, run, i);
-      state.first_position_length = static_cast<std::size_t>(end - position);
-      std::memcpy(state.first_position.data(), position, state.first_position_length);
-      char* const time_text = held;
-      held = put_time_string(held, state, time);
-      state.first_time_length = static_cast<std::size_t>(held - time_text);
-      std::memcpy(state.first_time.data(), time_text, state.first_time_length);
-    } else {
-      *end++ = ',';
-      end = put_position(end, run, i);
-      *held++ = ',';
-      held = put_time_string(held, state, time);
+      state.opening = point;
+      state.previous_point = point;
+      state.points = 1;
+      continue;
     }
-    text.end_line(end);
-    text.end_held_line(held);
+    if (state.points == 1) {
+      if (state.lines == 0) state.first = state.opening.time;
+      hold_line_point(text, state, state.opening, line_start(state));
+      ++state.lines;
+      state.heights_throughout = state.heights_throughout && state.opening.has_height();
+    }
+    cut_at_antimeridian(text, state, state.previous_point, point);
+    hold_line_point(text, state, point, ",");
+    state.heights_throughout = state.heights_throughout && point.has_height();
+    state.previous_point = point;
+    state.last = point.time;
     ++state.points;
-    state.last = time;
   }
 }
 
+// The track's lines as one MultiLineString feature, its coordinates and
+// their times spliced in, where it has any.
 void end_track(BatchText& text, WriterState& state) {
-  close_segment(text, state);
-  char* end = track::put_text(text.line_space(), R"(]]},"properties":{"name":")");
-  end = track::put_text(end, state.kept_name());
-  *end++ = '"';
-  if (state.described) {
-    end = track::put_text(end, R"(,"desc":")");
-    end = track::put_text(end, {state.comment.data(), state.comment_length});
-    *end++ = '"';
-  }
+  end_segment(text, state);
+  state.points = 0;
+  if (state.lines == 0) return;
+  char* end = start_feature(text.line_space(), state);
+  text.end_line(track::put_text(end, R"("geometry":{"type":"MultiLineString","coordinates":[)"));
+  text.splice_held(state.heights_throughout);
+  end = put_track_texts(track::put_text(text.line_space(), R"(]]},"properties":{)"), state);
   end = put_time_string(track::put_text(end, R"(,"start":)"), state, state.first);
   end = put_time_string(track::put_text(end, R"(,"end":)"), state, state.last);
   text.end_line(track::put_text(end, R"(,"coordinateProperties":{"times":[)"));
-  text.splice_held();
+  text.splice_second_held();
   text.put_line("]]}}}");
-  state.points = 0;
 }
 
 void end_document(BatchText& text, WriterState& /*state*/) { text.put_line(geojson_document_end); }

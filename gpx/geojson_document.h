@@ -1,9 +1,12 @@
 // The GeoJSON (RFC 7946) document writer: a FeatureCollection with a Point
 // feature for each waypoint, a LineString for each route, and for each
-// track a MultiLineString of its segments, [lon, lat] with the height where
-// the input has one, whose properties give its name, description, first
-// and last times and, in coordinateProperties.times, the time of every
-// point segment by segment (as togeojson and others read and write them).
+// track a MultiLineString of its segments of two points or more, cut where
+// they cross the antimeridian, whose properties give its name, description,
+// first and last times and, in coordinateProperties.times, the time of every
+// position line by line; a segment of one point is a Point feature of its
+// own with the track's name and description and its time, before its
+// track's. A geometry whose points do not all have a height is written in
+// two dimensions throughout.
 #pragma once
 
 #include <array>
@@ -23,21 +26,33 @@ inline constexpr std::string_view geojson_document_end = "]}";
 inline constexpr std::size_t geojson_words_room = 160;
 inline constexpr std::size_t json_text_room = kept_text_capacity;
 
+// A position held with its line's punctuation ("],[" before it, or ","), and its time so.
+inline constexpr std::size_t geojson_held_position = held_position_capacity + 3 + line_end.size();
+inline constexpr std::size_t geojson_held_time = utc_time_capacity + 3 + line_end.size();
+// A point may hold a segment's first point, the crossing of the antimeridian on both sides, and itself.
+inline constexpr std::size_t geojson_held_positions_per_point = 4;
+// A segment of one point's feature: its position, the track's texts, its time.
+inline constexpr std::size_t geojson_point_feature =
+    geojson_words_room + position_text_capacity + 2 * json_text_room + utc_time_capacity + line_end.size();
+
 inline constexpr WriterRooms geojson_rooms{
     .document_start = geojson_document_start.size() + line_end.size(),
     .named_point =
         geojson_words_room + position_text_capacity + 2 * json_text_room + utc_time_capacity + line_end.size(),
     .route_start = geojson_words_room + 2 * json_text_room + line_end.size(),
     .route_end = 2 * (geojson_words_room + line_end.size()),
-    .track_start = geojson_words_room + line_end.size(),
-    // A one-point segment's second point, and the next segment's first.
-    .segment_break = geojson_words_room + position_text_capacity + line_end.size(),
-    .point = geojson_words_room + position_text_capacity + line_end.size(),
-    .track_end = 2 * (geojson_words_room + position_text_capacity + 2 * json_text_room + 2 * utc_time_capacity +
-                      line_end.size()),
+    // Nothing: a track's feature is written at its end.
+    .track_start = 0,
+    // The segment before, where it had one point.
+    .segment_break = geojson_point_feature,
+    .point = 0,
+    // The last segment's feature, then the track's head, its properties and its end around the spliced texts.
+    .track_end =
+        geojson_point_feature + 3 * (geojson_words_room + line_end.size()) + 2 * json_text_room + 2 * utc_time_capacity,
     .document_end = geojson_document_end.size() + line_end.size(),
-    .held_point = 2 * (utc_time_capacity + 4 + line_end.size()),
-    .held_named_point = position_text_capacity + 4 + line_end.size(),
+    .held_point = geojson_held_positions_per_point * geojson_held_position,
+    .held_named_point = geojson_held_position,
+    .second_held_point = geojson_held_positions_per_point * geojson_held_time,
 };
 
 extern const DocumentWriter geojson_writer;

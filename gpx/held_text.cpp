@@ -40,7 +40,28 @@ void HeldText::add(std::string_view text) {
   length_ += text.size();
 }
 
-void HeldText::write_to(track::TextOutput& out) {
+void HeldText::put_piece(track::TextOutput& out, std::size_t length, bool keeps_heights, bool& in_height) {
+  char* const piece = memory_.get();
+  char* const end = piece + length;
+  char* mark = static_cast<char*>(std::memchr(piece, height_mark, length));
+  if (mark == nullptr && (keeps_heights || !in_height)) {
+    out.put_ended_lines({piece, length});
+    return;
+  }
+  // Compacted in place: what stays is never longer than what was read.
+  char* kept = piece;
+  for (const char* from = piece; from < end; ++from) {
+    if (*from == height_mark) {
+      in_height = !in_height;
+    } else if (keeps_heights || !in_height) {
+      *kept++ = *from;
+    }
+  }
+  out.put_ended_lines({piece, static_cast<std::size_t>(kept - piece)});
+}
+
+void HeldText::write_to(track::TextOutput& out, bool keeps_heights) {
+  bool in_height = false;
   if (file_length_ > 0) {
     // The file first, then memory's rest, which goes to the file too so that memory can carry the file's pieces.
     put_in_file({memory_.get(), length_});
@@ -49,7 +70,7 @@ void HeldText::write_to(track::TextOutput& out) {
     for (std::size_t left = file_length_; left > 0;) {
       const std::size_t got = std::fread(memory_.get(), 1, std::min(left, memory_capacity_), file_);
       if (got == 0) track::fail(messages_, no_temporary_file_message);
-      out.put_ended_lines({memory_.get(), got});
+      put_piece(out, got, keeps_heights, in_height);
       left -= got;
     }
     // The file is used again from its start: its length says how much of it is held.
@@ -57,7 +78,7 @@ void HeldText::write_to(track::TextOutput& out) {
     file_length_ = 0;
     return;
   }
-  if (length_ > 0) out.put_ended_lines({memory_.get(), length_});
+  if (length_ > 0) put_piece(out, length_, keeps_heights, in_height);
   length_ = 0;
 }
 

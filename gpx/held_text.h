@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "document_writer.h"
 #include "text_io.h"
 
 namespace gpx {
@@ -25,11 +26,14 @@ class HeldText {
   ~HeldText();
 
   void add(std::string_view text);
-  // Everything held, in the order it came, to `out`; then nothing is held.
-  void write_to(track::TextOutput& out);
+  // Everything held, in the order it came, to `out`, with the heights
+  // between height marks or without them (see height_mark); then nothing is held.
+  void write_to(track::TextOutput& out, bool keeps_heights = true);
 
  private:
   void put_in_file(std::string_view text);
+  // A piece of the held text in memory to `out`, its marks taken out; `in_height` goes on from piece to piece.
+  void put_piece(track::TextOutput& out, std::size_t length, bool keeps_heights, bool& in_height);
 
   track::TextOutput& messages_;
   const std::size_t memory_capacity_;

@@ -15,18 +15,36 @@ void put_element(BatchText& text, std::string_view indent, std::string_view tag,
   text.end_line(track::put_text(track::put_text(end, tag), ">"));
 }
 
-// "lon,lat" or "lon,lat,height": KML's order.
-char* put_tuple(char* out, const PointRun& run, std::size_t i) {
-  out = put_longitude(out, run.longitudes[i], run.longitude_units[i]);
+// "lon,lat" or "lon,lat,height": KML's order; the height between marks where it is held.
+char* put_tuple(char* out, const KeptPoint& point, bool marked) {
+  out = put_longitude(out, point.longitude, point.longitude_units);
   *out++ = ',';
-  out = put_coordinate(out, run.latitudes[i], run.latitude_units[i]);
-  if (run.elevation_decimals[i] == no_elevation) return out;
+  out = put_coordinate(out, point.latitude, point.latitude_units);
+  if (!point.has_height()) return out;
+  if (marked) *out++ = height_mark;
   *out++ = ',';
-  return put_elevation(out, run.elevations[i], run.elevation_decimals[i]);
+  out = put_elevation(out, point.elevation, point.elevation_decimals);
+  if (marked) *out++ = height_mark;
+  return out;
 }
 
-void hold_tuple(BatchText& text, const PointRun& run, std::size_t i) {
-  text.end_held_line(put_tuple(track::put_text(text.held_space(), coordinates_indent), run, i));
+// A gx:coord's "lon lat height", the height between marks.
+char* put_track_coordinate(char* out, const KeptPoint& point) {
+  out = track::put_text(out, "<gx:coord>");
+  out = put_longitude(out, point.longitude, point.longitude_units);
+  *out++ = ' ';
+  out = put_coordinate(out, point.latitude, point.latitude_units);
+  if (point.has_height()) {
+    *out++ = height_mark;
+    *out++ = ' ';
+    out = put_elevation(out, point.elevation, point.elevation_decimals);
+    *out++ = height_mark;
+  }
+  return track::put_text(out, "</gx:coord>");
+}
+
+void hold_tuple(BatchText& text, const KeptPoint& point) {
+  text.end_held_line(put_tuple(track::put_text(text.held_space(), coordinates_indent), point, true));
 }
 
 void keep_texts(WriterState& state, std::string_view name, std::string_view comment) {
@@ -35,9 +53,9 @@ void keep_texts(WriterState& state, std::string_view name, std::string_view comm
       static_cast<std::size_t>(track::put_text(state.comment.data(), comment) - state.comment.data());
 }
 
-// The geometry of held tuples: a point where there is one, a line through
-// them where there are more (a LineString takes two or more).
-void put_held_geometry(BatchText& text, std::string_view indent, std::uint64_t points) {
+// The geometry of held tuples on the road given: a point where there is
+// one, a line through them where there are more (a LineString takes two or more).
+void put_held_geometry(BatchText& text, std::string_view indent, std::uint64_t points, bool second_road, bool heights) {
   const bool line = points > 1;
   char* end = track::put_text(text.line_space(), indent);
   text.end_line(track::put_text(end, line ? "<LineString>" : "<Point>"));
@@ -46,7 +64,11 @@ void put_held_geometry(BatchText& text, std::string_view indent, std::uint64_t p
     text.end_line(end);
   }
   text.end_line(track::put_text(track::put_text(text.line_space(), indent), "  <coordinates>"));
-  text.splice_held();
+  if (second_road) {
+    text.splice_second_held(heights);
+  } else {
+    text.splice_held(heights);
+  }
   text.end_line(track::put_text(track::put_text(text.line_space(), indent), "  </coordinates>"));
   text.end_line(track::put_text(track::put_text(text.line_space(), indent), line ? "</LineString>" : "</Point>"));
 }
@@ -61,22 +83,74 @@ void put_time(char* out, BatchText& text, track::DateMemo& dates, std::string_vi
 void start_document(BatchText& text, const DocumentTexts& texts, WriterState& /*state*/) {
   for (std::size_t i = 0; i + 1 < kml_document_start.size(); ++i) text.put_line(kml_document_start[i]);
   text.put_element_line(kml_document_start.back(), texts.name, name_end);
+  for (std::size_t c = 0; c < kml_track_colours.size(); ++c) {
+    char* end = track::put_unsigned(track::put_text(text.line_space(), R"(    <Style id="colour-)"), c + 1);
+    text.end_line(track::put_text(end, R"(">)"));
+    text.put_line("      <LineStyle>");
+    text.put_element_line("        <color>", kml_track_colours[c], "</color>");
+    text.put_line("        <width>3</width>");
+    text.put_line("      </LineStyle>");
+    text.put_line("    </Style>");
+  }
 }
 
-// A segment's placemark, once its last point is known: its number and time
-// span, the track's style, and its coordinates spliced in.
+// The open track's style: its colour's, which cycle over the palette.
+void put_style_url(BatchText& text, std::string_view indent, const WriterState& state) {
+  char* end = track::put_text(track::put_text(text.line_space(), indent), "<styleUrl>#colour-");
+  end = track::put_unsigned(end, (state.tracks - 1) % kml_track_colours.size() + 1);
+  text.end_line(track::put_text(end, "</styleUrl>"));
+}
+
+// A segment's placemark head: its track's name and its number, so that
+// readers that leave out the folders tell the tracks apart ("Segment N" for a track without a name).
+void start_segment_placemark(BatchText& text, const WriterState& state) {
+  text.put_line("      <Placemark>");
+  char* end = track::put_text(text.line_space(), "        <name>");
+  end = state.name_length == 0 ? track::put_text(end, "Segment ")
+                               : track::put_text(track::put_text(end, state.kept_name()), ", segment ");
+  end = track::put_unsigned(end, state.segments);
+  text.end_line(track::put_text(end, name_end));
+}
+
+void put_when(BatchText& text, WriterState& state, const PointTime& time) {
+  put_time(text.line_space(), text, state.dates, "          <when>", time, "</when>");
+}
+
+// A point of a line segment: its time now, its gx:coord and its tuple in the line behind it.
+void put_track_point(BatchText& text, WriterState& state, const KeptPoint& point) {
+  put_when(text, state, point.time);
+  text.end_held_line(put_track_coordinate(track::put_text(text.held_space(), coordinates_indent), point));
+  text.end_second_held_line(put_tuple(track::put_text(text.second_held_space(), coordinates_indent), point, true));
+}
+
+// A segment's end: a segment of one point is a Point placemark with its
+// time; a line closes its gx:Track and is written again as a LineString
+// placemark with its time span, for readers of plain KML.
 void end_segment(BatchText& text, WriterState& state) {
   if (state.points == 0) return;
-  text.put_line("      <Placemark>");
-  char* end = track::put_unsigned(track::put_text(text.line_space(), "        <name>Segment "), state.segments);
-  text.end_line(track::put_text(end, name_end));
+  if (state.points == 1) {
+    start_segment_placemark(text, state);
+    text.put_line("        <TimeStamp>");
+    put_time(text.line_space(), text, state.dates, "          <when>", state.opening.time, "</when>");
+    text.put_line("        </TimeStamp>");
+    put_style_url(text, "        ", state);
+    char* end = track::put_text(text.line_space(), "        <Point><coordinates>");
+    end = put_tuple(end, state.opening, false);
+    text.end_line(track::put_text(end, "</coordinates></Point>"));
+    text.put_line("      </Placemark>");
+    state.points = 0;
+    return;
+  }
+  text.splice_held(state.heights_throughout);
+  text.put_line("        </gx:Track>");
+  text.put_line("      </Placemark>");
+  start_segment_placemark(text, state);
   text.put_line("        <TimeSpan>");
   put_time(text.line_space(), text, state.dates, "          <begin>", state.first, "</begin>");
   put_time(text.line_space(), text, state.dates, "          <end>", state.last, "</end>");
   text.put_line("        </TimeSpan>");
-  end = track::put_unsigned(track::put_text(text.line_space(), "        <styleUrl>#track-"), state.tracks);
-  text.end_line(track::put_text(end, "</styleUrl>"));
-  put_held_geometry(text, "        ", state.points);
+  put_style_url(text, "        ", state);
+  put_held_geometry(text, "        ", state.points, true, state.heights_throughout);
   text.put_line("      </Placemark>");
   state.points = 0;
 }
@@ -85,30 +159,37 @@ void start_track(BatchText& text, const TrackTexts& texts, WriterState& state) {
   ++state.tracks;
   state.segments = 0;
   state.points = 0;
+  keep_texts(state, texts.name, {});
   text.put_line("    <Folder>");
   text.put_element_line("      <name>", texts.name, name_end);
   if (texts.described) text.put_element_line("      <description>", texts.description, "</description>");
-  char* end = track::put_unsigned(track::put_text(text.line_space(), R"(      <Style id="track-)"), state.tracks);
-  text.end_line(track::put_text(end, R"(">)"));
-  text.put_line("        <LineStyle>");
-  const std::string_view colour = kml_track_colours[(state.tracks - 1) % kml_track_colours.size()];
-  text.put_element_line("          <color>", colour, "</color>");
-  text.put_line("          <width>3</width>");
-  text.put_line("        </LineStyle>");
-  text.put_line("      </Style>");
+  put_style_url(text, "      ", state);
 }
 
+// A segment's first point waits for a second, which makes it a line.
 void put_points(BatchText& text, const PointRun& run, WriterState& state) {
   for (std::size_t i = run.begin; i < run.end; ++i) {
-    const PointTime time{run.seconds_since_1970[i], run.second_fractions[i]};
+    const KeptPoint point = kept_point(run, i);
     if (run.segment_starts[i] || state.points == 0) {
       end_segment(text, state);
       ++state.segments;
-      state.first = time;
+      state.first = point.time;
+      state.last = point.time;
+      state.opening = point;
+      state.heights_throughout = point.has_height();
+      state.points = 1;
+      continue;
     }
-    state.last = time;
+    if (state.points == 1) {
+      start_segment_placemark(text, state);
+      put_style_url(text, "        ", state);
+      text.put_line("        <gx:Track>");
+      put_track_point(text, state, state.opening);
+    }
+    put_track_point(text, state, point);
+    state.heights_throughout = state.heights_throughout && point.has_height();
+    state.last = point.time;
     ++state.points;
-    hold_tuple(text, run, i);
   }
 }
 
@@ -133,12 +214,14 @@ void put_named_point(BatchText& text, const PointRun& run, PointRole role, const
              "</when></TimeStamp>");
   }
   end = track::put_text(track::put_text(text.line_space(), inner), "<Point><coordinates>");
-  end = put_tuple(end, run, i);
+  const KeptPoint point = kept_point(run, i);
+  end = put_tuple(end, point, false);
   text.end_line(track::put_text(end, "</coordinates></Point>"));
   text.end_line(track::put_text(track::put_text(text.line_space(), indent), "</Placemark>"));
   if (role == PointRole::route_point) {
+    state.heights_throughout = (state.points == 0 || state.heights_throughout) && point.has_height();
     ++state.points;
-    hold_tuple(text, run, i);
+    hold_tuple(text, point);
   }
 }
 
@@ -155,7 +238,7 @@ void end_route(BatchText& text, WriterState& state) {
   if (state.points > 0) {
     text.put_line("      <Placemark>");
     if (state.name_length > 0) put_element(text, "        ", "name", state.kept_name());
-    put_held_geometry(text, "        ", state.points);
+    put_held_geometry(text, "        ", state.points, false, state.heights_throughout);
     text.put_line("      </Placemark>");
   }
   state.points = 0;

@@ -53,11 +53,25 @@ def ogr_features(path, skip=None):
         if field:
             features[-1][1][field.group(1)] = field.group(2)
             continue
-        geometry = re.match(r"  (MULTILINESTRING|LINESTRING|POINT)\w* \((.*)\)$", line)
+        geometry = re.match(r"  (MULTILINESTRING|LINESTRING|POINT)(?: Z)? \((.*)\)$", line)
         if geometry:
             numbers = re.findall(r"-?\d+(?:\.\d+)?(?:e-?\d+)?(?: -?\d+(?:\.\d+)?(?:e-?\d+)?)+", geometry.group(2))
             features[-1][2].extend(tuple(float(v) for v in n.split()[:2]) for n in numbers)
     return features
+
+
+def uncut(lines, times):
+    """A track's lines and times joined again where they were cut at the antimeridian, the crossing left out."""
+    joined_lines, joined_times = [], []
+    for line, line_times in zip(lines, times):
+        if joined_lines and abs(joined_lines[-1][-1][0]) == 180 and abs(line[0][0]) == 180 \
+                and joined_lines[-1][-1][0] == -line[0][0] and joined_lines[-1][-1][1] == line[0][1]:
+            joined_lines[-1] = joined_lines[-1][:-1] + line[1:]
+            joined_times[-1] = joined_times[-1][:-1] + line_times[1:]
+        else:
+            joined_lines.append(list(line))
+            joined_times.append(list(line_times))
+    return joined_lines, joined_times
 
 
 def same_positions(read, expected):
@@ -80,48 +94,72 @@ def check(gpxtrack, options, path):
     segments = [segment for _, _, track_segments in tracks for segment in track_segments]
     points = [point for segment in segments for point in segment]
 
-    # KML: a "Segment N" placemark for each segment, with its points and time span, in both drivers.
+    # KML: a segment's placemarks, named after its track and the segment's number, with its points and time span:
+    # LIBKML reads a line twice (its gx:Track and its LineString), the KML driver its LineString alone.
+    segment_names = [f"{name}, segment {n}" if name else f"Segment {n}"
+                     for name, _, track_segments in tracks for n in range(1, len(track_segments) + 1)]
     for driver, skip in (("LIBKML", None), ("KML", "LIBKML")):
-        placemarks = [f for f in ogr_features(documents["kml"], skip) if re.match(r"Segment \d+$", f[1].get("Name", ""))]
-        if len(placemarks) != len(segments):
-            problems.append(f"{driver}: {len(placemarks)} segment placemarks, the GPX has {len(segments)} segments")
+        named = [f for f in ogr_features(documents["kml"], skip) if re.search(r"(^S|, s)egment \d+$", f[1].get("Name", ""))]
+        groups = []
+        for feature in named:
+            if groups and groups[-1][0][1]["Name"] == feature[1]["Name"] and driver == "LIBKML":
+                groups[-1].append(feature)
+            else:
+                groups.append([feature])
+        if [g[0][1]["Name"] for g in groups] != segment_names:
+            problems.append(f"{driver}: the segments' placemarks are named {[g[0][1]['Name'] for g in groups][:4]}..., "
+                            f"the GPX's segments {segment_names[:4]}...")
             continue
-        for number, ((layer, fields, positions), segment) in enumerate(zip(placemarks, segments), 1):
-            if not same_positions(positions, segment):
-                problems.append(f"{driver}: segment {number} has other positions")
-            if driver == "LIBKML" and (parse_time(fields["begin"]) != parse_time(segment[0][2]).replace(microsecond=0)
-                                       and parse_time(fields["begin"]) != parse_time(segment[0][2])):
-                problems.append(f"{driver}: segment {number} begins {fields['begin']}, the GPX at {segment[0][2]}")
-            if driver == "LIBKML" and parse_time(fields["end"]).replace(microsecond=0) != \
-                    parse_time(segment[-1][2]).replace(microsecond=0):
-                problems.append(f"{driver}: segment {number} ends {fields['end']}, the GPX at {segment[-1][2]}")
-        layers = list(dict.fromkeys(layer for layer, _, _ in placemarks))
+        for number, (group, segment) in enumerate(zip(groups, segments), 1):
+            expected_count = 2 if driver == "LIBKML" and len(segment) > 1 else 1
+            if len(group) != expected_count:
+                problems.append(f"{driver}: segment {number} has {len(group)} placemarks, not {expected_count}")
+            for layer, fields, positions in group:
+                if not same_positions(positions, segment):
+                    problems.append(f"{driver}: segment {number} has other positions")
+                if driver != "LIBKML":
+                    continue
+                begin, end = (fields["timestamp"], fields["timestamp"]) if len(segment) == 1 else (fields["begin"], fields["end"])
+                if parse_time(begin) != parse_time(segment[0][2]).replace(microsecond=0) and \
+                        parse_time(begin) != parse_time(segment[0][2]):
+                    problems.append(f"{driver}: segment {number} begins {begin}, the GPX at {segment[0][2]}")
+                if parse_time(end).replace(microsecond=0) != parse_time(segment[-1][2]).replace(microsecond=0):
+                    problems.append(f"{driver}: segment {number} ends {end}, the GPX at {segment[-1][2]}")
+        layers = list(dict.fromkeys(layer for group in groups for layer, _, _ in group))
         if driver == "LIBKML" and layers != [name for name, _, track_segments in tracks if track_segments]:
             problems.append(f"{driver}: the folders are named {layers}, the GPX's tracks {[t[0] for t in tracks]}")
 
-    # GeoJSON: a MultiLineString feature for each track, in GDAL and as JSON.
+    # GeoJSON: a MultiLineString feature for each track with a segment of two points or more, cut where it
+    # crosses the antimeridian, and a Point feature for each segment of one point; in GDAL and as JSON.
+    lined = [t for t in tracks if any(len(s) > 1 for s in t[2])]
     features = [f for f in ogr_features(documents["geojson"]) if "start" in f[1]]
-    if len(features) != len(tracks):
-        problems.append(f"GeoJSON: {len(features)} track features, the GPX has {len(tracks)} tracks")
+    if len(features) != len(lined):
+        problems.append(f"GeoJSON: {len(features)} track features, the GPX has {len(lined)} tracks with lines")
     collection = json.loads(runs["geojson"].stdout)
     ours = [f for f in collection["features"] if f["geometry"] and f["geometry"]["type"] == "MultiLineString"]
-    for number, (feature, (name, description, track_segments)) in enumerate(zip(ours, tracks), 1):
+    for number, (feature, (name, description, track_segments)) in enumerate(zip(ours, lined), 1):
         properties = feature["properties"]
         if properties["name"] != name or properties.get("desc") != description:
             problems.append(f"GeoJSON: track {number} is named {properties['name']!r}, the GPX's {name!r}")
-        lines = feature["geometry"]["coordinates"]
-        times = properties["coordinateProperties"]["times"]
-        # A segment of one point is that point twice: a LineString takes two positions.
-        expected = [segment * 2 if len(segment) == 1 else segment for segment in track_segments]
+        lines, times = uncut(feature["geometry"]["coordinates"], properties["coordinateProperties"]["times"])
+        expected = [segment for segment in track_segments if len(segment) > 1]
         if [[(lat, lon) for lon, lat, *_ in line] for line in lines] != [[(p[0], p[1]) for p in s] for s in expected]:
             problems.append(f"GeoJSON: track {number} has other positions")
         if times != [[p[2] for p in s] for s in expected]:
             problems.append(f"GeoJSON: track {number} has other times")
-        if properties["start"] != track_segments[0][0][2] or properties["end"] != track_segments[-1][-1][2]:
+        if properties["start"] != expected[0][0][2] or properties["end"] != expected[-1][-1][2]:
             problems.append(f"GeoJSON: track {number} runs {properties['start']} to {properties['end']}")
-    for number, ((_, fields, positions), (_, _, track_segments)) in enumerate(zip(features, tracks), 1):
-        expected = [p for segment in track_segments for p in (segment * 2 if len(segment) == 1 else segment)]
-        if not same_positions(positions, expected):
+    point_features = [f for f in collection["features"] if f["geometry"] and f["geometry"]["type"] == "Point"
+              and "time" in f["properties"] and "coordinateProperties" not in f["properties"]]
+    singles = [(name, s[0]) for name, _, track_segments in tracks for s in track_segments if len(s) == 1]
+    track_points = [f for f in point_features if f["properties"]["name"] in {name for name, _ in singles}]
+    if [(f["properties"]["name"], tuple(f["geometry"]["coordinates"][1::-1]), f["properties"]["time"])
+            for f in track_points] != [(name, (p[0], p[1]), p[2]) for name, p in singles]:
+        problems.append(f"GeoJSON: {len(track_points)} points of one-point segments, the GPX has {len(singles)}")
+    for number, ((_, fields, positions), (_, _, track_segments)) in enumerate(zip(features, lined), 1):
+        expected = [p for segment in track_segments if len(segment) > 1 for p in segment]
+        read = [p for p in positions if abs(p[0]) != 180]
+        if not same_positions(read, [p for p in expected if abs(p[1]) != 180]):
             problems.append(f"GeoJSON (GDAL): track {number} has other positions")
 
     # CSV: a row for each point, its byte-order mark first.

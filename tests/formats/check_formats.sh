@@ -6,7 +6,9 @@
 # (check_formats.py); xmllint finds the KML well-formed; togeojson reads
 # the same track positions from the KML as from the GPX, and check-geojson
 # finds nothing wrong with the GeoJSON (read_with_node.mjs); the trip
-# summary's distances are PROJ's geod over the GPX's points (check_summary.py).
+# summary's distances are PROJ's geod over the GPX's points (check_summary.py);
+# fastkml, shapely, GDAL's LIBKML driver, gpsbabel and togeojson find styles,
+# per-point times, valid geometries of one dimensionality (check_readers.py).
 # The web tools' part runs where NODE_MODULES is given: in the test suite's
 # build, whose page build installs them first.
 #   check_formats.sh GPXTRACK LOGTRACK PCXTRACK MAKE_DRIVE_LOGS FIXTURE_DIR [NODE_MODULES]
@@ -29,6 +31,25 @@ if [ -n "$node_modules" ]; then
   fi
   node_modules=$(realpath "$node_modules")
 fi
+# The readers that were wrong about the KML and GeoJSON (check_readers.py):
+# gpsbabel, GDAL's ogr2ogr and a Python with fastkml and shapely (Debian's,
+# where another python3 comes first on the PATH).
+readers_python=
+find_readers() {
+  local python
+  for python in python3 /usr/bin/python3; do
+    if command -v "$python" >/dev/null && "$python" -c 'import fastkml, shapely' 2>/dev/null; then
+      readers_python=$python
+      break
+    fi
+  done
+  if [ -z "$readers_python" ] || ! command -v gpsbabel >/dev/null || ! command -v ogr2ogr >/dev/null; then
+    [ -z "${CI:-}" ] || { echo "gpsbabel, ogr2ogr, fastkml or shapely missing in CI"; exit 1; }
+    echo "gpsbabel, ogr2ogr, fastkml or shapely missing: skipped"
+    exit 77
+  fi
+}
+find_readers
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -50,4 +71,19 @@ for input in sample.nyp block_texts.nyp sample.txt sample.pcx; do
   [ -z "$node_modules" ] || node "$here/read_with_node.mjs" "$node_modules" "$input.gpx" "$input.kml" "$input.geojson"
 done
 python3 "$here/check_spreadsheets.py" "$gpxtrack" sample.txt sample.pcx
+# The readers, on the sample and on inputs that each showed a fault: segments of
+# one point (gaps.log), a track across the antimeridian with uneven time steps,
+# and a PCX5 file where only some points have an altitude.
+check_readers() {
+  local golden=$here/../golden/gpxtrack togeojson=()
+  [ -z "$node_modules" ] || togeojson=("--togeojson=$here/kml_with_togeojson.mjs,$node_modules")
+  cp "$fixtures/gaps.log" .
+  python3 "$here/check_formats.py" "$gpxtrack" gaps.log "$golden/antimeridian.txt" "$golden/partial_altitudes.pcx"
+  # fastkml warns that lxml is missing, which it does without.
+  "$readers_python" -W ignore "$here/check_readers.py" "$gpxtrack" "${togeojson[@]}" sample.nyp block_texts.nyp \
+    sample.pcx gaps.log "$golden/antimeridian.txt" "$golden/partial_altitudes.pcx" \
+    "$golden/pcx5_waypoints_and_routes.pcx"
+  "$readers_python" -W ignore "$here/check_readers.py" "$gpxtrack" --time-zone=+09:00 "${togeojson[@]}" sample.txt
+}
+check_readers
 echo "every format reads back as the GPX"

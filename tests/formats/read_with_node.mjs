@@ -31,8 +31,11 @@ function trackPositions(collection, isTrack) {
 }
 
 const fromGpx = trackPositions(toGeoJSON.gpx(parse(gpxPath)), (f) => f.properties._gpxType === 'trk');
-// Our KML names track segments "Segment N"; waypoints and routes have other names.
-const fromKml = trackPositions(toGeoJSON.kml(parse(kmlPath)), (f) => /^Segment \d+$/.test(f.properties.name || ''));
+// Our KML names track segments "TRACK, segment N"; waypoints and routes have
+// other names. togeojson reads a line twice, as its gx:Track (with its
+// times) and its LineString (with its time span): the gx:Track's here.
+const fromKml = trackPositions(toGeoJSON.kml(parse(kmlPath)), (f) =>
+  /(^S|, s)egment \d+$/.test(f.properties.name || '') && f.properties.coordinateProperties !== undefined);
 let failed = false;
 if (JSON.stringify(fromGpx) !== JSON.stringify(fromKml)) {
   console.log(`togeojson reads other positions from the KML (${fromKml.length}) than from the GPX (${fromGpx.length})`);

@@ -232,6 +232,19 @@ const std::vector<Row> rows = {
       GOLDEN_DIR "/gpxtrack/time_back.pcx"},
      0},
     {"gpxtrack", "csv_of_times_that_run_back", {"--format=csv", GOLDEN_DIR "/gpxtrack/time_back.pcx"}, 0},
+    // KML as its readers read it: styles under the Document, a gx:Track with every point's time beside each line,
+    // segments named after their track, one dimensionality per geometry (a track whose points do not all have a
+    // height is written in two dimensions); a line across the antimeridian with uneven time steps and a segment of
+    // one point.
+    {"gpxtrack", "kml_partial_altitudes", {"--format=kml", GOLDEN_DIR "/gpxtrack/partial_altitudes.pcx"}, 0},
+    {"gpxtrack", "kml_antimeridian_and_uneven_steps", {"--format=kml", GOLDEN_DIR "/gpxtrack/antimeridian.txt"}, 0},
+    // GeoJSON as RFC 7946 asks: a segment of one point a Point feature of its own, a line cut where it crosses the
+    // antimeridian (its times with it), one dimensionality per geometry.
+    {"gpxtrack", "geojson_partial_altitudes", {"--format=geojson", GOLDEN_DIR "/gpxtrack/partial_altitudes.pcx"}, 0},
+    {"gpxtrack",
+     "geojson_antimeridian_and_uneven_steps",
+     {"--format=geojson", GOLDEN_DIR "/gpxtrack/antimeridian.txt"},
+     0},
 
     {"unitlist", "dms_track_from_logtrack", {}, 0},
     {"unitlist", "mode_d_with_lf_line_ends", {}, 0},

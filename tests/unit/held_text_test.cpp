@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -47,6 +48,51 @@ TEST(HeldText, ComesOutWholeInOrderWhereverItWasKept) {
     held.write_to(out);
     out.flush();
     EXPECT_EQ(written, expected) << hold.what;
+  }
+  EXPECT_EQ(messages_text, "");
+}
+
+// Heights between marks come out without their marks, or not at all, in
+// memory and where a mark and its height fall in different pieces of the file.
+TEST(HeldText, KeepsOrDropsTheMarkedHeightsWhole) {
+  std::string written;
+  track::TextOutput out;
+  out.attach_capture(&written);
+  std::string messages_text;
+  track::TextOutput messages;
+  messages.attach_capture(&messages_text);
+  gpx::HeldText held(messages, room);
+  const std::string mark(1, gpx::height_mark);
+  std::string tuples;
+  std::string with_heights;
+  std::string without_heights;
+  for (int i = 0; i < 20; ++i) {
+    const std::string position = "135.1,35." + std::to_string(i);
+    const std::string height = ",4" + std::to_string(i);
+    tuples += position + mark + height + mark + "\r\n";
+    with_heights += position + height + "\r\n";
+    without_heights += position + "\r\n";
+  }
+  struct Case {
+    const char* what;
+    std::size_t length;
+    bool keeps_heights;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"in memory, kept", 40, true, with_heights.substr(0, 36)},
+      {"in memory, dropped", 40, false, without_heights.substr(0, 30)},
+      {"in the file, kept", tuples.size(), true, with_heights},
+      {"in the file, dropped", tuples.size(), false, without_heights},
+  };
+  for (const Case& c : cases) {
+    written.clear();
+    // Pieces of 7 bytes, so that marks fall at every place of the file's pieces.
+    for (std::size_t at = 0; at < c.length; at += 7)
+      held.add(std::string_view(tuples).substr(at, std::min<std::size_t>(7, c.length - at)));
+    held.write_to(out, c.keeps_heights);
+    out.flush();
+    EXPECT_EQ(written, c.expected) << c.what;
   }
   EXPECT_EQ(messages_text, "");
 }
