@@ -8,10 +8,11 @@
 // GeoJSON's brackets and strings closed, CSV's byte-order mark and header
 // with a row for each GPX track point, the trip summary a row for each GPX
 // track, whose durations are never negative or wrapped, and whose messages
-// add only a warning for each track whose time runs back.
-// On a drive log every record read gives a point or a warning, a lone wild
-// record dropped its own; where none is dropped, the messages and points are
-// logtrack's, so the look-ahead changes nothing but what it drops.
+// add only a warning for each track whose time runs back; no cell of either
+// CSV that a spreadsheet reads as a formula. On a drive log every record
+// read gives a point or a warning, a lone wild record dropped its own; where
+// none is dropped, the messages and points are logtrack's, so the look-ahead
+// changes nothing but what it drops.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -159,6 +160,61 @@ void check_durations(std::string_view rows) {
   }
 }
 
+// A number as the CSVs write them: a sign, digits, a fraction; or standard input's lone "-".
+bool is_csv_number(std::string_view field) {
+  if (field == "-") return true;
+  if (field.starts_with('-') || field.starts_with('+')) field.remove_prefix(1);
+  const std::size_t point = field.find('.');
+  const std::string_view whole = field.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : field.substr(point + 1);
+  const auto digits = [](std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return !whole.empty() && digits(whole) && digits(fraction) && (point == std::string_view::npos || !fraction.empty());
+}
+
+// No cell of a CSV (RFC 4180, quoted fields with doubled quotes) that a
+// spreadsheet would read as a formula: a field that begins as one does is a number.
+void check_no_formula_cells(std::string_view csv) {
+  static constexpr std::string_view formula_starts = "=+-@\t\r";
+  std::string field;
+  bool at_field_start = true;
+  bool quoted = false;
+  const auto end_field = [&field]() {
+    if (!field.empty() && formula_starts.find(field.front()) != std::string_view::npos && !is_csv_number(field))
+      fuzz::violated("a CSV cell that reads as a formula");
+    field.clear();
+  };
+  for (std::size_t i = 0; i < csv.size(); ++i) {
+    const char c = csv[i];
+    if (quoted) {
+      if (c != '"') {
+        field += c;
+      } else if (i + 1 < csv.size() && csv[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else {
+        quoted = false;
+      }
+      continue;
+    }
+    if (c == '"' && at_field_start) {
+      quoted = true;
+      at_field_start = false;
+    } else if (c == ',' || c == '\n') {
+      end_field();
+      at_field_start = true;
+    } else if (c == '\r' && i + 1 < csv.size() && csv[i + 1] == '\n') {
+      // The row's end, behind the field.
+    } else {
+      field += c;
+      at_field_start = false;
+    }
+  }
+  if (quoted) fuzz::violated("a CSV field not closed");
+  end_field();
+}
+
 // The other formats of the same input, against its GPX.
 void check_other_formats(std::string& path, const track::CapturedRun& gpx) {
   const std::size_t segments = count_of(gpx.out, "<trkseg>");
@@ -174,6 +230,7 @@ void check_other_formats(std::string& path, const track::CapturedRun& gpx) {
     }
     check_utf8_text(run.out);
     check_durations(run.out);
+    check_no_formula_cells(run.out);
     if (count_of(run.out, "\r\n") != count_of(gpx.out, "<trk>") + 1)
       fuzz::violated("summary rows not the GPX's tracks");
   }
@@ -203,6 +260,7 @@ void check_other_formats(std::string& path, const track::CapturedRun& gpx) {
     } else {
       if (!run.out.starts_with("\xEF\xBB\xBFtrack,name,segment,")) fuzz::violated("CSV without its header");
       if (count_of(run.out, "\r\n") != track_points + 1) fuzz::violated("CSV rows not the GPX's track points");
+      check_no_formula_cells(run.out);
     }
   }
 }
