@@ -65,10 +65,22 @@ constexpr std::string_view standard_input_name = "-";
 
 static_assert(drive_log::text_capacity == gpx::longest_track_text, "a block text names a track whole");
 
+// A run: its streams and datum roads, its command line, the part of a drive
+// log it converts (the whole on the command line) and the writer of its
+// document where a caller gives its own in the place of the format's (the
+// page's map); none on the command line.
+struct Run {
+  track::Streams& streams;
+  datum::DatumRoads& roads;
+  Options options;
+  DriveLogPart part;
+  const gpx::DocumentWriter* writer;
+};
+
 // The document's writer for the format asked for.
-const gpx::DocumentWriter& writer_for(const Options& options) {
-  if (options.writer != nullptr) return *options.writer;
-  switch (options.format) {
+const gpx::DocumentWriter& writer_for(const Run& run) {
+  if (run.writer != nullptr) return *run.writer;
+  switch (run.options.format) {
     case OutputFormat::kml:
       return gpx::kml_writer;
     case OutputFormat::geojson:
@@ -204,20 +216,22 @@ void open_named_or_fail(FirstBytes& input, const char* path, track::TextOutput& 
 
 constexpr std::int64_t pcx5_default_zone_seconds = 9 * 3600;  // pcxtrack writes UTC track text's times 9 hours later
 
-void convert_drive_log(track::Streams& streams, datum::DatumRoads& roads, const Options& options) {
+void convert_drive_log(const Run& run) {
+  const Options& options = run.options;
+  track::Streams& streams = run.streams;
   // The trip summary takes files of every format at once: the zone is for its text files alone.
-  if (options.zone_given && options.format != OutputFormat::summary)
+  if (options.zone_given && !zone_applies(Format::drive_log) && options.format != OutputFormat::summary)
     track::fail(streams.err, zone_with_drive_log_message);
   datum::DatumShift tokyo_shift{};
-  if (!roads.tokyo(tokyo_shift)) track::fail(streams.err, no_transformation_message);
-  const std::unique_ptr<DriveLogRun> run(new DriveLogRun{{writer_for(options), streams.out, streams.err, tokyo_shift,
+  if (!run.roads.tokyo(tokyo_shift)) track::fail(streams.err, no_transformation_message);
+  const std::unique_ptr<DriveLogRun> log(new DriveLogRun{{writer_for(run), streams.out, streams.err, tokyo_shift,
                                                           gpx::PointLines{}, gpx::Workers::none, gpx::Messages::beside},
                                                          base_name(options.path),
-                                                         options.part});
-  run->pipeline.measure_with(roads.geodesic());
-  drive_log::open_or_fail(run->file, options.path, streams.err);
+                                                         run.part});
+  log->pipeline.measure_with(run.roads.geodesic());
+  drive_log::open_or_fail(log->file, options.path, streams.err);
   const drive_log::Sink sink{
-      .context = run.get(),
+      .context = log.get(),
       .data_start = start_document,
       .block_start = start_block,
       .point = add_point,
@@ -225,13 +239,14 @@ void convert_drive_log(track::Streams& streams, datum::DatumRoads& roads, const 
       .before_failure = end_document_on_failure,
   };
   // A lone wild record would stretch the document's bounds and times to it: the documents drop it.
-  drive_log::convert_file(run->file, options.path, sink, drive_log::WalkStreams{streams.err, streams.err},
-                          options.part.blocks, drive_log::WildRecords::dropped);
-  end_document(run.get());
+  drive_log::convert_file(log->file, options.path, sink, drive_log::WalkStreams{streams.err, streams.err},
+                          run.part.blocks, drive_log::WildRecords::dropped);
+  end_document(log.get());
 }
 
-void convert_text(track::Streams& streams, datum::DatumRoads& roads, const Options& options, FirstBytes& input,
-                  bool from_standard_input, Format format) {
+void convert_text(const Run& run, FirstBytes& input, bool from_standard_input, Format format) {
+  const Options& options = run.options;
+  track::Streams& streams = run.streams;
   track::LineInput& lines = streams.in;
   lines.attach_fd_after(input.fd, input.view(), streams.err);
   // Lines whole: a Datum line of any length, every PCX5 record (its datum
@@ -242,16 +257,15 @@ void convert_text(track::Streams& streams, datum::DatumRoads& roads, const Optio
   if (format == Format::track_text && may_have_been_cut(first_line)) {
     track::fail(streams.err, too_long_message("Datum line", 1).view());
   }
-  const std::int64_t zone_seconds =
-      options.zone_given || format == Format::track_text ? options.zone_seconds : pcx5_default_zone_seconds;
+  const std::int64_t zone_seconds = options.zone_given ? options.zone_seconds : default_zone_seconds(format);
   // A named file that can be read again from its start may be read once
   // for each part of GPX's order.
   struct stat status {};
   const bool rereadable = !from_standard_input && ::fstat(input.fd, &status) == 0 && S_ISREG(status.st_mode);
   Rereading rereading(rereadable ? options.path : nullptr);
   const TextConversion conversion{
-      streams,      writer_for(options), roads,    from_standard_input ? standard_input_name : base_name(options.path),
-      zone_seconds, options.zone_given,  rereading};
+      streams,      writer_for(run),    run.roads, from_standard_input ? standard_input_name : base_name(options.path),
+      zone_seconds, options.zone_given, rereading};
   if (format == Format::track_text) {
     convert_track_text(conversion, first_line);
   } else {
@@ -273,6 +287,10 @@ std::string_view format_name(Format format) {
   return "drive log";
 }
 
+bool zone_applies(Format format) { return format != Format::drive_log; }
+
+std::int64_t default_zone_seconds(Format format) { return format == Format::pcx5 ? pcx5_default_zone_seconds : 0; }
+
 Format format_of(std::string_view first_bytes) {
   if (first_bytes.starts_with(track::datum_prefix)) return Format::track_text;
   std::string_view line = first_bytes.substr(0, first_bytes.find('\n'));
@@ -286,7 +304,9 @@ Format format_of(std::string_view first_bytes) {
 namespace {
 
 // One file's conversion, the one named by options.path.
-void convert_file(track::Streams& streams, datum::DatumRoads& roads, const Options& options) {
+void convert_file(const Run& run) {
+  const Options& options = run.options;
+  track::Streams& streams = run.streams;
   const bool from_standard_input = std::string_view(options.path) == standard_input_name;
   FirstBytes input;
   if (from_standard_input) {
@@ -297,28 +317,28 @@ void convert_file(track::Streams& streams, datum::DatumRoads& roads, const Optio
   read_first_bytes_or_fail(input, streams.err);
   const Format format = format_of(input.view());
   if (format != Format::drive_log) {
-    convert_text(streams, roads, options, input, from_standard_input, format);
+    convert_text(run, input, from_standard_input, format);
   } else if (from_standard_input) {
     track::fail(streams.err, drive_log_on_input_message);
   } else {
     input.close();
-    convert_drive_log(streams, roads, options);
+    convert_drive_log(run);
   }
 }
 
 // The trip summary: the header once, then each file's rows. A file that
 // fails says so and costs only its own rows; the run goes on to the next,
 // and its status is the worst of theirs.
-int summarize_files(track::Streams& streams, datum::DatumRoads& roads, Options& options) {
-  if (options.part.first) {
-    streams.out.put_text(gpx::csv_byte_order_mark);
-    streams.out.put_line(gpx::summary_header);
+int summarize_files(Run& run) {
+  if (run.part.first) {
+    run.streams.out.put_text(gpx::csv_byte_order_mark);
+    run.streams.out.put_line(gpx::summary_header);
   }
   int status = 0;
-  for (const char* path : options.paths) {
-    options.path = path;
+  for (const char* path : run.options.paths) {
+    run.options.path = path;
     try {
-      convert_file(streams, roads, options);
+      convert_file(run);
     } catch (const track::RunEnd& end) {
       status = std::max(status, end.status);
     }
@@ -333,10 +353,8 @@ namespace {
 int run_the_part(track::Streams& streams, datum::DatumRoads& roads, const DriveLogPart& part,
                  const gpx::DocumentWriter* writer, int argc, char** argv) {
   if (part.first) streams.err.put_text(banner);
-  Options options;
-  const Request request = read_options_or_fail(argc, argv, options, streams.err);
-  options.part = part;
-  options.writer = writer;
+  Run run{streams, roads, Options{}, part, writer};
+  const Request request = read_options_or_fail(argc, argv, run.options, streams.err);
   switch (request) {
     case Request::help:
       streams.out.put_text(help_text);
@@ -350,8 +368,8 @@ int run_the_part(track::Streams& streams, datum::DatumRoads& roads, const DriveL
     case Request::convert:
       break;
   }
-  if (options.format == OutputFormat::summary) return summarize_files(streams, roads, options);
-  convert_file(streams, roads, options);
+  if (run.options.format == OutputFormat::summary) return summarize_files(run);
+  convert_file(run);
   return 0;
 }
 
@@ -366,8 +384,8 @@ int run_with_roads(track::Streams& streams, datum::DatumRoads& roads, int argc, 
   return run_the_part(streams, roads, DriveLogPart{}, nullptr, argc, argv);
 }
 
-int run_part(track::Streams& streams, const DriveLogPart& part, int argc, char** argv,
-             const gpx::DocumentWriter* writer) {
+int run_part(track::Streams& streams, const DriveLogPart& part, const gpx::DocumentWriter* writer, int argc,
+             char** argv) {
   datum::DatumRoads roads;
   return run_the_part(streams, roads, part, writer, argc, argv);
 }

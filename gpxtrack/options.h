@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "document_writer.h"
-#include "drive_log_file.h"
 #include "text_io.h"
 
 namespace gpxtrack {
@@ -19,27 +17,12 @@ enum class OutputFormat { gpx, kml, geojson, csv, summary };
 // The most files one run takes: the trip summary's, as a shell passes them.
 inline constexpr std::size_t most_files = 65536;
 
-// A part of a drive log's run, which runs beside the other parts and whose
-// streams are joined with theirs in order (the page's workers): its range of
-// blocks, and whether it is the first (which writes the banner and the
-// document's or table's start) and the last (which writes the document's
-// end). The parts of a run joined up to the first that fails give the
-// bytes of the whole run. Text files are not cut: their run is whole.
-struct DriveLogPart {
-  drive_log::BlockRange blocks{};
-  bool first = true;
-  bool last = true;
-};
-
 struct Options {
   const char* path = nullptr;        // the first file, "-" for standard input
   std::vector<const char*> paths{};  // every file, in order
   bool zone_given = false;
   std::int64_t zone_seconds = 0;  // how far the stamps lie east of UTC
   OutputFormat format = OutputFormat::gpx;
-  DriveLogPart part{};  // the whole run on the command line
-  // The document a caller writes in the place of the format's (the page's map); none on the command line.
-  const gpx::DocumentWriter* writer = nullptr;
 };
 
 enum class Request { convert, help, version, usage };

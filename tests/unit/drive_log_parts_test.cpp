@@ -77,7 +77,7 @@ track::CapturedRun run(const std::vector<std::string>& arguments, const gpxtrack
   if (part == nullptr) return track::run_captured(gpxtrack::run, argc, argv.data(), {});
   return track::run_captured(
       [](const void* context, track::Streams& streams, int c, char** v) {
-        return gpxtrack::run_part(streams, *static_cast<const gpxtrack::DriveLogPart*>(context), c, v);
+        return gpxtrack::run_part(streams, *static_cast<const gpxtrack::DriveLogPart*>(context), nullptr, c, v);
       },
       part, argc, argv.data(), {});
 }

@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <random>
+#include <regex>
 #include <string>
 #include <string_view>
 
@@ -102,23 +104,27 @@ TEST(TextFormats, TwoDigitYearsTurnAt80) {
   EXPECT_EQ(gpxtrack::full_year(79), 2079);
 }
 
+// The zone's grammar as the page's zone.js has it too: both read the one table of cases (tests/zones.json).
 TEST(TextFormats, ZonesUpTo24Hours) {
-  struct Case {
-    const char* text;
-    bool valid;
-    std::int64_t seconds;
-  };
-  const Case cases[] = {{"+09:00", true, 32400},  {"-05:30", true, -19800}, {"+24:00", true, 86400},
-                        {"-24:00", true, -86400}, {"+00:00", true, 0},      {"+24:01", false, 0},
-                        {"+09:60", false, 0},     {"09:00", false, 0},      {"+9:00", false, 0},
-                        {"+09:00 ", false, 0},    {"", false, 0},           {"+0a:00", false, 0}};
-  for (const Case& c : cases) {
+  std::ifstream table(ZONE_CASES);
+  ASSERT_TRUE(table) << ZONE_CASES;
+  // One case a line: { "text": "+09:00", "seconds": 32400 }, null where the text is refused.
+  const std::regex one_case(R"re(\{ "text": "([^"]*)", "seconds": (-?[0-9]+|null) \})re");
+  std::size_t cases = 0;
+  for (std::string line; std::getline(table, line);) {
+    if (line.find("\"text\"") == std::string::npos) continue;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(line, match, one_case)) << line;
+    ++cases;
+    const std::string text = match[1];
+    const bool valid = match[2] != "null";
     std::int64_t seconds = 0;
-    EXPECT_EQ(gpxtrack::read_zone(c.text, seconds), c.valid) << c.text;
-    if (c.valid) {
-      EXPECT_EQ(seconds, c.seconds) << c.text;
+    EXPECT_EQ(gpxtrack::read_zone(text, seconds), valid) << text;
+    if (valid) {
+      EXPECT_EQ(seconds, std::stoll(match[2])) << text;
     }
   }
+  EXPECT_GE(cases, 20U);
 }
 
 TEST(TextFormats, Pcx5RecordsByLetterAndTwoBlanks) {

@@ -70,7 +70,7 @@ struct PageRun {
 
 int run_gpxtrack_part(const void* context, track::Streams& streams, int argc, char** argv) {
   const auto& run = *static_cast<const PageRun*>(context);
-  return gpxtrack::run_part(streams, run.part, argc, argv, run.writer);
+  return gpxtrack::run_part(streams, run.part, run.writer, argc, argv);
 }
 
 void write_to_page(void* stream_name, std::string_view bytes) {
