@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The JavaScript check: ESLint, pinned in web/package-lock.json, over the
-# page, its worker and protocol, the browser test and the page's benchmark.
+# page, its worker and protocol, the build's scripts, the browser test and
+# the page's benchmark; then the page's modules (web/check_modules.mjs):
+# none over 400 lines, every import to a file and a name that exist, no
+# circle among them.
 #   web/lint.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,5 +12,6 @@ if [ ! -x web/node_modules/.bin/eslint ]; then
   [ "${CI:-}" = true ] && exit 1
   exit 77
 fi
-exec web/node_modules/.bin/eslint --config web/eslint.config.js --max-warnings 0 \
-  web/page web/eslint.config.js tests/web bench/page_bench.mjs
+web/node_modules/.bin/eslint --config web/eslint.config.js --max-warnings 0 \
+  web/page web/eslint.config.js web/bundle.mjs web/check_modules.mjs tests/web bench/page_bench.mjs
+exec node web/check_modules.mjs web/page

@@ -4,14 +4,12 @@
 // first fix, after the last, and on a day without a track.
 //   node geotag_test.mjs WEB_DIR
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import vm from 'node:vm';
+import { pathToFileURL } from 'node:url';
 
 const [webDir] = process.argv.slice(2);
-vm.runInThisContext(fs.readFileSync(path.join(webDir, 'page', 'geotag.js'), 'utf8'));
-const { photoTime, place, zoneMinutes } = globalThis.trackGeotag;
+const { photoTime, place } = await import(pathToFileURL(path.join(webDir, 'page', 'geotag.js')).href);
 
 test('a camera time is made UTC by its zone and clock offset', () => {
   const cases = [
@@ -28,10 +26,12 @@ test('a camera time is made UTC by its zone and clock offset', () => {
   for (const bad of ['2004:02:30 08:00:00', '2004:07:02 24:00:00', '0000:00:00 00:00:00', '', 'yesterday']) {
     assert.equal(photoTime(bad, '', '+09:00', 0), null, bad);
   }
-  assert.equal(photoTime('2004:07:02 08:30:00', '', '9:00', 0), null);
-  assert.equal(zoneMinutes('+09:00'), 540);
-  assert.equal(zoneMinutes('-03:30'), -210);
-  assert.equal(zoneMinutes('+25:00'), null);
+  // The camera's zone as gpxtrack reads zones (zone.js): minutes past 59 and hours past 24 are none.
+  for (const zone of ['9:00', '+25:00', '+09:75', '+24:30', '']) {
+    assert.equal(photoTime('2004:07:02 08:30:00', '', zone, 0), null, zone);
+  }
+  assert.equal(new Date(photoTime('2004:07:02 08:30:00', '', '-03:30', 0)).toISOString(), '2004-07-02T12:00:00.000Z');
+  assert.equal(new Date(photoTime('2004:07:02 08:30:00', '', '+24:00', 0)).toISOString(), '2004-07-01T08:30:00.000Z');
 });
 
 test('a place is interpolated in a segment, the nearest fix near one, and else a reason', () => {

@@ -373,9 +373,10 @@ try {
 
   // A core that fails on one file leaves workers that take the other files in flight.
   await page.evaluate(() => window.trackPage.restartWorker('', `{
-    const shift = self.trackDatums.shift;
-    self.trackDatums.shift = function (...args) {
-      if (current.request.file.name.endsWith('.nyp')) throw new Error("a core made to fail");
+    const probe = self.trackWorkerProbe;
+    const shift = probe.datums.shift;
+    probe.datums.shift = function (...args) {
+      if (probe.request().file.name.endsWith('.nyp')) throw new Error("a core made to fail");
       return shift.apply(this, args);
     };
   }`));

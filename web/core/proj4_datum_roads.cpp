@@ -1,7 +1,7 @@
 // The datum roads in the page: proj4, the script port of PROJ, moves the
 // points (and geographiclib-geodesic, the script port of GeographicLib, measures them), with EPSG:15484's parameters
-// for the Tokyo datum and a file's own for any other; the units come from the moved values. The page's script keeps one
-// converter per road, which the run's roads name.
+// for the Tokyo datum and a file's own for any other; the units come from the moved values. The worker's datums (the
+// module's trackDatums) keep one converter per road, which the run's roads name.
 #include <emscripten.h>
 
 #include <cstddef>
@@ -12,13 +12,13 @@
 
 // clang-format off
 EM_JS(int, page_set_up_shift, (const char* road, double da, double df, double dx, double dy, double dz), {
-  return self.trackDatums.setUp(UTF8ToString(road), da, df, dx, dy, dz) ? 1 : 0;
+  return Module.trackDatums.setUp(UTF8ToString(road), da, df, dx, dy, dz) ? 1 : 0;
 });
 EM_JS(void, page_shift, (const char* road, double* latitudes, double* longitudes, std::size_t count), {
-  self.trackDatums.shift(UTF8ToString(road), HEAPF64, latitudes >> 3, longitudes >> 3, count);
+  Module.trackDatums.shift(UTF8ToString(road), HEAPF64, latitudes >> 3, longitudes >> 3, count);
 });
 EM_JS(double, page_geodesic_metres, (double latitude1, double longitude1, double latitude2, double longitude2), {
-  return self.trackDatums.metres(latitude1, longitude1, latitude2, longitude2);
+  return Module.trackDatums.metres(latitude1, longitude1, latitude2, longitude2);
 });
 // clang-format on
 

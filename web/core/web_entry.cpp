@@ -2,7 +2,9 @@
 // error go to the page's script piece by piece, as the programs write them,
 // so that an output of any size never sits whole in the module's memory;
 // its input is a file of the worker's file system, read as it goes.
-// Programs, streams and formats cross to the script by name.
+// Programs, streams and formats cross to the script by name, and each use
+// of the core is a function of its own: a program's whole run, a part of
+// gpxtrack's, gpxtrack's map or points for the page, the parts plan.
 #include <emscripten.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -26,7 +28,7 @@
 
 // clang-format off
 EM_JS(void, page_write, (const char* stream, const char* bytes, std::size_t length), {
-  self.trackCore.write(UTF8ToString(stream), HEAPU8.subarray(bytes, bytes + length));
+  Module.trackOutput.write(UTF8ToString(stream), HEAPU8.subarray(bytes, bytes + length));
 });
 // clang-format on
 
@@ -49,20 +51,52 @@ constexpr std::array<NamedProgram, 5> programs = {{
 constexpr const char* standard_output_name = "out";
 constexpr const char* standard_error_name = "err";
 
-// web_run's flags for a part of a drive log's run, and for gpxtrack's map in the place of its document.
-constexpr int part_first = 1;
-constexpr int part_last = 2;
-constexpr int map_instead = 4;
-constexpr int points_instead = 8;
-
-// A status no program gives: the page asked for a program the core lacks.
+// A status no program gives: the page asked for a program the core lacks, or too many arguments.
 constexpr int unknown_program_status = 127;
 
 // The most arguments the page gives a program: its name, two options
 // (gpxtrack's format and zone), "--", a file.
 constexpr std::size_t max_arguments = 5;
 
-// A gpxtrack run of the page's: its part of the file, and the map in the place of the document where asked.
+using Arguments = std::array<char*, max_arguments + 1>;
+
+// The `count` arguments (the program's name first), each ended by a zero
+// byte in `arguments`, so that no argument can be split or joined; false
+// where there are none or too many.
+bool read_arguments(int count, char* arguments, Arguments& argv) {
+  if (count < 1 || static_cast<std::size_t>(count) > max_arguments) return false;
+  char* p = arguments;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+    argv[i] = p;
+    p += std::string_view(p).size() + 1;
+  }
+  return true;
+}
+
+void write_to_page(void* stream_name, std::string_view bytes) {
+  page_write(static_cast<const char*>(stream_name), bytes.data(), bytes.size());
+}
+
+// A run whose streams go to the page and whose standard input is the file
+// at `input_path` (null: none); `run` runs the program on them.
+template <typename Run>
+int run_on_page(const char* input_path, Run run) {
+  // The streams' buffers are 256 KiB, far more than the module's stack.
+  const std::unique_ptr<track::Streams> streams = track::make_streams();
+  streams->out.attach_sink(write_to_page, const_cast<char*>(standard_output_name));
+  streams->err.attach_sink(write_to_page, const_cast<char*>(standard_error_name));
+  const int input = input_path == nullptr ? -1 : ::open(input_path, O_RDONLY);
+  if (input >= 0) {
+    streams->in.attach_fd(input, streams->err);
+  } else {
+    streams->in.attach_memory({});
+  }
+  const int status = run(*streams);
+  if (input >= 0) ::close(input);
+  return status;
+}
+
+// A gpxtrack run of the page's: its part of the file, and the page's document in the place of the format's, if any.
 struct PageRun {
   gpxtrack::DriveLogPart part;
   const gpx::DocumentWriter* writer;
@@ -73,64 +107,65 @@ int run_gpxtrack_part(const void* context, track::Streams& streams, int argc, ch
   return gpxtrack::run_part(streams, run.part, run.writer, argc, argv);
 }
 
-void write_to_page(void* stream_name, std::string_view bytes) {
-  page_write(static_cast<const char*>(stream_name), bytes.data(), bytes.size());
+// The part `part_index` of `part_count`: `block_count` blocks from `first_block` on (-1: all the rest).
+gpxtrack::DriveLogPart part_of(int first_block, int block_count, int part_index, int part_count) {
+  return {
+      .blocks = {static_cast<std::uint64_t>(std::max(first_block, 0)),
+                 block_count < 0 ? drive_log::every_block : static_cast<std::uint64_t>(block_count)},
+      .first = part_index == 0,
+      .last = part_index == part_count - 1,
+  };
+}
+
+int run_gpxtrack(int count, char* arguments, const PageRun& run) {
+  Arguments argv{};
+  if (!read_arguments(count, arguments, argv)) return unknown_program_status;
+  return run_on_page(nullptr, [&](track::Streams& streams) {
+    return track::run_program(run_gpxtrack_part, &run, streams, count, argv.data());
+  });
+}
+
+gpxtrack::Format format_named(const char* name) {
+  for (const gpxtrack::Format format :
+       {gpxtrack::Format::drive_log, gpxtrack::Format::track_text, gpxtrack::Format::pcx5}) {
+    if (gpxtrack::format_name(format) == name) return format;
+  }
+  return gpxtrack::Format::drive_log;
 }
 
 }  // namespace
 
 extern "C" {
 
-// Runs the named program with `count` arguments (the program's name first),
-// each ended by a zero byte in `arguments`, so that no argument can be split
-// or joined; on the input file (empty: none). Returns its exit status.
-// gpxtrack on a drive log runs the part of it that the last three say:
-// `block_count` blocks from `first_block` on (-1: all the rest), and
-// whether the part is the first and the last (both: the whole run); and it
-// writes the page's map, or every point for tagging photos, instead of its
-// document where the flags say so.
-EMSCRIPTEN_KEEPALIVE int web_run(const char* program, int count, char* arguments, const char* input_path,
-                                 int first_block, int block_count, int flags) {
+// Runs the named program whole with `count` arguments (see read_arguments),
+// its standard input the file at `input_path` (empty: none). Returns its exit status.
+EMSCRIPTEN_KEEPALIVE int web_convert(const char* program, int count, char* arguments, const char* input_path) {
   const auto named = std::find_if(programs.begin(), programs.end(),
                                   [&](const NamedProgram& p) { return p.name == std::string_view(program); });
-  if (named == programs.end() || count < 1 || static_cast<std::size_t>(count) > max_arguments) {
-    return unknown_program_status;
-  }
-  std::array<char*, max_arguments + 1> argv{};
-  char* p = arguments;
-  for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
-    argv[i] = p;
-    p += std::string_view(p).size() + 1;
-  }
-  // The streams' buffers are 256 KiB, far more than the module's stack.
-  const std::unique_ptr<track::Streams> streams = track::make_streams();
-  streams->out.attach_sink(write_to_page, const_cast<char*>(standard_output_name));
-  streams->err.attach_sink(write_to_page, const_cast<char*>(standard_error_name));
-  const int input = *input_path == '\0' ? -1 : ::open(input_path, O_RDONLY);
-  if (input >= 0) {
-    streams->in.attach_fd(input, streams->err);
-  } else {
-    streams->in.attach_memory({});
-  }
-  const PageRun run{
-      .part =
-          {
-              .blocks = {static_cast<std::uint64_t>(std::max(first_block, 0)),
-                         block_count < 0 ? drive_log::every_block : static_cast<std::uint64_t>(block_count)},
-              .first = (flags & part_first) != 0,
-              .last = (flags & part_last) != 0,
-          },
-      .writer = (flags & map_instead) != 0      ? &page_map::map_writer
-                : (flags & points_instead) != 0 ? &page_map::points_writer
-                                                : nullptr,
-  };
-  const bool whole =
-      run.part.first && run.part.last && run.part.blocks.first == 0 && block_count < 0 && run.writer == nullptr;
-  const int status = whole || named->core != gpxtrack::run
-                         ? track::run_program(named->core, *streams, count, argv.data())
-                         : track::run_program(run_gpxtrack_part, &run, *streams, count, argv.data());
-  if (input >= 0) ::close(input);
-  return status;
+  Arguments argv{};
+  if (named == programs.end() || !read_arguments(count, arguments, argv)) return unknown_program_status;
+  return run_on_page(*input_path == '\0' ? nullptr : input_path, [&](track::Streams& streams) {
+    return track::run_program(named->core, streams, count, argv.data());
+  });
+}
+
+// gpxtrack's document (or trip table) of a part of a drive log (see part_of;
+// the whole of any file as the part 0 of 1 from block 0, all the rest).
+EMSCRIPTEN_KEEPALIVE int web_convert_part(int count, char* arguments, int first_block, int block_count, int part_index,
+                                          int part_count) {
+  return run_gpxtrack(count, arguments, {part_of(first_block, block_count, part_index, part_count), nullptr});
+}
+
+// The same part with the page's map (web/core/map_document.h) in the place of the document.
+EMSCRIPTEN_KEEPALIVE int web_convert_for_map(int count, char* arguments, int first_block, int block_count,
+                                             int part_index, int part_count) {
+  return run_gpxtrack(count, arguments,
+                      {part_of(first_block, block_count, part_index, part_count), &page_map::map_writer});
+}
+
+// Every track point of the whole file, for tagging photos, in the place of the document.
+EMSCRIPTEN_KEEPALIVE int web_convert_for_points(int count, char* arguments) {
+  return run_gpxtrack(count, arguments, {gpxtrack::DriveLogPart{}, &page_map::points_writer});
 }
 
 // A block text's bytes as UTF-8 by the core's CP932 table, as the programs
@@ -140,7 +175,6 @@ EMSCRIPTEN_KEEPALIVE int web_cp932_to_utf8(const char* bytes, std::size_t length
   if (!gpx::cp932_to_utf8({bytes, length}, {utf8, capacity}, written)) return -1;
   return static_cast<int>(written);
 }
-
 // Cuts a drive log's run into at most `most_parts` parts of about equal
 // bytes, whole blocks each, for as many workers: writes the first block of
 // each part to `first_blocks` and returns how many parts; 1 where the file
@@ -169,5 +203,15 @@ EMSCRIPTEN_KEEPALIVE std::size_t web_first_bytes_size() { return gpxtrack::first
 // What gpxtrack takes the file for by its first bytes, by name.
 EMSCRIPTEN_KEEPALIVE const char* web_format_of(const char* bytes, std::size_t length) {
   return gpxtrack::format_name(gpxtrack::format_of({bytes, length})).data();
+}
+
+// Whether --time-zone applies to a file of the named format (1) or not (0: a drive log).
+EMSCRIPTEN_KEEPALIVE int web_zone_applies(const char* format) {
+  return gpxtrack::zone_applies(format_named(format)) ? 1 : 0;
+}
+
+// The zone, in seconds east of UTC, a file of the named format is read in where no --time-zone is given.
+EMSCRIPTEN_KEEPALIVE int web_default_zone_seconds(const char* format) {
+  return static_cast<int>(gpxtrack::default_zone_seconds(format_named(format)));
 }
 }

@@ -2,99 +2,86 @@
 // them: a photo's time as its camera wrote it, made UTC by the camera's
 // zone and clock offset, and the position of the tracks at that time. No
 // page and no worker here: times in, places out.
-'use strict';
+import { zoneSeconds } from './zone.js';
 
-(() => {
-  const MS_PER_SECOND = 1000;
-  const MS_PER_MINUTE = 60 * MS_PER_SECOND;
-  const MS_PER_DAY = 24 * 60 * MS_PER_MINUTE;
-  const JST_OFFSET_MS = 9 * 60 * MS_PER_MINUTE;
-  // EXIF's DateTimeOriginal, "YYYY:MM:DD HH:MM:SS" (some cameras write dashes in the date).
-  const DATE_TIME = /^(\d{4})[:-](\d{2})[:-](\d{2})[ T](\d{2}):(\d{2}):(\d{2})$/;
-  const ZONE = /^([+-])(\d{2}):(\d{2})$/;
+const MS_PER_SECOND = 1000;
+const MS_PER_MINUTE = 60 * MS_PER_SECOND;
+const MS_PER_DAY = 24 * 60 * MS_PER_MINUTE;
+const JST_OFFSET_MS = 9 * 60 * MS_PER_MINUTE;
+// EXIF's DateTimeOriginal, "YYYY:MM:DD HH:MM:SS" (some cameras write dashes in the date).
+const DATE_TIME = /^(\d{4})[:-](\d{2})[:-](\d{2})[ T](\d{2}):(\d{2}):(\d{2})$/;
 
-  // "+09:00" as minutes east of UTC, or null.
-  function zoneMinutes(text) {
-    const match = ZONE.exec(String(text).trim());
-    if (!match) return null;
-    const minutes = Number(match[2]) * 60 + Number(match[3]);
-    return minutes > 24 * 60 ? null : (match[1] === '-' ? -minutes : minutes);
+// The photo's true time in ms since 1970 UTC: its camera time (the date
+// text as written, and the digits of SubSecTimeOriginal) read in `zone`,
+// less the camera's clock offset (the camera's clock minus the true
+// time). Null for a text that is no time, or a zone that is none (zone.js).
+export function photoTime(dateTime, subSeconds, zone, clockOffsetSeconds) {
+  const match = DATE_TIME.exec(String(dateTime).trim());
+  const seconds = zoneSeconds(zone);
+  if (!match || seconds === null) return null;
+  const [, year, month, day, hour, minute, second] = match.map(Number);
+  const local = Date.UTC(year, month - 1, day, hour, minute, second);
+  const check = new Date(local);
+  if (check.getUTCMonth() !== month - 1 || check.getUTCDate() !== day || hour > 23 || minute > 59 || second > 59) {
+    return null;
   }
+  const digits = /^\d+$/.test(String(subSeconds ?? '').trim()) ? String(subSeconds).trim() : '';
+  const fraction = digits === '' ? 0 : Number(`0.${digits}`) * MS_PER_SECOND;
+  return local + fraction - seconds * MS_PER_SECOND - clockOffsetSeconds * MS_PER_SECOND;
+}
 
-  // The photo's true time in ms since 1970 UTC: its camera time (the date
-  // text as written, and the digits of SubSecTimeOriginal) read in `zone`,
-  // less the camera's clock offset (the camera's clock minus the true
-  // time). Null for a text that is no time.
-  function photoTime(dateTime, subSeconds, zone, clockOffsetSeconds) {
-    const match = DATE_TIME.exec(String(dateTime).trim());
-    const minutes = zoneMinutes(zone);
-    if (!match || minutes === null) return null;
-    const [, year, month, day, hour, minute, second] = match.map(Number);
-    const local = Date.UTC(year, month - 1, day, hour, minute, second);
-    const check = new Date(local);
-    if (check.getUTCMonth() !== month - 1 || check.getUTCDate() !== day || hour > 23 || minute > 59 || second > 59) {
-      return null;
-    }
-    const digits = /^\d+$/.test(String(subSeconds ?? '').trim()) ? String(subSeconds).trim() : '';
-    const fraction = digits === '' ? 0 : Number(`0.${digits}`) * MS_PER_SECOND;
-    return local + fraction - minutes * MS_PER_MINUTE - clockOffsetSeconds * MS_PER_SECOND;
+// The first index whose time is after `time`.
+function firstAfter(times, time) {
+  let low = 0;
+  let high = times.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (times[middle] <= time) low = middle + 1;
+    else high = middle;
   }
+  return low;
+}
 
-  // The first index whose time is after `time`.
-  function firstAfter(times, time) {
-    let low = 0;
-    let high = times.length;
-    while (low < high) {
-      const middle = (low + high) >> 1;
-      if (times[middle] <= time) low = middle + 1;
-      else high = middle;
+const dayOf = (time) => Math.floor((time + JST_OFFSET_MS) / MS_PER_DAY);
+const minutesBetween = (a, b) => Math.round(Math.abs(b - a) / MS_PER_MINUTE);
+
+// The place at `time` on the segments (each { times, latitudes, longitudes },
+// its times rising, in ms since 1970 UTC): inside a segment, interpolated
+// linearly in latitude and longitude between the two fixes around it; else
+// the nearest fix, where it is at most `limitSeconds` away; else why not,
+// in words (a gap, before the first fix or after the last of the photo's
+// day in JST, or no track that day).
+export function place(segments, time, limitSeconds) {
+  let before = null;  // the latest fix at or before the time, and the earliest at or after it
+  let after = null;
+  for (const segment of segments) {
+    const { times, latitudes, longitudes } = segment;
+    if (times.length === 0) continue;
+    const next = firstAfter(times, time);
+    if (next > 0 && times[next - 1] === time) {
+      return { latitude: latitudes[next - 1], longitude: longitudes[next - 1], how: 'at a fix' };
     }
-    return low;
+    if (next > 0 && next < times.length) {
+      const share = (time - times[next - 1]) / (times[next] - times[next - 1]);
+      return { latitude: latitudes[next - 1] + share * (latitudes[next] - latitudes[next - 1]),
+        longitude: longitudes[next - 1] + share * (longitudes[next] - longitudes[next - 1]), how: 'interpolated' };
+    }
+    if (next > 0 && (before === null || times[next - 1] > before.time)) {
+      before = { time: times[next - 1], latitude: latitudes[next - 1], longitude: longitudes[next - 1] };
+    }
+    if (next < times.length && (after === null || times[next] < after.time)) {
+      after = { time: times[next], latitude: latitudes[next], longitude: longitudes[next] };
+    }
   }
-
-  const dayOf = (time) => Math.floor((time + JST_OFFSET_MS) / MS_PER_DAY);
-  const minutesBetween = (a, b) => Math.round(Math.abs(b - a) / MS_PER_MINUTE);
-
-  // The place at `time` on the segments (each { times, latitudes, longitudes },
-  // its times rising, in ms since 1970 UTC): inside a segment, interpolated
-  // linearly in latitude and longitude between the two fixes around it; else
-  // the nearest fix, where it is at most `limitSeconds` away; else why not,
-  // in words (a gap, before the first fix or after the last of the photo's
-  // day in JST, or no track that day).
-  function place(segments, time, limitSeconds) {
-    let before = null;  // the latest fix at or before the time, and the earliest at or after it
-    let after = null;
-    for (const segment of segments) {
-      const { times, latitudes, longitudes } = segment;
-      if (times.length === 0) continue;
-      const next = firstAfter(times, time);
-      if (next > 0 && times[next - 1] === time) {
-        return { latitude: latitudes[next - 1], longitude: longitudes[next - 1], how: 'at a fix' };
-      }
-      if (next > 0 && next < times.length) {
-        const share = (time - times[next - 1]) / (times[next] - times[next - 1]);
-        return { latitude: latitudes[next - 1] + share * (latitudes[next] - latitudes[next - 1]),
-          longitude: longitudes[next - 1] + share * (longitudes[next] - longitudes[next - 1]), how: 'interpolated' };
-      }
-      if (next > 0 && (before === null || times[next - 1] > before.time)) {
-        before = { time: times[next - 1], latitude: latitudes[next - 1], longitude: longitudes[next - 1] };
-      }
-      if (next < times.length && (after === null || times[next] < after.time)) {
-        after = { time: times[next], latitude: latitudes[next], longitude: longitudes[next] };
-      }
-    }
-    const nearest = [before, after].filter((fix) => fix !== null)
-      .sort((a, b) => Math.abs(a.time - time) - Math.abs(b.time - time))[0];
-    if (nearest && Math.abs(nearest.time - time) <= limitSeconds * MS_PER_SECOND) {
-      return { latitude: nearest.latitude, longitude: nearest.longitude, how: 'nearest fix' };
-    }
-    const day = dayOf(time);
-    const sameDay = (fix) => fix !== null && dayOf(fix.time) === day;
-    if (sameDay(before) && sameDay(after)) return { reason: `in a gap of ${minutesBetween(before.time, after.time)} min` };
-    if (sameDay(after)) return { reason: `${minutesBetween(time, after.time)} min before the first fix` };
-    if (sameDay(before)) return { reason: `${minutesBetween(before.time, time)} min after the last fix` };
-    return { reason: 'no track that day' };
+  const nearest = [before, after].filter((fix) => fix !== null)
+    .sort((a, b) => Math.abs(a.time - time) - Math.abs(b.time - time))[0];
+  if (nearest && Math.abs(nearest.time - time) <= limitSeconds * MS_PER_SECOND) {
+    return { latitude: nearest.latitude, longitude: nearest.longitude, how: 'nearest fix' };
   }
-
-  globalThis.trackGeotag = Object.freeze({ zoneMinutes, photoTime, place });
-})();
+  const day = dayOf(time);
+  const sameDay = (fix) => fix !== null && dayOf(fix.time) === day;
+  if (sameDay(before) && sameDay(after)) return { reason: `in a gap of ${minutesBetween(before.time, after.time)} min` };
+  if (sameDay(after)) return { reason: `${minutesBetween(time, after.time)} min before the first fix` };
+  if (sameDay(before)) return { reason: `${minutesBetween(before.time, time)} min after the last fix` };
+  return { reason: 'no track that day' };
+}

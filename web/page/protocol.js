@@ -4,9 +4,8 @@
 // document it writes (its format; empty for GPX) and the part of the file it
 // is about (see part); every reply carries them back, so that the page finds
 // the request it answers by replyKey alone. A failure has one shape, whatever failed.
-'use strict';
-
-globalThis.trackProtocol = Object.freeze({
+// The page (pool.js and those that make requests) and the worker (worker/) both import it.
+export const protocol = Object.freeze({
   // What the page asks.
   requests: Object.freeze({
     // Opens a file: gpxtrack's GPX of it, for the map, the table and its download.
@@ -23,7 +22,7 @@ globalThis.trackProtocol = Object.freeze({
   // What the worker answers.
   replies: Object.freeze({
     progress: 'progress',  // a request in hand, so many bytes written so far
-    opened: 'opened',
+    opened: 'opened',      // with the file's format and whether the zone applied to it, or which it was read in
     output: 'output',
     forgotten: 'forgotten',
     parts: 'parts',

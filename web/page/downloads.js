@@ -1,0 +1,63 @@
+// A card's downloads: a button for each output the file's format allows,
+// and beside it which time its stamps carry and, after the download, what
+// came of it.
+import { DOWNLOADS, FAILED_STATUS, downloadKey } from './download_table.js';
+import { element, save } from './dom.js';
+import { outputOf } from './outputs.js';
+
+// The last line of a failed program's output: pcxtrack and unitlist write their errors there.
+function lastLine(text) {
+  const lines = text.split(/\r?\n/).filter((line) => line.trim() !== '');
+  return lines.length > 0 ? lines[lines.length - 1] : '';
+}
+
+// A download: the program's output is saved only where the program did its
+// job; otherwise its message shows beside the button, and nothing is saved.
+export async function download(entry, item) {
+  const line = entry.downloadLines.get(downloadKey(item.program, item.format));
+  line.busy = true;
+  line.button.disabled = true;
+  try {
+    const output = await outputOf(entry, item.program, item.format);
+    if (output.status === FAILED_STATUS) {
+      const said = item.program === 'pcxtrack' || item.program === 'unitlist'
+        ? lastLine(await output.out.text()) : lastLine(output.err);
+      line.note.textContent = `Not available: ${item.program} stopped (exit status ${output.status}): ${said}`;
+      line.note.className = 'status-failed';
+      return { saved: false, note: line.note.textContent };
+    }
+    save(output.out, entry.base + item.extension);
+    // unitlist's status 2: the file holds the first 750 points, and its message says so.
+    const extra = output.status !== 0 ? ` ${item.program}: ${lastLine(output.err)}` : '';
+    line.note.textContent = `Saved ${entry.base}${item.extension}. ${item.time}${extra}`;
+    line.note.className = 'help';
+    return { saved: true, note: line.note.textContent };
+  } catch (error) {
+    line.note.textContent = `The conversion failed in the browser: ${error.message}`;
+    line.note.className = 'status-failed';
+    return { saved: false, note: line.note.textContent };
+  } finally {
+    line.busy = false;
+    line.button.disabled = false;
+  }
+}
+
+export function addDownloads(entry, opened) {
+  entry.downloadLines = new Map();
+  const points = opened.tracks.reduce((total, track) => total + track.points, 0) + opened.waypoints.length +
+    opened.routes.reduce((total, route) => total + route.points.length, 0);
+  if (points === 0) {
+    // Nothing was read: no program's output would be more than its error.
+    entry.body.append(element('p', { class: 'help', text: 'No downloads: no points were read from this file.' }));
+    return;
+  }
+  const list = element('ul', { class: 'downloads' });
+  for (const item of DOWNLOADS[entry.format]) {
+    const note = element('span', { class: 'help', text: item.time, role: 'status' });
+    const button = element('button', { type: 'button', text: `Download ${item.label}` });
+    entry.downloadLines.set(downloadKey(item.program, item.format), { button, note, busy: false });
+    button.addEventListener('click', () => download(entry, item));
+    list.append(element('li', {}, [button, note]));
+  }
+  entry.body.append(list);
+}

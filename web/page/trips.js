@@ -1,0 +1,195 @@
+// The trip table: gpxtrack --summary's rows of every file, in the order the
+// files were opened, shown sorted and filtered as the user asks; its CSV is
+// the program's, byte for byte. Its columns are read by the names in the
+// summary's header.
+import { csvFields } from './csv.js';
+import { element, save } from './dom.js';
+import { allEntries } from './files.js';
+import { showBounds } from './map.js';
+import { outputOf } from './outputs.js';
+import { protocol } from './protocol.js';
+
+// The columns shown, by the summary's header names, in the order shown.
+const TRIP_COLUMNS = [
+  { key: 'file', title: 'File' },
+  { key: 'name', title: 'Name' },
+  { key: 'start_jst', title: 'Start (JST)' },
+  { key: 'end_jst', title: 'End (JST)' },
+  { key: 'start_utc', title: 'Start (UTC)' },
+  { key: 'end_utc', title: 'End (UTC)' },
+  { key: 'duration', title: 'Duration', kind: 'duration' },
+  { key: 'driving_time', title: 'Driving time', kind: 'duration' },
+  { key: 'distance_km', title: 'Distance (km)', kind: 'number' },
+  { key: 'average_kmh', title: 'Average speed (km/h)', kind: 'number' },
+  { key: 'max_kmh', title: 'Top speed (km/h)', kind: 'number' },
+  { key: 'points', title: 'Points', kind: 'number' },
+  { key: 'segments', title: 'Segments', kind: 'number' },
+];
+// The column whose cell is the trip's own: its name, which shows it on the map.
+const NAME_KEY = 'name';
+const CSV_BYTE_ORDER_MARK = '\uFEFF';
+// The table shows this many trips at a time, with buttons to the others: a
+// table of thousands of rows takes the page half a second to lay out at
+// every change. The total row and the CSV hold every trip.
+const TRIP_ROWS_SHOWN = 200;
+const trips = { header: '', sortKey: null, descending: false, first: 0 };
+
+// The core marks a name that starts like a spreadsheet's formula with a "'"
+// before it, so that a spreadsheet shows it as text; the page's own table
+// shows the name itself.
+const TEXT_MARKED = /^'[=+\-@\t\r]/;
+const withoutTextMark = (text) => (TEXT_MARKED.test(text) ? text.substring(1) : text);
+
+// "H:MM:SS[.f]" as seconds.
+function durationSeconds(text) {
+  const [hours, minutes, seconds] = text.split(':');
+  return Number(hours) * 3600 + Number(minutes) * 60 + Number(seconds);
+}
+
+function durationText(seconds) {
+  const whole = Math.round(seconds);
+  const two = (n) => String(n).padStart(2, '0');
+  return `${Math.floor(whole / 3600)}:${two(Math.floor(whole / 60) % 60)}:${two(whole % 60)}`;
+}
+
+// Where each shown column is among the header's fields.
+function columnPlaces(header) {
+  const names = csvFields(header);
+  return TRIP_COLUMNS.map((column) => {
+    const place = names.indexOf(column.key);
+    if (place < 0) throw new Error(`the trip table has no column ${column.key}`);
+    return place;
+  });
+}
+
+// A file's rows from its summary: the header first, which every file's output repeats.
+export async function loadTrips(entry) {
+  entry.trips = [];
+  const output = await outputOf(entry, protocol.openProgram, protocol.tripTable);
+  const lines = (await output.out.text()).replace(CSV_BYTE_ORDER_MARK, '').split('\r\n').filter((l) => l !== '');
+  const places = columnPlaces(lines[0]);
+  trips.header = lines[0];
+  entry.trips = lines.slice(1).map((line, track) => {
+    const fields = csvFields(line);
+    return { line, entry, track, values: Object.fromEntries(TRIP_COLUMNS.map((column, i) =>
+      [column.key, column.kind ? fields[places[i]] : withoutTextMark(fields[places[i]])])) };
+  });
+}
+
+function tripRows() {
+  const from = document.getElementById('trips-from').value;
+  const to = document.getElementById('trips-to').value;
+  const rows = [...allEntries()].flatMap((entry) => entry.trips || []).filter((row) => {
+    const day = row.values.start_jst.substring(0, 10);
+    return (!from || day >= from) && (!to || day <= to);
+  });
+  const column = TRIP_COLUMNS.find((c) => c.key === trips.sortKey);
+  if (column) {
+    const value = (row) => {
+      const text = row.values[column.key];
+      if (column.kind === 'duration') return durationSeconds(text);
+      if (column.kind === 'number') return text === '' ? -Infinity : Number(text);
+      return text;
+    };
+    rows.sort((a, b) => {
+      const x = value(a);
+      const y = value(b);
+      const order = x < y ? -1 : x > y ? 1 : 0;
+      return trips.descending ? -order : order;
+    });
+  }
+  return rows;
+}
+
+// A trip's row, made the first time it is shown.
+function tripRowElement(row) {
+  if (row.element) return row.element;
+  row.element = element('tr', {}, TRIP_COLUMNS.map((column) => {
+    if (column.key !== NAME_KEY) return element('td', { 'data-label': column.title, text: row.values[column.key] });
+    // The trip's name selects it: the map shows it whole.
+    const show = element('button', { type: 'button', class: 'trip', text: row.values.name,
+      'aria-label': `Show ${row.values.name} (${row.values.start_jst}) on the map` });
+    show.addEventListener('click', () => {
+      const bounds = row.entry.trackBounds[row.track];
+      if (bounds) showBounds(bounds);
+    });
+    return element('th', { scope: 'row' }, [
+      element('span', { class: 'swatch', style: `background:${row.entry.colour}`, 'aria-hidden': 'true' }), show]);
+  }));
+  return row.element;
+}
+
+export function renderTrips() {
+  const table = document.getElementById('trips');
+  const head = table.tHead.rows[0];
+  head.replaceChildren(...TRIP_COLUMNS.map((column) => {
+    const sorted = trips.sortKey === column.key;
+    const button = element('button', { type: 'button', class: 'sort', text: column.title });
+    button.addEventListener('click', () => {
+      trips.descending = sorted ? !trips.descending : false;
+      trips.sortKey = column.key;
+      trips.first = 0;
+      renderTrips();
+      document.querySelector(`#trips th[data-key="${column.key}"] button`).focus();
+    });
+    return element('th', { scope: 'col', 'data-key': column.key,
+      'aria-sort': sorted ? (trips.descending ? 'descending' : 'ascending') : 'none' }, [button]);
+  }));
+  const rows = tripRows();
+  trips.first = Math.max(0, Math.min(trips.first, Math.floor((rows.length - 1) / TRIP_ROWS_SHOWN) * TRIP_ROWS_SHOWN));
+  const pageRows = rows.slice(trips.first, trips.first + TRIP_ROWS_SHOWN);
+  const pages = document.querySelector('.trip-pages');
+  pages.hidden = rows.length <= TRIP_ROWS_SHOWN;
+  document.getElementById('trips-shown').textContent =
+    `Trips ${trips.first + 1} to ${trips.first + pageRows.length} of ${rows.length}`;
+  document.getElementById('trips-earlier').disabled = trips.first === 0;
+  document.getElementById('trips-later').disabled = trips.first + TRIP_ROWS_SHOWN >= rows.length;
+  // Each row's element is made once; where the rows shown so far lead the
+  // rows to show (files arriving, in the order they were opened), only the
+  // new ones are added.
+  const body = table.tBodies[0];
+  const elements = pageRows.map(tripRowElement);
+  const shown = body.children;
+  const leading = shown.length <= elements.length && elements.every((tr, i) => i >= shown.length || shown[i] === tr);
+  if (leading) body.append(...elements.slice(shown.length));
+  else body.replaceChildren(...elements);
+  const total = (key) => rows.reduce((sum, row) => sum + Number(row.values[key] || 0), 0);
+  const driving = rows.reduce((sum, row) => sum + durationSeconds(row.values.driving_time), 0);
+  const distance = total('distance_km');
+  const fastest = rows.reduce((most, row) => (row.values.max_kmh === '' ? most : Math.max(most, Number(row.values.max_kmh))), -1);
+  const totals = {
+    file: `${rows.length} trips`, name: 'Total', duration: durationText(rows.reduce((sum, row) =>
+      sum + durationSeconds(row.values.duration), 0)), driving_time: durationText(driving), distance_km: distance.toFixed(3),
+    average_kmh: driving > 0 ? (distance / driving * 3600).toFixed(1) : '', max_kmh: fastest >= 0 ? fastest.toFixed(1) : '',
+    points: String(total('points')), segments: String(total('segments')),
+  };
+  document.getElementById('trips-download').disabled = trips.header === '';
+  table.tFoot.replaceChildren(element('tr', {}, TRIP_COLUMNS.map((column) => (column.key === NAME_KEY
+    ? element('th', { scope: 'row', text: totals[column.key] || '' })
+    : element('td', { 'data-label': column.title, text: totals[column.key] || '' })))));
+}
+
+// The whole table as the program writes it: every file's rows, in the order the files were opened.
+export function tripTableBlob() {
+  const lines = [...allEntries()].flatMap((entry) => (entry.trips || []).map((row) => row.line));
+  return new Blob([CSV_BYTE_ORDER_MARK, [trips.header || '', ...lines].map((line) => `${line}\r\n`).join('')],
+    { type: 'text/csv' });
+}
+
+// The table's filters, pages and download.
+export function setUpTrips() {
+  for (const id of ['trips-from', 'trips-to']) {
+    document.getElementById(id).addEventListener('change', () => {
+      trips.first = 0;
+      renderTrips();
+    });
+  }
+  for (const [id, step] of [['trips-earlier', -TRIP_ROWS_SHOWN], ['trips-later', TRIP_ROWS_SHOWN]]) {
+    document.getElementById(id).addEventListener('click', () => {
+      trips.first += step;
+      renderTrips();
+    });
+  }
+  document.getElementById('trips-download').addEventListener('click', () => save(tripTableBlob(), 'trips.csv'));
+  renderTrips();
+}

@@ -1,0 +1,163 @@
+// The suite's programs in WebAssembly (web/core/web_entry.cpp). Every use of
+// the core has an exported function of its own, bound here by name and
+// nowhere else: a program's whole run, a part of gpxtrack's run, gpxtrack's
+// map or points for the page, the parts plan of a drive log, a file's
+// format and the zones that apply to it, the CP932 table.
+import createTrackCore from 'track-core';  // build/web/web/track_core.js (web/bundle.mjs)
+import { datums } from './datums.js';
+
+let core = null;
+let bound = null;
+let writing = null;  // where the run in hand's two streams go: (stream name, bytes) => …
+
+function bind(module) {
+  const call = (name, result, params) => module.cwrap(name, result, params);
+  const part = ['number', 'number', 'number', 'number', 'number', 'number'];
+  return {
+    convert: call('web_convert', 'number', ['string', 'number', 'number', 'string']),
+    convertPart: call('web_convert_part', 'number', part),
+    convertForMap: call('web_convert_for_map', 'number', part),
+    convertForPoints: call('web_convert_for_points', 'number', ['number', 'number']),
+    driveLogParts: call('web_drive_log_parts', 'number', ['string', 'number', 'number']),
+    firstBytesSize: call('web_first_bytes_size', 'number', []),
+    formatOf: call('web_format_of', 'string', ['number', 'number']),
+    cp932ToUtf8: call('web_cp932_to_utf8', 'number', ['number', 'number', 'number', 'number']),
+    zoneApplies: call('web_zone_applies', 'number', ['string']),
+    defaultZoneSeconds: call('web_default_zone_seconds', 'number', ['string']),
+  };
+}
+
+// The core started: null, or why it could not start (no WebAssembly, too
+// little memory), so that the worker still answers every request with the reason.
+export const started = (async () => {
+  try {
+    core = await createTrackCore({ print: () => {}, printErr: () => {}, trackDatums: datums,
+      trackOutput: { write: (stream, view) => { if (writing !== null) writing(stream, view); } } });
+    core.FS.mkdir('/in');
+    bound = bind(core);
+    return null;
+  } catch (error) {
+    return String(error && error.message ? error.message : error);
+  }
+})();
+
+// The file in the worker's file system while `use` runs on its bare name: a
+// program runs in the file's folder, as from a shell in that folder, so that
+// its messages name the file as the user does.
+function withFile(input, use) {
+  core.FS.mount(core.WORKERFS, { blobs: [{ name: input.name, data: input.blob }] }, '/in');
+  core.FS.chdir('/in');
+  try {
+    return use(input.name);
+  } finally {
+    core.FS.chdir('/');
+    core.FS.unmount('/in');
+  }
+}
+
+// `use` with the arguments in the core's memory, each ended by a zero byte,
+// so that no argument can be split or joined.
+function withArguments(argv, use) {
+  const encoded = argv.map((argument) => new TextEncoder().encode(argument));
+  const size = encoded.reduce((total, bytes) => total + bytes.length + 1, 0);
+  const pointer = core._malloc(size);
+  let at = pointer;
+  for (const bytes of encoded) {
+    core.HEAPU8.set(bytes, at);
+    core.HEAPU8[at + bytes.length] = 0;
+    at += bytes.length + 1;
+  }
+  try {
+    return use(argv.length, pointer);
+  } finally {
+    core._free(pointer);
+  }
+}
+
+// A run on `input` ({ name, blob }): its two streams go to `write` as the
+// program writes them, and its exit status comes back.
+function running(write, run) {
+  writing = write;
+  try {
+    return run();
+  } finally {
+    writing = null;
+  }
+}
+
+// gpxtrack takes "--" before the file, so that no file name reads as an option.
+const gpxtrackArguments = (args, path) => ['gpxtrack', ...args, '--', path];
+
+// A program's whole run: logtrack on the file, or a filter with the file as its standard input.
+export function convert(program, args, input, asStandardInput, write) {
+  return withFile(input, (path) => {
+    const argv = asStandardInput ? [program, ...args] : program === 'gpxtrack' ? gpxtrackArguments(args, path)
+      : [program, ...args, path];
+    return running(write, () => withArguments(argv, (count, pointer) =>
+      bound.convert(program, count, pointer, asStandardInput ? path : '')));
+  });
+}
+
+function gpxtrackPart(convertIt, args, input, part, write) {
+  return withFile(input, (path) => running(write, () => withArguments(gpxtrackArguments(args, path),
+    (count, pointer) => convertIt(count, pointer, part.firstBlock, part.blockCount, part.index, part.count))));
+}
+
+// gpxtrack's document or trip table of the part of the file (protocol.js's part).
+export function convertPart(args, input, part, write) {
+  return gpxtrackPart(bound.convertPart, args, input, part, write);
+}
+
+// The page's map of the part (web/core/map_document.h) in the place of gpxtrack's document.
+export function convertForMap(args, input, part, write) {
+  return gpxtrackPart(bound.convertForMap, args, input, part, write);
+}
+
+// Every track point of the whole file, for tagging photos, in the place of the document.
+export function convertForPoints(args, input, write) {
+  return withFile(input, (path) => running(write, () => withArguments(gpxtrackArguments(args, path),
+    (count, pointer) => bound.convertForPoints(count, pointer))));
+}
+
+// The first block of each part of a drive log cut for at most `most` workers.
+export function driveLogParts(input, most) {
+  return withFile(input, (path) => {
+    const pointer = core._malloc(most * 4);
+    try {
+      const count = bound.driveLogParts(path, most, pointer);
+      return Array.from(core.HEAP32.subarray(pointer / 4, pointer / 4 + count));
+    } finally {
+      core._free(pointer);
+    }
+  });
+}
+
+// The file's format by name, as gpxtrack tells it from the first bytes it reads.
+export function formatOf(file) {
+  const bytes = new Uint8Array(new FileReaderSync().readAsArrayBuffer(file.slice(0, bound.firstBytesSize())));
+  const pointer = core._malloc(Math.max(bytes.length, 1));
+  core.HEAPU8.set(bytes, pointer);
+  const format = bound.formatOf(pointer, bytes.length);
+  core._free(pointer);
+  return format;
+}
+
+// Whether a zone applies to a file of the format (not to a drive log, whose records carry UTC).
+export const zoneApplies = (format) => bound.zoneApplies(format) !== 0;
+
+// The zone a file of the format is read in when none is given, in seconds east of UTC.
+export const defaultZoneSeconds = (format) => bound.defaultZoneSeconds(format);
+
+// Block texts' bytes as UTF-8 text by the core's own CP932 table, as the
+// programs read them; null where the bytes are not CP932.
+export function cp932Text(bytes) {
+  const capacity = bytes.length * 3 + 1;
+  const pointer = core._malloc(bytes.length + capacity);
+  core.HEAPU8.set(bytes, pointer);
+  const length = bound.cp932ToUtf8(pointer, bytes.length, pointer + bytes.length, capacity);
+  const text = length >= 0
+    ? new TextDecoder('utf-8').decode(core.HEAPU8.subarray(pointer + bytes.length, pointer + bytes.length + length))
+    : null;
+  core._free(pointer);
+  return text;
+}

@@ -1,0 +1,121 @@
+// The page's own documents as the core writes them in the place of
+// gpxtrack's (web/core/map_document.h), read as they come: the map's
+// tracks, waypoints and routes, and every track point for tagging photos.
+// The page's map of a file as the core writes it (web/core/map_document.h):
+// its tracks with some of their points, and its waypoints and routes, a
+// line each, behind its kind's letter.
+export class MapTracks {
+  constructor() {
+    this.decoder = new TextDecoder('utf-8');
+    this.rest = '';
+    this.tracks = [];
+    this.waypoints = [];
+    this.routes = [];
+    this.name = '';     // the texts of the waypoint, route point or route whose line follows
+    this.comment = '';
+  }
+  add(view) {
+    const text = this.rest + this.decoder.decode(view, { stream: true });
+    let start = 0;
+    for (let end = text.indexOf('\n', start); end >= 0; end = text.indexOf('\n', start)) {
+      this.line(text[start], text.substring(start + 2, text[end - 1] === '\r' ? end - 1 : end));
+      start = end + 1;
+    }
+    this.rest = text.substring(start);
+  }
+  line(kind, rest) {
+    const track = this.tracks[this.tracks.length - 1];
+    switch (kind) {
+      case 't':
+        this.tracks.push({ name: unescapeXml(rest), description: '', segments: [], first: null, last: null, points: 0 });
+        return;
+      case 'd':
+        track.description = unescapeXml(rest);
+        return;
+      case 's':
+        track.segments.push([]);
+        return;
+      case 'p':
+        track.segments[track.segments.length - 1].push(position(rest));
+        return;
+      case 'h':
+        this.thin();
+        return;
+      case 'e': {
+        const [points, first, last] = rest.split(' ');
+        Object.assign(track, { points: Number(points), first, last });
+        return;
+      }
+      case 'n':
+        this.name = unescapeXml(rest);
+        return;
+      case 'c':
+        this.comment = unescapeXml(rest);
+        return;
+      case 'w':
+      case 'q': {
+        const point = { name: this.name, description: this.comment, position: position(rest) };
+        if (kind === 'w') this.waypoints.push(point);
+        else this.routes[this.routes.length - 1].points.push(point);
+        break;
+      }
+      case 'r':
+        this.routes.push({ name: this.name, description: this.comment, points: [] });
+        break;
+      default:
+        return;
+    }
+    this.name = '';
+    this.comment = '';
+  }
+  // Every second point goes, each segment's first and last stay.
+  thin() {
+    for (const track of this.tracks) {
+      track.segments = track.segments.map((segment) =>
+        segment.filter((point, i) => i % 2 === 0 || i === segment.length - 1));
+    }
+  }
+}
+
+// Every track point of a file as the core writes them for tagging photos
+// (web/core/map_document.h): each segment's times (ms since 1970 UTC),
+// latitudes and longitudes, as the GPX has them.
+export class TrackPoints {
+  constructor() {
+    this.decoder = new TextDecoder('utf-8');
+    this.rest = '';
+    this.segments = [];
+  }
+  add(view) {
+    const text = this.rest + this.decoder.decode(view, { stream: true });
+    let start = 0;
+    for (let end = text.indexOf('\n', start); end >= 0; end = text.indexOf('\n', start)) {
+      if (text[start] === 's') {
+        this.segments.push({ times: [], latitudes: [], longitudes: [] });
+      } else if (text[start] === 'p') {
+        const [, lat, lon, time] = text.substring(start, text[end - 1] === '\r' ? end - 1 : end).split(' ');
+        const segment = this.segments[this.segments.length - 1];
+        segment.times.push(Date.parse(time));
+        segment.latitudes.push(Number(lat));
+        segment.longitudes.push(Number(lon));
+      }
+      start = end + 1;
+    }
+    this.rest = text.substring(start);
+  }
+  arrays() {
+    return this.segments.map((segment) => ({ times: Float64Array.from(segment.times),
+      latitudes: Float64Array.from(segment.latitudes), longitudes: Float64Array.from(segment.longitudes) }));
+  }
+}
+
+// "LAT LON" as numbers.
+function position(text) {
+  const [lat, lon] = text.split(' ');
+  return [Number(lat), Number(lon)];
+}
+
+function unescapeXml(text) {
+  return text.replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"').replace(/&apos;/g, "'")
+    .replace(/&amp;/g, '&');
+}

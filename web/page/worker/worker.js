@@ -1,0 +1,173 @@
+// The page's worker: runs the suite's own programs (core.js) on the user's
+// files, which it reads where they lie, and hands each output back as a
+// Blob, answering the page's requests (protocol.js) one at a time; the page
+// stays free while a long conversion runs.
+import { protocol } from '../protocol.js';
+import { Collected, Counted } from './collectors.js';
+import * as core from './core.js';
+import { datums } from './datums.js';
+import { MapTracks, TrackPoints } from './map_reader.js';
+import { messageText, messagesOf } from './messages.js';
+
+const PROGRESS_INTERVAL_MS = 200;
+
+// The media types of gpxtrack's documents, for their downloads.
+const MEDIA_TYPES = {
+  gpx: 'application/gpx+xml',
+  kml: 'application/vnd.google-earth.kml+xml',
+  geojson: 'application/geo+json',
+  csv: 'text/csv',
+  [protocol.tripTable]: 'text/csv',
+};
+
+let inHand = null;  // the request being answered
+
+// A run's collectors of its two streams, which say how far the run has come
+// at its first write and then now and then. With a reader (the map's
+// tracks, or every track point) the output's bytes go to it instead and are not kept.
+function collectors(request, step, type, reader = null) {
+  const out = reader ? new Counted() : new Collected(type);
+  const err = new Collected('text/plain');
+  let lastProgress = 0;
+  const write = (stream, view) => {
+    if (stream !== 'out') {
+      err.add(view);
+      return;
+    }
+    out.add(view);
+    if (reader) reader.add(view);
+    const now = Date.now();
+    if (now - lastProgress >= PROGRESS_INTERVAL_MS) {
+      lastProgress = now;
+      self.postMessage(protocol.progressReply(request, step, out.size));
+    }
+  };
+  return { write, result: (status) => ({ status, out: out.blob(), err: err.blob() }) };
+}
+
+// gpxtrack's --time-zone for the file, where a zone applies to its format.
+function zoneArguments(format, zone) {
+  return core.zoneApplies(format) && zone ? [`--time-zone=${zone}`] : [];
+}
+
+function open(request) {
+  const file = request.file;
+  const format = core.formatOf(file);
+  const zoneApplies = core.zoneApplies(format);
+  const reader = new MapTracks();
+  const run = collectors(request, 'map', '', reader);
+  const started = performance.now();
+  const gpx = run.result(core.convertForMap(zoneArguments(format, request.zone), { name: file.name, blob: file },
+    request.part || protocol.wholeFile, run.write));
+  const seconds = (performance.now() - started) / 1000;
+  return protocol.reply(protocol.replies.opened, request, {
+    format,
+    zoneApplies,
+    zone: zoneApplies ? request.zone : '',
+    defaultZoneSeconds: core.defaultZoneSeconds(format),
+    status: gpx.status,
+    ...messagesOf(gpx.err, format === 'drive log'),
+    tracks: reader.tracks,
+    waypoints: reader.waypoints,
+    routes: reader.routes,
+    seconds,
+  });
+}
+
+// logtrack's output for a drive log, kept for the filters until its card goes.
+const trackTexts = new Map();
+
+// A program's whole run on `input`, as its output reply's body.
+function wholeRun(request, step, program, input, asStandardInput) {
+  const run = collectors(request, step, 'text/plain');
+  return run.result(core.convert(program, [], input, asStandardInput, run.write));
+}
+
+// Another program's output for the file: gpxtrack's documents, logtrack's
+// track text of a drive log, or a filter's output of the track text
+// (logtrack's, or the file itself).
+function output(request) {
+  const file = request.file;
+  const format = core.formatOf(file);
+  const input = { name: file.name, blob: file };
+  // Only logtrack's messages name the drive log's blocks; the filters read the text on their input.
+  const answer = (result, blockTexts) => protocol.reply(protocol.replies.output, request,
+    { status: result.status, out: result.out, err: messageText(result.err, blockTexts) });
+  if (request.program === protocol.openProgram) {
+    const trips = request.document === protocol.tripTable;
+    if (!trips && request.document !== '' && !protocol.documentFormats.includes(request.document)) {
+      throw new Error(`no document '${request.document}'`);
+    }
+    const args = [trips ? '--summary' : `--format=${request.document || 'gpx'}`, ...zoneArguments(format, request.zone)];
+    const run = collectors(request, trips ? 'trips' : (request.document || 'gpx').toUpperCase(),
+      MEDIA_TYPES[request.document || 'gpx']);
+    return answer(run.result(core.convertPart(args, input, request.part || protocol.wholeFile, run.write)),
+      format === 'drive log');
+  }
+  if (request.program === 'logtrack') {
+    const log = wholeRun(request, 'track text', 'logtrack', input, false);
+    trackTexts.set(request.id, log.out);
+    return answer(log, true);
+  }
+  let text = input;
+  if (format === 'drive log') {
+    if (!trackTexts.has(request.id)) trackTexts.set(request.id, wholeRun(request, 'track text', 'logtrack', input, false).out);
+    text = { name: 'track.txt', blob: trackTexts.get(request.id) };
+  }
+  return answer(wholeRun(request, request.program, request.program, text, true), false);
+}
+
+// How the file's conversion is cut for `request.most` workers: a drive log at
+// its blocks, as evenly as their sizes allow; any other file not at all.
+function parts(request) {
+  const file = request.file;
+  const format = core.formatOf(file);
+  const firstBlocks = format === 'drive log' && request.most > 1
+    ? core.driveLogParts({ name: file.name, blob: file }, request.most) : [0];
+  return protocol.reply(protocol.replies.parts, request, { format, firstBlocks });
+}
+
+// Every track point of the file, in the zone of its card, for tagging photos.
+function points(request) {
+  const file = request.file;
+  const reader = new TrackPoints();
+  const run = collectors(request, 'points', '', reader);
+  const result = run.result(core.convertForPoints(zoneArguments(core.formatOf(file), request.zone),
+    { name: file.name, blob: file }, run.write));
+  return protocol.reply(protocol.replies.points, request, { status: result.status, segments: reader.arrays() });
+}
+
+function forget(request) {
+  trackTexts.delete(request.id);
+  return protocol.reply(protocol.replies.forgotten, request, { kept: trackTexts.size });
+}
+
+const handlers = {
+  [protocol.requests.open]: open,
+  [protocol.requests.output]: output,
+  [protocol.requests.forget]: forget,
+  [protocol.requests.parts]: parts,
+  [protocol.requests.points]: points,
+};
+
+self.onmessage = async (event) => {
+  const request = event.data;
+  const startError = await core.started;
+  if (startError !== null) {
+    self.postMessage(protocol.failedReply(request, 'start', `the converter could not start: ${startError}`));
+    return;
+  }
+  inHand = request;
+  try {
+    self.postMessage(handlers[request.kind](request));
+  } catch (error) {
+    // The core itself failed (out of memory, a bug): the page says so and goes on.
+    self.postMessage(protocol.failedReply(request, 'core', String(error && error.message ? error.message : error)));
+  } finally {
+    inHand = null;
+  }
+};
+
+// For the browser test, as the page's probe.js: the datum shift, which it
+// breaks to see a core fail, and the request in hand.
+self.trackWorkerProbe = Object.freeze({ datums, request: () => inHand });
