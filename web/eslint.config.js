@@ -14,7 +14,7 @@ module.exports = [
   {
     files: ['web/page/**/*.js'],
     languageOptions: modules,
-    rules: { 'no-unused-vars': ['error', { vars: 'all', args: 'after-used' }] },
+    rules: { 'no-undef': 'error', 'no-unused-vars': 'error' },
   },
   {
     // The page's own: the browser's names.

@@ -125,6 +125,8 @@ int run_gpxtrack(int count, char* arguments, const PageRun& run) {
   });
 }
 
+// A format by the name web_format_of gave it; a name it never gives is taken for a drive log's, as format_of takes
+// any file it does not know.
 gpxtrack::Format format_named(const char* name) {
   for (const gpxtrack::Format format :
        {gpxtrack::Format::drive_log, gpxtrack::Format::track_text, gpxtrack::Format::pcx5}) {

@@ -121,11 +121,12 @@ export function convertForPoints(args, input, write) {
 
 // The first block of each part of a drive log cut for at most `most` workers.
 export function driveLogParts(input, most) {
+  const bytes = Int32Array.BYTES_PER_ELEMENT;
   return withFile(input, (path) => {
-    const pointer = core._malloc(most * 4);
+    const pointer = core._malloc(most * bytes);
     try {
       const count = bound.driveLogParts(path, most, pointer);
-      return Array.from(core.HEAP32.subarray(pointer / 4, pointer / 4 + count));
+      return Array.from(core.HEAP32.subarray(pointer / bytes, pointer / bytes + count));
     } finally {
       core._free(pointer);
     }
