@@ -2,7 +2,8 @@
 # Builds the page into build/web/site: the programs' core in WebAssembly
 # (Debian's emscripten), proj4, geographiclib-geodesic and the core joined into the worker's script,
 # which the page starts from a Blob so that it works opened from the disk,
-# and Leaflet beside it. Nothing in the folder is fetched from a network.
+# and Leaflet beside it, with the map's background bundled by esbuild (the land
+# outline's data inside it). Nothing in the folder is fetched from a network.
 #   web/build.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +19,10 @@ cp web/page/index.html web/page/style.css web/page/protocol.js web/page/geotag.j
 cp web/node_modules/leaflet/dist/leaflet.js web/node_modules/leaflet/dist/leaflet.css "$site"/
 cp web/node_modules/fflate/umd/index.js "$site"/fflate.js
 cp web/node_modules/exifr/dist/full.umd.js "$site"/exifr.js
+# The map's background (web/page/background.js, an ES module, with the land outline's data, pmtiles and
+# protomaps-leaflet it imports) as one classic script, whose exports are the global trackBackground.
+web/node_modules/.bin/esbuild web/page/background.js --bundle --format=iife --global-name=trackBackground --minify \
+  --legal-comments=eof --log-level=warning --outfile="$site"/background.js
 node -e '
   const fs = require("fs");
   const [proj4, geodesic, core, protocol, worker, out] = process.argv.slice(1);

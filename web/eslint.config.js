@@ -9,7 +9,12 @@ module.exports = [
   {
     files: ['web/page/app.js', 'web/page/protocol.js'],
     languageOptions: { sourceType: 'script', globals: { ...globals.browser, L: 'readonly', fflate: 'readonly', exifr: 'readonly', trackProtocol: 'readonly',
-      trackGeotag: 'readonly' } },
+      trackGeotag: 'readonly', trackBackground: 'readonly' } },
+  },
+  {
+    // The map's background: ES modules, handed Leaflet rather than taking its global.
+    files: ['web/page/background.js', 'web/page/pmtiles_file.js'],
+    languageOptions: { sourceType: 'module', globals: globals.browser },
   },
   {
     // Times and places alone: no page, no worker.

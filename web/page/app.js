@@ -825,15 +825,6 @@ async function downloadAll() {
   }
 }
 
-// Where the switch "Map background" keeps its choice.
-const BACKGROUND_KEY = 'drivelog-tracks.map-background';
-
-// The background's tiles come from the internet: off, none is asked for.
-function showBackground(on) {
-  if (on) page.tiles.addTo(page.map);
-  else page.tiles.remove();
-}
-
 // What every file's arrival or going would do again (the table drawn anew,
 // the map fitted to every file, which redraws every line): done once for
 // all that come within a while, so that a folder of a thousand files costs
@@ -888,17 +879,7 @@ async function filesDropped(transfer) {
 
 function setUp() {
   page.map = L.map('map', { keyboard: true }).setView([35.0, 135.76], 10);
-  page.tiles = L.tileLayer('https://tile.openstreetmap.org/{z}/{x}/{y}.png', {
-    maxZoom: 19,
-    attribution: '&copy; <a href="https://www.openstreetmap.org/copyright">OpenStreetMap</a> contributors',
-  });
-  const background = document.getElementById('map-background');
-  background.checked = localStorage.getItem(BACKGROUND_KEY) !== 'off';
-  showBackground(background.checked);
-  background.addEventListener('change', () => {
-    localStorage.setItem(BACKGROUND_KEY, background.checked ? 'on' : 'off');
-    showBackground(background.checked);
-  });
+  trackBackground.setUpBackground(L, page.map, document.getElementById('map-background'));
   const folder = document.getElementById('folder-input');
   folder.addEventListener('change', () => { openFiles(folder.files); folder.value = ''; });
   startWorkers();
