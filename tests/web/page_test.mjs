@@ -12,7 +12,7 @@ import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { writePmtiles, tilesCovering, tileId, TILE_TYPE } from './pmtiles_writer.mjs';
+import { writePmtiles, tilesCovering, tileId, wholeTilePolygon, TILE_TYPE } from './pmtiles_writer.mjs';
 import { readPng, shareOf } from './png_pixels.mjs';
 
 const [siteDir, buildDir, webDir, outDir] = process.argv.slice(2);
@@ -192,7 +192,9 @@ async function mapBackgroundChecks(browser) {
     const data = fs.readFileSync(png);
     for (const tile of tilesCovering(Number(z), area)) tiles.push({ ...tile, data });
   }
-  const archive = writePmtiles(tiles, { tileType: TILE_TYPE.png });
+  // Its attribution is markup that would run if the page took it as markup.
+  const attribution = '<img src="x" onerror="window.mapFileRan = true">Tiles & co';
+  const archive = writePmtiles(tiles, { tileType: TILE_TYPE.png, metadata: { attribution } });
   const mapFile = path.join(outDir, 'kyoto_tiles.pmtiles');
   fs.writeFileSync(mapFile, archive);
   const pmtiles = require('pmtiles');
@@ -218,6 +220,23 @@ async function mapBackgroundChecks(browser) {
   const shares = Object.values(MAP_FILE_ZOOMS).map((colour) => shareOf(fromFile, colour, 2));
   check(Math.max(...shares) >= MAP_FILE_SHARE, `the map file's tiles cover ${shares.map((x) => x.toFixed(3))} of the map`);
   console.log(`the map file under the drives: ${path.join(outDir, 'background-file.png')}`);
+  const credit = await page.$eval('.leaflet-control-attribution', (control) =>
+    ({ text: control.textContent, images: control.querySelectorAll('img').length, ran: Boolean(window.mapFileRan) }));
+  check(credit.text.includes(attribution) && credit.images === 0 && !credit.ran,
+    `the map file's attribution is not shown as its text: ${JSON.stringify(credit)}`);
+  // Vector tiles of Protomaps' basemap schema: protomaps-leaflet draws their land in its light style's colour.
+  const vectorTiles = Object.keys(MAP_FILE_ZOOMS).flatMap((z) => tilesCovering(Number(z), area))
+    .map((tile) => ({ ...tile, data: wholeTilePolygon('earth') }));
+  const vectorFile = path.join(outDir, 'kyoto_vector.pmtiles');
+  fs.writeFileSync(vectorFile, writePmtiles(vectorTiles, { tileType: TILE_TYPE.mvt,
+    metadata: { vector_layers: [{ id: 'earth', fields: {} }] } }));
+  await (await mapFileInput()).uploadFile(vectorFile);
+  await page.waitForFunction(() => /kyoto_vector\.pmtiles: vector tiles/.test(
+    document.querySelector('#map-background [role="status"]').textContent), { timeout: 10000 });
+  const earth = require('@protomaps/basemaps').namedFlavor('light').earth;
+  const fromVectors = await mapPicture('background-vector-file.png');
+  check(shareOf(fromVectors, earth, 2) >= MAP_FILE_SHARE,
+    `the vector map file's land (${earth}) covers ${shareOf(fromVectors, earth, 2).toFixed(3)} of the map`);
   // A file that is no map file: the page says so and shows the outline.
   await (await mapFileInput()).uploadFile(sample);
   await page.waitForFunction(() => /kyoto_drive\.nyp is not a PMTiles archive: the outline is shown\./.test(

@@ -1,8 +1,10 @@
 // A PMTiles (version 3) writer of our own, for the browser test's map file:
 // the 127-byte header, one root directory of varint-encoded entries (no leaf
-// directories, no compression of the directory), no metadata but "{}", and the
-// tiles one after another in the order of their tile ids.
-//   writePmtiles([{ z, x, y, data }], { tileType }) -> Buffer
+// directories, no compression of the directory), the JSON metadata given, and
+// the tiles one after another in the order of their tile ids. And a vector tile
+// of one layer whose one polygon covers the whole tile.
+//   writePmtiles([{ z, x, y, data }], { tileType, metadata }) -> Buffer
+//   wholeTilePolygon(layerName) -> Buffer (a Mapbox Vector Tile)
 
 // The header's size, and where the root directory must end (a reader takes the first 16 KiB at once).
 const HEADER_BYTES = 127;
@@ -74,7 +76,7 @@ function latOf(y, z) {
   return (Math.atan(Math.sinh(Math.PI * (1 - (2 * y) / 2 ** z))) * 180) / Math.PI;
 }
 
-export function writePmtiles(tiles, { tileType = TILE_TYPE.png } = {}) {
+export function writePmtiles(tiles, { tileType = TILE_TYPE.png, metadata: json = {} } = {}) {
   const sorted = tiles.map((tile) => ({ ...tile, id: tileId(tile.z, tile.x, tile.y) })).sort((a, b) => a.id - b.id);
   let offset = 0;
   const entries = sorted.map((tile) => {
@@ -84,7 +86,7 @@ export function writePmtiles(tiles, { tileType = TILE_TYPE.png } = {}) {
   });
   const root = directory(entries);
   if (HEADER_BYTES + root.length > FIRST_READ_BYTES) throw new Error('too many tiles for a root directory alone');
-  const metadata = Buffer.from('{}');
+  const metadata = Buffer.from(JSON.stringify(json));
   const data = Buffer.concat(sorted.map((tile) => tile.data));
   const rootOffset = HEADER_BYTES;
   const metadataOffset = rootOffset + root.length;
@@ -144,4 +146,49 @@ export function tilesCovering(z, { west, south, east, north }) {
     for (let y = row(north); y <= row(south); y++) tiles.push({ z, x, y });
   }
   return tiles;
+}
+
+// Protocol buffers, as far as a vector tile needs them: varints, and fields of a varint or of bytes.
+const WIRE_VARINT = 0;
+const WIRE_BYTES = 2;
+function varintField(field, value) {
+  const out = [];
+  varint(field * 8 + WIRE_VARINT, out);
+  varint(value, out);
+  return Buffer.from(out);
+}
+function bytesField(field, bytes) {
+  const out = [];
+  varint(field * 8 + WIRE_BYTES, out);
+  varint(bytes.length, out);
+  return Buffer.concat([Buffer.from(out), bytes]);
+}
+function packed(values) {
+  const out = [];
+  for (const value of values) varint(value, out);
+  return Buffer.from(out);
+}
+
+// A vector tile's extent, the units across it, and how far past its edges the polygon reaches.
+const EXTENT = 4096;
+const BUFFER = 64;
+const POLYGON = 3;
+const VECTOR_TILE_VERSION = 2;
+// Geometry commands: the command in the low three bits, the count above.
+const command = (id, count) => (count << 3) | id;
+const MOVE_TO = 1;
+const LINE_TO = 2;
+const CLOSE_PATH = 7;
+const zigzag = (n) => (n << 1) ^ (n >> 31);
+
+export function wholeTilePolygon(layerName) {
+  // Clockwise with y down, as an outer ring must be: right along the top, down, left along the bottom.
+  const low = -BUFFER;
+  const high = EXTENT + BUFFER;
+  const geometry = [command(MOVE_TO, 1), zigzag(low), zigzag(low), command(LINE_TO, 3), zigzag(high - low), zigzag(0),
+    zigzag(0), zigzag(high - low), zigzag(low - high), zigzag(0), command(CLOSE_PATH, 1)];
+  const feature = Buffer.concat([varintField(3, POLYGON), bytesField(4, packed(geometry))]);
+  const layer = Buffer.concat([varintField(15, VECTOR_TILE_VERSION), bytesField(1, Buffer.from(layerName)),
+    bytesField(2, feature), varintField(5, EXTENT)]);
+  return bytesField(3, layer);
 }
