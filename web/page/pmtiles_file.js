@@ -105,7 +105,10 @@ function genericPaintRules(metadata) {
 }
 
 // Vector tiles: Protomaps' basemap schema (its "earth" layer) in its light style, any other schema plainly.
-function vectorLayer(archive, header, metadata, options) {
+function vectorLayer(L, archive, header, metadata, options) {
+  // protomaps-leaflet builds its layer on the global L (L.GridLayer, L.DomUtil); where Leaflet came in as a module
+  // there is none, and the one handed in is it.
+  if (!globalThis.L) globalThis.L = L;
   const layers = Array.isArray(metadata && metadata.vector_layers) ? metadata.vector_layers : [];
   const protomaps = layers.some((layer) => layer && layer.id === 'earth');
   const style = protomaps ? { flavor: 'light', lang: 'en' } : { paintRules: genericPaintRules(metadata), labelRules: [] };
@@ -134,7 +137,7 @@ export async function openMapFile(L, file, pane) {
   // above its greatest, its greatest zoom's tiles are drawn larger.
   const options = { pane, tileSize: TILE_SIZE, bounds: boundsOf(L, header), minZoom: header.minZoom,
     attribution: attributionText(metadata) };
-  const layer = header.tileType === TileType.Mvt ? vectorLayer(archive, header, metadata, options)
+  const layer = header.tileType === TileType.Mvt ? vectorLayer(L, archive, header, metadata, options)
     : rasterLayer(L, archive, header, { ...options, maxNativeZoom: header.maxZoom });
   return { layer, kind, minZoom: header.minZoom, maxZoom: header.maxZoom };
 }
