@@ -12,6 +12,8 @@ import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { writePmtiles, tilesCovering, tileId, wholeTilePolygon, TILE_TYPE } from './pmtiles_writer.mjs';
+import { readPng, shareOf } from './png_pixels.mjs';
 
 const [siteDir, buildDir, webDir, outDir] = process.argv.slice(2);
 const SKIPPED = 77;
@@ -115,6 +117,159 @@ function compareGpx(pageBytes, cliBytes, what) {
   }
   check(largest <= 1e-8, `${what}: a position ${largest} degrees from gpxtrack's`);
   return { differing, largest };
+}
+
+// The map's background, as a user meets it: the switch "Map background" by its choices' names.
+// The outline's colours, and the share of the map each must cover at least where both land and sea are in view.
+const OUTLINE = { land: '#f2efe9', sea: '#aad3df' };
+const OUTLINE_SHARE = 0.05;
+// The map file's tiles: one colour a zoom, over the sample's area and a margin around it.
+const MAP_FILE_ZOOMS = { 8: '#d04010', 9: '#10a050', 10: '#8040c0' };
+const MAP_FILE_MARGIN_DEGREES = 0.5;
+const MAP_FILE_SHARE = 0.3;
+// The longest the outline may be left blank after the map moves before its canvas is drawn again.
+const REDRAW_MS = 800;
+
+async function mapBackgroundChecks(browser) {
+  // A profile of its own, so that the switch is at its default: nothing the pages before chose.
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 1000, height: 900 });
+  page.on('pageerror', (error) => check(false, `script error in the page: ${error.message}`));
+  // Every request that would leave the computer fails, and is counted.
+  const leaving = [];
+  await page.setRequestInterception(true);
+  page.on('request', (request) => {
+    if (/^(file|blob|data):/.test(request.url())) request.continue();
+    else {
+      leaving.push(request.url());
+      request.abort();
+    }
+  });
+  const choice = (name) => page.$(`::-p-aria([name="${name}"][role="radio"])`);
+  const checked = async (name) => (await choice(name)).evaluate((radio) => radio.checked);
+  // A file input's own name is inside the browser's shadow tree: found by its label, as a user finds it.
+  const mapFileInput = async () => (await page.$('label::-p-text(PMTiles map file)')).evaluateHandle((label) => label.control);
+  const status = () => page.$eval('#map-background [role="status"]', (line) => line.textContent);
+  const mapPicture = async (name) => {
+    await new Promise((resolve) => setTimeout(resolve, REDRAW_MS));
+    const map = await page.$('::-p-aria([name="Map of the tracks"][role="region"])');
+    return readPng(Buffer.from(await map.screenshot({ path: path.join(outDir, name) })));
+  };
+
+  // The default: the outline, the sample's drives on the coast of Kyoto's region (the map zoomed out from the drives
+  // until the sea is in view), and not one request.
+  await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
+  check(await checked('Outline of land and sea'), 'the map background is not the outline by default');
+  await (await page.$('#file-input')).uploadFile(sample);
+  await page.waitForFunction(() => window.trackPage.settled(1), { timeout: 120000 });
+  let outline = await mapPicture('background-outline.png');
+  for (let out = 0; out < 4 && shareOf(outline, OUTLINE.sea) < OUTLINE_SHARE; out++) {
+    await page.locator('::-p-aria(Zoom out)').click();
+    outline = await mapPicture('background-outline.png');
+  }
+  const land = shareOf(outline, OUTLINE.land);
+  const sea = shareOf(outline, OUTLINE.sea);
+  check(land >= OUTLINE_SHARE && sea >= OUTLINE_SHARE,
+    `the outline under the drives: land ${land.toFixed(3)} and sea ${sea.toFixed(3)} of the map`);
+  console.log(`the outline under the drives: ${path.join(outDir, 'background-outline.png')}`);
+
+  // A map file of raster tiles made here, read back by the pmtiles package before the page reads it.
+  const [lats, lons] = [[], []];
+  for (const match of cli('gpxtrack', [sample]).out.toString('utf8').matchAll(/lat="([-0-9.]+)" lon="([-0-9.]+)"/g)) {
+    lats.push(Number(match[1]));
+    lons.push(Number(match[2]));
+  }
+  const area = { west: Math.min(...lons) - MAP_FILE_MARGIN_DEGREES, east: Math.max(...lons) + MAP_FILE_MARGIN_DEGREES,
+    south: Math.min(...lats) - MAP_FILE_MARGIN_DEGREES, north: Math.max(...lats) + MAP_FILE_MARGIN_DEGREES };
+  const tileDir = path.join(outDir, 'map_file_tiles');
+  fs.mkdirSync(tileDir, { recursive: true });
+  const tiles = [];
+  for (const [z, colour] of Object.entries(MAP_FILE_ZOOMS)) {
+    const png = path.join(tileDir, `${z}.png`);
+    // No gAMA or cHRM chunk, by which the browser would shift the colour.
+    spawnSync('/usr/bin/convert', ['-size', '256x256', `xc:${colour}`, '-strip', `png24:${png}`]);
+    const data = fs.readFileSync(png);
+    for (const tile of tilesCovering(Number(z), area)) tiles.push({ ...tile, data });
+  }
+  // Its attribution is markup that would run if the page took it as markup.
+  const attribution = '<img src="x" onerror="window.mapFileRan = true">Tiles & co';
+  const archive = writePmtiles(tiles, { tileType: TILE_TYPE.png, metadata: { attribution } });
+  const mapFile = path.join(outDir, 'kyoto_tiles.pmtiles');
+  fs.writeFileSync(mapFile, archive);
+  const pmtiles = require('pmtiles');
+  const reader = new pmtiles.PMTiles(new pmtiles.FileSource(new File([archive], 'kyoto_tiles.pmtiles')));
+  const header = await reader.getHeader();
+  check(header.specVersion === 3 && header.tileType === pmtiles.TileType.Png && header.minZoom === 8 &&
+    header.maxZoom === 10 && header.numAddressedTiles === tiles.length, `the map file's header: ${JSON.stringify(header)}`);
+  for (const tile of tiles) {
+    check(tileId(tile.z, tile.x, tile.y) === pmtiles.zxyToTileId(tile.z, tile.x, tile.y),
+      `tile ${tile.z}/${tile.x}/${tile.y}: id ${tileId(tile.z, tile.x, tile.y)}, pmtiles says otherwise`);
+    const read = await reader.getZxy(tile.z, tile.x, tile.y);
+    check(read && Buffer.from(read.data).equals(tile.data), `tile ${tile.z}/${tile.x}/${tile.y} is not read back`);
+  }
+  const beyond = tilesCovering(10, { west: area.east + 1, east: area.east + 1, south: area.north + 1, north: area.north + 1 });
+  check(!(await reader.getZxy(10, beyond[0].x, beyond[0].y)), 'a tile outside the map file is read from it');
+
+  // In the page, through its file input: the file's colours fill the map, and nothing is sent.
+  await (await mapFileInput()).uploadFile(mapFile);
+  await page.waitForFunction(() => /kyoto_tiles\.pmtiles: raster tiles/.test(
+    document.querySelector('#map-background [role="status"]').textContent), { timeout: 10000 });
+  check(await checked('A map file of your own'), 'a chosen map file does not choose "A map file of your own"');
+  const fromFile = await mapPicture('background-file.png');
+  const shares = Object.values(MAP_FILE_ZOOMS).map((colour) => shareOf(fromFile, colour, 2));
+  check(Math.max(...shares) >= MAP_FILE_SHARE, `the map file's tiles cover ${shares.map((x) => x.toFixed(3))} of the map`);
+  console.log(`the map file under the drives: ${path.join(outDir, 'background-file.png')}`);
+  const credit = await page.$eval('.leaflet-control-attribution', (control) =>
+    ({ text: control.textContent, images: control.querySelectorAll('img').length, ran: Boolean(window.mapFileRan) }));
+  check(credit.text.includes(attribution) && credit.images === 0 && !credit.ran,
+    `the map file's attribution is not shown as its text: ${JSON.stringify(credit)}`);
+  // Vector tiles of Protomaps' basemap schema: protomaps-leaflet draws their land in its light style's colour.
+  const vectorTiles = Object.keys(MAP_FILE_ZOOMS).flatMap((z) => tilesCovering(Number(z), area))
+    .map((tile) => ({ ...tile, data: wholeTilePolygon('earth') }));
+  const vectorFile = path.join(outDir, 'kyoto_vector.pmtiles');
+  fs.writeFileSync(vectorFile, writePmtiles(vectorTiles, { tileType: TILE_TYPE.mvt,
+    metadata: { vector_layers: [{ id: 'earth', fields: {} }] } }));
+  await (await mapFileInput()).uploadFile(vectorFile);
+  await page.waitForFunction(() => /kyoto_vector\.pmtiles: vector tiles/.test(
+    document.querySelector('#map-background [role="status"]').textContent), { timeout: 10000 });
+  const earth = require('@protomaps/basemaps').namedFlavor('light').earth;
+  const fromVectors = await mapPicture('background-vector-file.png');
+  check(shareOf(fromVectors, earth, 2) >= MAP_FILE_SHARE,
+    `the vector map file's land (${earth}) covers ${shareOf(fromVectors, earth, 2).toFixed(3)} of the map`);
+  // A file that is no map file: the page says so and shows the outline.
+  await (await mapFileInput()).uploadFile(sample);
+  await page.waitForFunction(() => /kyoto_drive\.nyp is not a PMTiles archive: the outline is shown\./.test(
+    document.querySelector('#map-background [role="status"]').textContent), { timeout: 10000 });
+  const notAMap = await mapPicture('background-not-a-map.png');
+  check(Math.max(...Object.values(MAP_FILE_ZOOMS).map((colour) => shareOf(notAMap, colour, 2))) < OUTLINE_SHARE &&
+    shareOf(notAMap, OUTLINE.land) + shareOf(notAMap, OUTLINE.sea) >= MAP_FILE_SHARE,
+  'after a file that is no map file, the earlier file is still shown, or no outline');
+  check(leaving.length === 0, `the outline and the map file asked for ${leaving.slice(0, 3).join(', ')}`);
+
+  // Each choice is remembered across a reload; a file cannot be, and the page says so. Only the online tiles ask
+  // anything of the internet.
+  for (const name of ['OpenStreetMap tiles from the internet', 'A map file of your own', 'Outline of land and sea']) {
+    await (await choice(name)).click();
+    await page.reload();
+    check(await checked(name), `"${name}" is not remembered across a reload`);
+    if (name === 'A map file of your own') {
+      check(/choose the map file again/.test(await status()), `after a reload with a map file: "${await status()}"`);
+    }
+    if (name === 'OpenStreetMap tiles from the internet') {
+      await new Promise((resolve) => setTimeout(resolve, REDRAW_MS));
+      check(leaving.length > 0 && leaving.every((url) => url.startsWith('https://tile.openstreetmap.org/')),
+        `the online tiles asked for ${leaving.slice(0, 3).join(', ') || 'nothing'}`);
+    }
+    leaving.length = 0;
+  }
+  // The outline, remembered: with the drives and a trip shown, nothing at all leaves the computer.
+  await (await page.$('#file-input')).uploadFile(sample);
+  await page.waitForFunction(() => document.querySelectorAll('#trips tbody tr').length > 0, { timeout: 120000 });
+  await page.evaluate(() => document.querySelector('#trips tbody button.trip').click());
+  await new Promise((resolve) => setTimeout(resolve, REDRAW_MS));
+  check(leaving.length === 0, `with the outline remembered the page asked for ${leaving.slice(0, 3).join(', ')}`);
+  await context.close();
 }
 
 const browserArgs = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
@@ -625,7 +780,7 @@ try {
   const photoRequests = await requestsLeaving(photoPage);
   photoPage.on('pageerror', (error) => check(false, `script error in the page: ${error.message}`));
   await photoPage.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
-  await photoPage.$eval('#map-background', (box) => { if (box.checked) box.click(); });
+  await photoPage.locator('::-p-aria(Outline of land and sea)').click();
   photoRequests.length = 0;
   await (await photoPage.$('#file-input')).uploadFile(sample);
   await photoPage.waitForFunction(() => window.trackPage.settled(1), { timeout: 120000 });
@@ -721,8 +876,6 @@ try {
       .map((v) => `${v.impact} ${v.id}: ${v.help} (${v.nodes.length} elements)`);
   });
   check(photoViolations.length === 0, `accessibility with photos: ${photoViolations.join('; ')}`);
-  // The background's choice is remembered for the next pages: back as it was.
-  await photoPage.$eval('#map-background', (box) => { if (!box.checked) box.click(); });
   await photoPage.close();
 
   // The README's ExifTool command, as the README gives it (with this build's gpxtrack), on photos from a camera
@@ -798,20 +951,7 @@ try {
   });
   check(violations.length === 0, `accessibility: ${violations.join('; ')}`);
 
-  // "Map background" off, which the page remembers: nothing at all leaves the computer.
-  const offline = await browser.newPage();
-  const external = await requestsLeaving(offline);
-  await offline.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
-  await offline.click('#map-background');
-  await offline.reload();
-  external.length = 0;
-  check(!(await offline.$eval('#map-background', (box) => box.checked)), 'the map background\'s choice is not remembered');
-  await (await offline.$('#file-input')).uploadFile(sample);
-  await offline.waitForFunction(() => document.querySelectorAll('#trips tbody tr').length > 0, { timeout: 120000 });
-  await offline.evaluate(() => document.querySelector('#trips tbody button.trip').click());
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  check(external.length === 0, `with the map background off the page asked for ${external.slice(0, 3).join(', ')}`);
-  await offline.close();
+  await mapBackgroundChecks(browser);
 } finally {
   await browser.close();
 }

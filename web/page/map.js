@@ -2,11 +2,9 @@
 // layer, the photos' marks, the background's tiles, and the view fitted to
 // every file at once.
 import * as L from 'leaflet/dist/leaflet-src.esm.js';
+import { setUpBackground } from './background.js';
 import { textOf } from './dom.js';
 import { allEntries } from './files.js';
-
-// Where the switch "Map background" keeps its choice.
-const BACKGROUND_KEY = 'drivelog-tracks.map-background';
 
 // Leaflet simplifies a line by a recursion as deep as the line is long,
 // and in a time that grows with its square, at worst (a parked receiver's
@@ -18,28 +16,12 @@ const PIECE_POINTS = 1000;
 const SEGMENT_MARKS_AT_MOST = 200;
 
 let map = null;
-let tiles = null;
 let fitted = null;  // the bounds the map was last fitted to
-
-// The background's tiles come from the internet: off, none is asked for.
-function showBackground(on) {
-  if (on) tiles.addTo(map);
-  else tiles.remove();
-}
 
 // The map in its element, and the switch of its background, which the page remembers.
 export function setUpMap(background) {
   map = L.map('map', { keyboard: true }).setView([35.0, 135.76], 10);
-  tiles = L.tileLayer('https://tile.openstreetmap.org/{z}/{x}/{y}.png', {
-    maxZoom: 19,
-    attribution: '&copy; <a href="https://www.openstreetmap.org/copyright">OpenStreetMap</a> contributors',
-  });
-  background.checked = localStorage.getItem(BACKGROUND_KEY) !== 'off';
-  showBackground(background.checked);
-  background.addEventListener('change', () => {
-    localStorage.setItem(BACKGROUND_KEY, background.checked ? 'on' : 'off');
-    showBackground(background.checked);
-  });
+  setUpBackground(L, map, background);
 }
 
 // The map itself, for its events and view.
