@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <string>
 #include <string_view>
 
@@ -109,19 +108,27 @@ TEST(TextFormats, ZonesUpTo24Hours) {
   std::ifstream table(ZONE_CASES);
   ASSERT_TRUE(table) << ZONE_CASES;
   // One case a line: { "text": "+09:00", "seconds": 32400 }, null where the text is refused.
-  const std::regex one_case(R"re(\{ "text": "([^"]*)", "seconds": (-?[0-9]+|null) \})re");
+  // Sliced by hand: libstdc++'s regex trips g++'s maybe-uninitialized warning under the sanitizers.
+  constexpr std::string_view text_key = R"("text": ")";
+  constexpr std::string_view seconds_key = R"(", "seconds": )";
   std::size_t cases = 0;
   for (std::string line; std::getline(table, line);) {
-    if (line.find("\"text\"") == std::string::npos) continue;
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(line, match, one_case)) << line;
+    const std::size_t text_at = line.find(text_key);
+    if (text_at == std::string::npos) continue;
+    const std::size_t text_start = text_at + text_key.size();
+    const std::size_t seconds_at = line.find(seconds_key, text_start);
+    const std::size_t seconds_end = line.find(" }", seconds_at);
+    ASSERT_NE(seconds_at, std::string::npos) << line;
+    ASSERT_NE(seconds_end, std::string::npos) << line;
     ++cases;
-    const std::string text = match[1];
-    const bool valid = match[2] != "null";
+    const std::string text = line.substr(text_start, seconds_at - text_start);
+    const std::string expected =
+        line.substr(seconds_at + seconds_key.size(), seconds_end - seconds_at - seconds_key.size());
+    const bool valid = expected != "null";
     std::int64_t seconds = 0;
     EXPECT_EQ(gpxtrack::read_zone(text, seconds), valid) << text;
     if (valid) {
-      EXPECT_EQ(seconds, std::stoll(match[2])) << text;
+      EXPECT_EQ(seconds, std::stoll(expected)) << text;
     }
   }
   EXPECT_GE(cases, 20U);
