@@ -276,11 +276,11 @@ async function checkFocusRings(page) {
     return { body: focused === document.body, name: focused.id || focused.textContent.trim().slice(0, 30),
       style: style.outlineStyle,
       width: parseFloat(style.outlineWidth), colour: style.outlineColor,
-      page: getComputedStyle(document.body).backgroundColor };
+      page: getComputedStyle(document.documentElement).backgroundColor };
   });
   const faint = (shown) => {
     const rgb = (text) => (text.match(/[\d.]+/g) || []).slice(0, 3).map(Number);
-    const [a, b] = [luminance(rgb(shown.colour)), luminance(rgb(shown.page === 'rgba(0, 0, 0, 0)' ? 'rgb(255,255,255)' : shown.page))];
+    const [a, b] = [luminance(rgb(shown.colour)), luminance(rgb(shown.page))];
     return shown.style === 'none' || !(shown.width >= 2) || (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05) < 3;
   };
   await page.focus('#trips-from');
