@@ -272,6 +272,198 @@ async function mapBackgroundChecks(browser) {
   await context.close();
 }
 
+// The page's choices of the zone of track text and PCX5, by the start of their words.
+const JAPAN = 'Japan time';
+const UTC = 'UTC';
+const KIND = "As the file's kind says";
+const ZONE_NOTE = 'Not a time zone: write it as +09:00 or -05:30';
+
+// The zone chosen as a user chooses it, the one place the test sets it: a
+// named choice (JAPAN, UTC, KIND) clicked by its words, or any other text
+// typed as "Another offset" and taken by leaving the field (Tab). Returns
+// once every card has come to its end, those the change reads again too.
+async function setZone(page, zone) {
+  if ([JAPAN, UTC, KIND].includes(zone)) {
+    const label = await page.evaluateHandle((start) => [...document.querySelectorAll('#time-zone label')]
+      .find((candidate) => candidate.textContent.trim().startsWith(start)), zone);
+    await label.asElement().click();
+  } else {
+    const field = await page.$('::-p-aria(Another offset[role="textbox"])');
+    await field.focus();
+    await field.evaluate((input) => input.select());
+    if (zone === '') await page.keyboard.press('Backspace');
+    else await page.keyboard.type(zone);
+    await page.keyboard.press('Tab');
+  }
+  await page.waitForFunction(() => window.trackPage.allSettled(), { timeout: 120000 }).catch(async (error) => {
+    console.log(await page.evaluate(() => [...document.querySelectorAll('article.result')]
+      .map((card) => `${card.querySelector('h3').textContent}: ${card.querySelector('[role="status"]').textContent}`)
+      .join('\n')));
+    throw error;
+  });
+}
+
+// A card's own button that reads its file again in the other common zone ("Read as UTC instead").
+async function readAgain(page, id, words) {
+  const button = await page.evaluateHandle((i, text) => [...document.querySelectorAll(
+    `article[aria-labelledby="file-${i}"] .zone-note button`)].find((candidate) => candidate.textContent === text),
+  id, `Read as ${words} instead`);
+  if (!button.asElement()) return false;
+  // A card out of view is laid out once in view (content-visibility): the button's place is taken after that.
+  await button.asElement().evaluate((element) => element.scrollIntoView({ block: 'center' }));
+  await button.asElement().click();
+  await page.waitForFunction(() => window.trackPage.allSettled(), { timeout: 120000 });
+  return true;
+}
+
+// What a card says of its zone, and a mark on it that goes when the card is converted again.
+const zoneNoteOf = (page, id) => page.evaluate((i) => {
+  const note = document.querySelector(`article[aria-labelledby="file-${i}"] .zone-note`);
+  return note ? { text: note.firstChild.textContent, marked: note.dataset.seen === 'yes' } : null;
+}, id);
+const markZoneNote = (page, id) => page.evaluate((i) => {
+  document.querySelector(`article[aria-labelledby="file-${i}"] .zone-note`).dataset.seen = 'yes';
+}, id);
+
+// The GPX of a card's file, as its download gives it.
+async function gpxOf(page, id) {
+  const result = await page.evaluate((i) => window.trackPage.output(i, 'gpxtrack'), id);
+  return Buffer.from(result.base64, 'base64');
+}
+
+// Opens files on the page as a user does, with the zone as it is, and waits for their cards.
+async function openAsItIs(page, files) {
+  const first = await page.evaluate(() => window.trackPage.nextId());
+  await (await page.$('#file-input')).uploadFile(...files);
+  await page.waitForFunction(() => window.trackPage.allSettled(), { timeout: 120000 });
+  return files.map((file, i) => first + i);
+}
+
+const chosenZone = (page) => page.evaluate(() => {
+  const radio = document.querySelector('#time-zone input[type="radio"]:checked');
+  return radio ? document.querySelector(`label[for="${radio.id}"]`).textContent.trim() : null;
+});
+
+// A newcomer's page: logtrack's track text opens in Japan time, as logtrack wrote it; choosing UTC reads it
+// again in UTC, and the card says which; the choice is there again after a reload; the file's kind's choice
+// says what each kind is read in, as the programs read them with no --time-zone.
+async function checkZoneChoice(page) {
+  check((await chosenZone(page))?.startsWith(JAPAN), `the zone chosen on a first visit: ${await chosenZone(page)}`);
+  const [id] = await openAsItIs(page, [trackText]);
+  check((await gpxOf(page, id)).equals(cli('gpxtrack', ['--time-zone=+09:00', trackText]).out),
+    'the track text opened with the page\'s own choice is not read in Japan time');
+  check((await zoneNoteOf(page, id))?.text === 'Times read as Japan time (+09:00).',
+    `the card of the track text in Japan time: ${JSON.stringify(await zoneNoteOf(page, id))}`);
+  await setZone(page, UTC);
+  check((await gpxOf(page, id)).equals(cli('gpxtrack', ['--time-zone=+00:00', trackText]).out),
+    'UTC chosen: the track text is not read again in UTC');
+  check((await zoneNoteOf(page, id))?.text === 'Times read as UTC.',
+    `the card after UTC was chosen: ${JSON.stringify(await zoneNoteOf(page, id))}`);
+  await page.reload();
+  check((await chosenZone(page))?.startsWith(UTC), `the zone chosen after a reload: ${await chosenZone(page)}`);
+  const [again] = await openAsItIs(page, [trackText]);
+  check((await zoneNoteOf(page, again))?.text === 'Times read as UTC.', 'after a reload the track text is not read in UTC');
+  await setZone(page, KIND);
+  await page.waitForFunction(() => document.getElementById('zone-kind-detail').textContent !== '');
+  check((await chosenZone(page)) === `${KIND} (track text UTC, PCX5 Japan time)`,
+    `the file's kind's choice says: ${await chosenZone(page)}`);
+  check((await gpxOf(page, again)).equals(cli('gpxtrack', [trackText]).out) &&
+    (await zoneNoteOf(page, again))?.text === 'Times read as UTC, as track text is when no zone is chosen.',
+  `the file's kind's choice: ${JSON.stringify(await zoneNoteOf(page, again))}`);
+}
+
+// "Another offset" takes gpxtrack's zones alone: a text that is none is said to be none, beside the field, and
+// nothing is read in it; a zone is taken, and is there again after a reload.
+async function checkOtherOffset(page) {
+  await setZone(page, JAPAN);
+  const [id] = await openAsItIs(page, [trackText]);
+  await markZoneNote(page, id);
+  for (const refused of ['garbage', '+9:00', '09:00', '+09:00:00', '\u221205:30', '+09:75', '+25:00']) {
+    await setZone(page, refused);
+    const field = await page.$eval('::-p-aria(Another offset[role="textbox"])', (input) => ({
+      invalid: input.getAttribute('aria-invalid'), value: input.value,
+      said: input.getAttribute('aria-describedby').split(' ').map((ref) => document.getElementById(ref).textContent) }));
+    check(field.value === refused && field.invalid === 'true' && field.said.includes(ZONE_NOTE),
+      `"Another offset" ${JSON.stringify(refused)}: ${JSON.stringify(field)}`);
+    const note = await zoneNoteOf(page, id);
+    check(note?.marked && note.text === 'Times read as Japan time (+09:00).',
+      `"Another offset" ${JSON.stringify(refused)} converted the file again: ${JSON.stringify(note)}`);
+  }
+  await setZone(page, '-05:30');
+  const taken = await page.$eval('::-p-aria(Another offset[role="textbox"])', (input) => ({
+    invalid: input.getAttribute('aria-invalid'), error: document.getElementById('zone-offset-error').textContent }));
+  check(taken.invalid === 'false' && taken.error === '', `"Another offset" -05:30: ${JSON.stringify(taken)}`);
+  check((await zoneNoteOf(page, id))?.text === 'Times read as -05:30.' &&
+    (await gpxOf(page, id)).equals(cli('gpxtrack', ['--time-zone=-05:30', trackText]).out),
+  `"Another offset" -05:30: the card says ${JSON.stringify(await zoneNoteOf(page, id))}`);
+  await page.reload();
+  check((await chosenZone(page)) === 'Another offset' &&
+    await page.$eval('::-p-aria(Another offset[role="textbox"])', (input) => input.value) === '-05:30',
+  `"Another offset" -05:30 after a reload: ${await chosenZone(page)}`);
+}
+
+// A card's "Read as UTC instead" reads that file alone again, in UTC, and the keyboard is on its new button.
+async function checkReadAgain(page) {
+  await setZone(page, JAPAN);
+  const copy = path.join(outDir, 'kyoto_drive_copy.txt');
+  fs.copyFileSync(trackText, copy);
+  const [one, other] = await openAsItIs(page, [trackText, copy]);
+  await markZoneNote(page, other);
+  check(await readAgain(page, one, UTC), 'a card in Japan time offers no "Read as UTC instead"');
+  check((await zoneNoteOf(page, one))?.text === 'Times read as UTC.' &&
+    (await gpxOf(page, one)).equals(cli('gpxtrack', ['--time-zone=+00:00', trackText]).out),
+  `"Read as UTC instead": the card says ${JSON.stringify(await zoneNoteOf(page, one))}`);
+  const untouched = await zoneNoteOf(page, other);
+  check(untouched?.marked && untouched.text === 'Times read as Japan time (+09:00).',
+    `"Read as UTC instead" on one card read the other again: ${JSON.stringify(untouched)}`);
+  check(await page.evaluate(() => document.activeElement.textContent) === 'Read as Japan time instead',
+    `the keyboard after "Read as UTC instead": ${await page.evaluate(() => document.activeElement.textContent)}`);
+}
+
+// Every stop of the keyboard shows where it is: an outline of 2 px or more, 3:1 against the page at least. The
+// date fields' calendar buttons are stops inside their field, reached by Tab from the field before.
+async function checkFocusRings(page) {
+  const luminance = (rgb) => rgb.map((c) => c / 255).map((c) => (c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4))
+    .reduce((sum, c, i) => sum + c * [0.2126, 0.7152, 0.0722][i], 0);
+  const ring = () => page.evaluate(() => {
+    const focused = document.activeElement;
+    const style = getComputedStyle(focused);
+    return { body: focused === document.body, name: focused.id || focused.textContent.trim().slice(0, 30),
+      style: style.outlineStyle,
+      width: parseFloat(style.outlineWidth), colour: style.outlineColor,
+      page: getComputedStyle(document.documentElement).backgroundColor };
+  });
+  const faint = (shown) => {
+    const rgb = (text) => (text.match(/[\d.]+/g) || []).slice(0, 3).map(Number);
+    const [a, b] = [luminance(rgb(shown.colour)), luminance(rgb(shown.page))];
+    return shown.style === 'none' || !(shown.width >= 2) || (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05) < 3;
+  };
+  await page.focus('#trips-from');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  let dateStops = 0;
+  for (let stop = 0; stop < 8; stop++) {
+    await page.keyboard.press('Tab');
+    const shown = await ring();
+    if (shown.name !== 'trips-from') break;
+    dateStops++;
+    check(!faint(shown), `the date field "From", its stop ${dateStops} by Tab: ${JSON.stringify(shown)}`);
+  }
+  check(dateStops >= 2, `the date field "From" has ${dateStops} keyboard stops`);
+  // The whole page, from its first control on.
+  await page.focus('#file-input');
+  const seen = [];
+  for (let stop = 0; stop < 400; stop++) {
+    await page.keyboard.press('Tab');
+    const shown = await ring();
+    if (shown.body) break;
+    seen.push(shown.name);
+    if (faint(shown)) check(false, `no visible focus ring on ${JSON.stringify(shown)}`);
+  }
+  check(seen.length > 20, `the keyboard's stops on the page: ${seen.join(', ')}`);
+}
+
 const browserArgs = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', `--user-data-dir=${fs.mkdtempSync(path.join(outDir, 'profile-'))}`];
 if (process.getuid?.() === 0) browserArgs.push('--no-sandbox');
@@ -284,7 +476,7 @@ try {
 
   // Opens files and waits until each card has come to its end, converted or failed.
   async function openSettled(files, zone) {
-    await page.$eval('#time-zone', (input, value) => { input.value = value; }, zone);
+    await setZone(page, zone);
     const first = await page.evaluate(() => window.trackPage.nextId());
     const ids = Array.from(files, (file, i) => first + i);
     await (await page.$('#file-input')).uploadFile(...files);
@@ -305,13 +497,15 @@ try {
     return { status: result.status, err: result.err, out: Buffer.from(result.base64, 'base64') };
   };
   const entry = (id) => page.evaluate((i) => window.trackPage.entry(i), id);
-  // The sample drive log and its track text at +09:00, then the PCX5 at +18:00.
-  const [driveId] = await openInPage([sample], '+09:00');
+  // The sample drive log and its track text in Japan time, then the PCX5 at +18:00: choosing +18:00 reads the
+  // track text again in it, and its card's own button reads it in Japan time again, alone.
+  const [driveId] = await openInPage([sample], JAPAN);
   const map = await page.$('#map');
   await map.screenshot({ path: path.join(outDir, 'map.png') });
   console.log(`screenshot of the map: ${path.join(outDir, 'map.png')}`);
-  const [textId] = await openInPage([trackText], '+09:00');
+  const [textId] = await openInPage([trackText], JAPAN);
   const [pcx5Id] = await openInPage([pcx5], '+18:00');
+  check(await readAgain(page, textId, JAPAN), 'the track text read at +18:00 offers no "Read as Japan time instead"');
   const cases = [
     { id: driveId, name: 'drive log', format: 'drive log', zone: [], file: sample, gpx: cli('gpxtrack', [sample]),
       outputs: { logtrack: cli('logtrack', [sample]), pcxtrack: cli('pcxtrack', [], trackText),
@@ -391,7 +585,7 @@ try {
   check(lines === segments, `the map holds ${lines} lines for ${segments} segments`);
 
   // Bad files: the program's own messages and status, and the page goes on.
-  const badIds = await openInPage([truncated, empty, random], '');
+  const badIds = await openInPage([truncated, empty, random], KIND);
   for (const [i, file] of [truncated, empty, random].entries()) {
     const expected = cli('gpxtrack', [file]);
     const shown = await entry(badIds[i]);
@@ -403,7 +597,7 @@ try {
   // Japanese block texts (Shift_JIS in the log): the names and messages as the programs give them.
   const japanese = path.join(outDir, 'block_texts.nyp');
   fs.copyFileSync(path.join(buildDir, 'tests', 'fixtures', 'drive_logs', 'block_texts.nyp'), japanese);
-  const [japaneseId] = await openInPage([japanese], '');
+  const [japaneseId] = await openInPage([japanese], KIND);
   const japaneseCli = cli('gpxtrack', [japanese]);
   const japaneseShown = await entry(japaneseId);
   check(Buffer.from(japaneseShown.summaryBase64, 'base64').equals(japaneseCli.errBytes),
@@ -426,7 +620,7 @@ try {
   for (const name of ['pcx5_routes_behind_tracks.pcx', 'gps_utility_variant.pcx', 'waypoints_then_track_points.txt']) {
     const file = path.join(outDir, name);
     fs.copyFileSync(path.join(webDir, '..', 'tests', 'golden', 'gpxtrack', name), file);
-    const [id] = await openInPage([file], '');
+    const [id] = await openInPage([file], KIND);
     const expected = cli('gpxtrack', [file]);
     const shown = await entry(id);
     check(shown.summary === expected.err, `${name}: messages differ:\n${shown.summary}\n--\n${expected.err}`);
@@ -452,7 +646,7 @@ try {
   const noisy = path.join(outDir, 'many_warnings.txt');
   fs.writeFileSync(noisy, `Datum,WGS 84,WGS 84,0,0,0,0,0\r\n${'TP,X,garbage\r\n'.repeat(1000)}` +
     'TP,D,   35.0112345,    135.7512345,03/26/1998,09:12:06,1\r\n');
-  const [noisyId] = await openInPage([noisy], '');
+  const [noisyId] = await openInPage([noisy], KIND);
   const noisyShown = await entry(noisyId);
   check(noisyShown.summary === cli('gpxtrack', [noisy]).err, 'many warnings: the messages differ from gpxtrack\'s');
   check(/… and \d+ more lines/.test(noisyShown.cardText) && noisyShown.cardText.includes('Download all the messages'),
@@ -461,7 +655,7 @@ try {
   // The edges of CP932 read as the programs read them, in the names and the messages alike.
   const edges = path.join(outDir, 'cp932_edges.nyp');
   fs.copyFileSync(path.join(buildDir, 'tests', 'fixtures', 'drive_logs', 'cp932_edges.nyp'), edges);
-  const [edgesId] = await openInPage([edges], '');
+  const [edgesId] = await openInPage([edges], KIND);
   const edgesShown = await entry(edgesId);
   check(JSON.stringify(edgesShown.tracks.map((t) => t.name)) === JSON.stringify(['\uFFFDA\uFFFD', 'ﾄｱ']),
     `CP932 edges: track names ${JSON.stringify(edgesShown.tracks.map((t) => t.name))}`);
@@ -473,7 +667,7 @@ try {
     'a drive log opened with a zone says nothing of it');
 
   // A download says how it went beside its button, and the card's line keeps what it said.
-  const [freshId] = await openInPage([trackText], '+09:00');
+  const [freshId] = await openInPage([trackText], JAPAN);
   const saved = await page.evaluate((i) => window.trackPage.download(i, 'pcxtrack'), freshId);
   check(saved.offered && saved.saved && saved.note.startsWith('Saved '), `PCX5 download: ${JSON.stringify(saved)}`);
   check(!saved.status.includes('Converting'), `the card still says "${saved.status}" after a download`);
@@ -486,7 +680,7 @@ try {
   const wgs84 = path.join(outDir, 'wgs84.txt');
   fs.copyFileSync(path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'golden', 'gpxtrack',
     'text_wgs84_mode_d.in'), wgs84);
-  const [wgs84Id] = await openInPage([wgs84], '');
+  const [wgs84Id] = await openInPage([wgs84], KIND);
   const refused = await page.evaluate((i) => window.trackPage.download(i, 'unitlist'), wgs84Id);
   check(refused.offered && !refused.saved && refused.note.includes('illegal Datum(Tokyo expected)'),
     `a unit list of a WGS 84 track: ${JSON.stringify(refused)}`);
@@ -498,7 +692,7 @@ try {
     fs.copyFileSync(trackText, odd);
     return odd;
   });
-  const oddIds = await openInPage(oddNames, '+09:00');
+  const oddIds = await openInPage(oddNames, JAPAN);
   for (const [i, odd] of oddNames.entries()) {
     const expected = cli('gpxtrack', ['--time-zone=+09:00', '--', path.basename(odd)]);
     const shown = await entry(oddIds[i]);
@@ -507,12 +701,11 @@ try {
       `file named ${JSON.stringify(path.basename(odd))}: GPX differs from gpxtrack's`);
   }
 
-  // A zone typed after opening converts the text files again.
-  const [laterId] = await openInPage([trackText], '');
-  await page.$eval('#time-zone', (input) => { input.value = '+09:00'; });
-  await page.evaluate(() => window.trackPage.zoneChanged());
+  // A zone chosen after opening converts the text files again.
+  const [laterId] = await openInPage([trackText], KIND);
+  await setZone(page, JAPAN);
   check((await output(laterId, 'gpxtrack')).out.equals(cli('gpxtrack', ['--time-zone=+09:00', trackText]).out),
-    'a zone typed after opening: the GPX keeps the zone of the opening');
+    'a zone chosen after opening: the GPX keeps the zone of the opening');
 
   // The zone field's pattern compiles as browsers compile patterns, with the v flag.
   check(await page.evaluate(() => window.trackPage.zonePatternCompiles()), 'the zone pattern does not compile with v');
@@ -535,19 +728,19 @@ try {
       return shift.apply(this, args);
     };
   }`));
-  const [brokenId, carriedId] = await openSettled([sample, trackText], '');
+  const [brokenId, carriedId] = await openSettled([sample, trackText], KIND);
   check((await entry(brokenId)).statusText.includes('a core made to fail'),
     `a failed core: the card says "${(await entry(brokenId)).statusText}"`);
   check((await entry(carriedId)).status === 0, `the file in flight beside a failed core: "${(await entry(carriedId)).statusText}"`);
 
   // A module that cannot start still answers, with the reason.
   await page.evaluate(() => window.trackPage.restartWorker('delete self.WebAssembly;', ''));
-  const [unstartedId] = await openSettled([trackText], '');
+  const [unstartedId] = await openSettled([trackText], KIND);
   check((await entry(unstartedId)).statusText.includes('could not start'),
     `a module that cannot start: the card says "${(await entry(unstartedId)).statusText}"`);
   await page.evaluate(() => window.trackPage.restartWorker('', ''));
 
-  const [againId] = await openInPage([sample], '');
+  const [againId] = await openInPage([sample], KIND);
   check((await entry(againId)).status === 0, 'the page converts again after the bad files');
 
   // The trip table by keyboard alone: a column's header sorts it, and again the other way.
@@ -574,6 +767,7 @@ try {
   await folderPage.setViewport({ width: 1000, height: 900 });
   folderPage.on('pageerror', (error) => check(false, `script error in the page: ${error.message}`));
   await folderPage.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
+  await setZone(folderPage, KIND);
   const downloads = fs.mkdtempSync(path.join(outDir, 'downloads-'));
   await (await folderPage.target().createCDPSession()).send('Browser.setDownloadBehavior',
     { behavior: 'allow', downloadPath: downloads });
@@ -707,6 +901,7 @@ try {
   fs.copyFileSync(trackText, formulaFile);
   const formulaPage = await browser.newPage();
   await formulaPage.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
+  await setZone(formulaPage, KIND);
   await (await formulaPage.$('#file-input')).uploadFile(formulaFile);
   await formulaPage.waitForFunction(() => window.trackPage.settled(1) && window.trackPage.tripRowCount() > 0,
     { timeout: 120000 });
@@ -952,6 +1147,17 @@ try {
   check(violations.length === 0, `accessibility: ${violations.join('; ')}`);
 
   await mapBackgroundChecks(browser);
+  // The zone's choice, on pages of their own that remember nothing yet and whose choices others do not see.
+  const zoneContext = await browser.createBrowserContext();
+  const zonePage = await zoneContext.newPage();
+  zonePage.on('pageerror', (error) => check(false, `script error in the page: ${error.message}`));
+  await zonePage.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
+  await checkZoneChoice(zonePage);
+  await checkOtherOffset(zonePage);
+  await checkReadAgain(zonePage);
+  await checkFocusRings(zonePage);
+  await zoneContext.close();
+
 } finally {
   await browser.close();
 }

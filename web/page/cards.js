@@ -11,16 +11,19 @@ import { protocol } from './protocol.js';
 import { soon } from './soon.js';
 import { JST_OFFSET_MS, stampText } from './times.js';
 import { loadTrips, renderTrips } from './trips.js';
-import { zoneName, zoneSeconds } from './zone.js';
+import { zoneSeconds } from './zone.js';
+import { currentZone, otherCommonZone, zoneWords } from './zone_choice.js';
 
 // A folder's files are given their cards a few dozen to a task, so that the page answers while a thousand arrive.
 const CARDS_AT_ONCE = 50;
 
-// The zone typed in the field, or none where it is no zone.
-export function currentZone() {
-  const zone = document.getElementById('time-zone').value.trim();
-  return zoneSeconds(zone) === null ? '' : zone;
-}
+// The card's words about the zone its times were read in.
+const ZONE_TEXTS = {
+  notApplied: (words, format) => `The zone chosen above, ${words}, does not apply to ${format}s: their records carry UTC.`,
+  readAs: (words) => `Times read as ${words}.`,
+  readAsKind: (words, format) => `Times read as ${words}, as ${format} is when no zone is chosen.`,
+  readAgain: (words) => `Read as ${words} instead`,
+};
 
 function timeCell(stamp) {
   if (!stamp) return element('td', { text: '—' });
@@ -100,18 +103,38 @@ function showMessages(entry, opened) {
   entry.body.append(element('p', {}, [all]));
 }
 
-// Which zone the file's times were read in, or that a zone does not apply to it (the core says which).
+// Which zone the file's times were read in (the core says which when none was
+// chosen), with a button that reads this file alone in the other common zone;
+// or that a zone does not apply to it.
 function zoneNote(entry, opened) {
   if (!opened.zoneApplies) {
-    return entry.zone ? `The time zone ${entry.zone} does not apply to ${opened.format}s: their records carry UTC.` : '';
+    return entry.zone ? element('p', { class: 'zone-note', text: ZONE_TEXTS.notApplied(zoneWords(zoneSeconds(entry.zone)), opened.format) }) : null;
   }
-  const zone = opened.zone || `${zoneName(opened.defaultZoneSeconds)} (${opened.format} when none is given)`;
-  return `Times read in the zone ${zone}; changing the zone above converts the file again.`;
+  const seconds = opened.zone ? zoneSeconds(opened.zone) : opened.defaultZoneSeconds;
+  const words = zoneWords(seconds);
+  const other = otherCommonZone(seconds);
+  const again = element('button', { type: 'button', text: ZONE_TEXTS.readAgain(other.words) });
+  again.addEventListener('click', () => {
+    entry.ownZone = other.zone;
+    // The button goes with the card's old content: the keyboard finds the new one where it was.
+    convert(entry).then(() => { const button = entry.body.querySelector('.zone-note button'); if (button) button.focus(); });
+  });
+  return element('p', { class: 'zone-note' },
+    [opened.zone ? ZONE_TEXTS.readAs(words) : ZONE_TEXTS.readAsKind(words, opened.format), ' ', again]);
 }
 
 // Converts the file to GPX in the zone of the moment and shows what came of it.
 async function convert(entry) {
-  entry.zone = currentZone();
+  entry.converting = true;
+  try {
+    return await readFile(entry);
+  } finally {
+    entry.converting = false;
+  }
+}
+
+async function readFile(entry) {
+  entry.zone = entry.ownZone === null ? currentZone() : entry.ownZone;
   entry.outputs.clear();
   entry.points = null;
   entry.trips = [];
@@ -143,7 +166,7 @@ async function convert(entry) {
   entry.status.textContent = `${opened.format}, ${outcome} in ${opened.seconds.toFixed(1)} s.`;
   if (opened.status !== 0) entry.status.className = 'status-failed';
   const note = zoneNote(entry, opened);
-  if (note) entry.body.append(element('p', { class: 'zone-note', text: note }));
+  if (note) entry.body.append(note);
   showMessages(entry, opened);
   entry.drawn = false;
   try {
@@ -188,6 +211,7 @@ async function openFile(file) {
     [element('h3', { id: `file-${id}`, text: file.name }), status, body, remove]);
   document.getElementById('results').append(card);
   const entry = { id, file, card, status, body, outputs: new Map(), format: null, opened: null, zone: '', trips: [],
+    ownZone: null, converting: false,
     parts: [protocol.wholeFile], written: new Map(),
     colour, bounds: null, trackBounds: [],
     base: file.name.replace(/\.[^.]*$/, ''), layers: newLayer(), downloadLines: new Map() };
@@ -207,12 +231,15 @@ export async function openFiles(files) {
   return entries.map((entry) => entry.id);
 }
 
-// A zone typed after opening: the files it applies to are converted again in it.
+// Another zone chosen after opening: every file it applies to is read in it
+// again, those read in a zone of their own too.
 export function zoneChanged() {
   const zone = currentZone();
   const converting = [];
   for (const entry of allEntries()) {
-    if (entry.opened && entry.opened.zoneApplies && entry.zone !== zone) converting.push(convert(entry));
+    if (!entry.opened || !entry.opened.zoneApplies) continue;
+    entry.ownZone = null;
+    if (entry.zone !== zone) converting.push(convert(entry));
   }
   return Promise.all(converting);
 }

@@ -10,6 +10,7 @@ import { startWorkers } from './pool.js';
 import { setUpProbe } from './probe.js';
 import { setUpTrips } from './trips.js';
 import { zonePattern } from './zone.js';
+import { setUpZoneChoice } from './zone_choice.js';
 
 // The files of a drop, those in dropped folders too, however deep.
 async function filesDropped(transfer) {
@@ -44,8 +45,8 @@ function setUp() {
   const input = document.getElementById('file-input');
   input.addEventListener('change', () => { openFiles(input.files); input.value = ''; });
   // Both zone fields take gpxtrack's grammar (zone.js) as their pattern.
-  for (const id of ['time-zone', 'camera-zone']) document.getElementById(id).pattern = zonePattern;
-  document.getElementById('time-zone').addEventListener('change', zoneChanged);
+  document.getElementById('camera-zone').pattern = zonePattern;
+  setUpZoneChoice(zonePattern, zoneChanged);
   // Files and folders dropped anywhere on the page are taken; the box shows where.
   const zone = document.getElementById('drop-zone');
   document.addEventListener('dragover', (event) => { event.preventDefault(); zone.classList.add('over'); });

@@ -32,6 +32,10 @@ export function setUpProbe() {
       const entry = entryOf(id);
       return Boolean(entry) && !busy(entry) && (!entry.opened || entry.tripsDone) && !anySoon();
     },
+    // Whether every card has come to its end, those being read again too (a download may still be going on).
+    allSettled() {
+      return [...allEntries()].every((entry) => !entry.converting && (!entry.opened || entry.tripsDone)) && !anySoon();
+    },
     // Whether the file is converted and on the map, its downloads offered (its trips may still be coming).
     drawn(id) {
       const entry = entryOf(id);
@@ -70,7 +74,7 @@ export function setUpProbe() {
     },
     zonePatternCompiles() {
       try {
-        new RegExp(document.getElementById('time-zone').pattern, 'v');
+        new RegExp(document.getElementById('zone-offset').pattern, 'v');
         return true;
       } catch {
         return false;

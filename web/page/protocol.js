@@ -18,6 +18,8 @@ export const protocol = Object.freeze({
     parts: 'parts',
     // Every track point of an opened file, with its time, for tagging photos.
     points: 'points',
+    // For each of the named formats, whether a zone applies to it and the zone it is read in when none is given.
+    zones: 'zones',
   }),
   // What the worker answers.
   replies: Object.freeze({
@@ -27,6 +29,7 @@ export const protocol = Object.freeze({
     forgotten: 'forgotten',
     parts: 'parts',
     points: 'points',
+    zones: 'zones',        // the formats' zones, as the core says them
     failed: 'failed',      // the request could not be done; the error says why
   }),
   // The program whose output a request wants: open asks gpxtrack's.
@@ -59,6 +62,10 @@ export const protocol = Object.freeze({
   },
   pointsRequest(id, file, zone) {
     return { kind: this.requests.points, id, program: this.openProgram, document: '', part: this.wholeFile, file, zone };
+  },
+  // About no file: the zones of the formats named.
+  zonesRequest(formats) {
+    return { kind: this.requests.zones, id: 0, program: '', document: '', part: this.wholeFile, formats };
   },
   // At most `most` parts.
   partsRequest(id, file, most) {

@@ -17,10 +17,14 @@ export function zoneSeconds(text) {
   return text[0] === '-' && seconds !== 0 ? -seconds : seconds;
 }
 
-// Seconds east of UTC as the page names the zone: "UTC" for none, else "+HH:MM".
-export function zoneName(seconds) {
-  if (seconds === 0) return 'UTC';
+// Seconds east of UTC as gpxtrack's --time-zone takes them: "+HH:MM" or "-HH:MM".
+export function zoneText(seconds) {
   const minutes = Math.abs(seconds) / SECONDS_PER_MINUTE;
   const two = (n) => String(n).padStart(2, '0');
   return `${seconds < 0 ? '-' : '+'}${two(Math.floor(minutes / 60))}:${two(minutes % 60)}`;
+}
+
+// Seconds east of UTC as the page names the zone: "UTC" for none, else "+HH:MM".
+export function zoneName(seconds) {
+  return seconds === 0 ? 'UTC' : zoneText(seconds);
 }

@@ -137,6 +137,12 @@ function points(request) {
   return protocol.reply(protocol.replies.points, request, { status: result.status, segments: reader.arrays() });
 }
 
+// Whether a zone applies to each named format, and the zone it is read in when none is given: the core's, said once.
+function zones(request) {
+  return protocol.reply(protocol.replies.zones, request, { zones: request.formats.map((format) =>
+    ({ format, applies: core.zoneApplies(format), seconds: core.defaultZoneSeconds(format) })) });
+}
+
 function forget(request) {
   trackTexts.delete(request.id);
   return protocol.reply(protocol.replies.forgotten, request, { kept: trackTexts.size });
@@ -148,6 +154,7 @@ const handlers = {
   [protocol.requests.forget]: forget,
   [protocol.requests.parts]: parts,
   [protocol.requests.points]: points,
+  [protocol.requests.zones]: zones,
 };
 
 self.onmessage = async (event) => {
