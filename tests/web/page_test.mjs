@@ -12,6 +12,7 @@ import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { checkLayout, summaryInDays } from './layout_checks.mjs';
 
 const [siteDir, buildDir, webDir, outDir] = process.argv.slice(2);
 const SKIPPED = 77;
@@ -50,6 +51,13 @@ function check(condition, what) {
     failures++;
     console.log(`FAILED: ${what}`);
   }
+}
+
+// A section of the page's panel opened as a user opens it: a click on its title.
+async function openSection(page, title) {
+  const summary = await page.evaluateHandle((text) => [...document.querySelectorAll('details > summary')]
+    .find((node) => node.textContent.trim() === text), title);
+  if (!(await summary.evaluate((node) => node.parentNode.open))) await summary.click();
 }
 
 // A program of this build on a file (as its argument or its standard input).
@@ -396,6 +404,7 @@ try {
   check((await entry(againId)).status === 0, 'the page converts again after the bad files');
 
   // The trip table by keyboard alone: a column's header sorts it, and again the other way.
+  await openSection(page, 'Trip table');
   await page.focus('#trips th[data-key="distance_km"] button');
   await page.keyboard.press('Enter');
   const sortedUp = await page.$$eval('#trips tbody tr', (rows) => rows.map((r) => Number(r.cells[8].textContent)));
@@ -486,6 +495,7 @@ try {
   const filtered = await folderPage.$$eval('#trips tbody tr button.trip', (buttons) => buttons.map((b) => b.textContent));
   check(await folderPage.$eval('#trips-from', (input) => input.value) === '2004-07-03' &&
     JSON.stringify(filtered.sort()) === JSON.stringify(['嵐山', '朝の道']), `the trips from 3 to 4 July: ${filtered}`);
+  await openSection(folderPage, 'Trip table');
   await folderPage.focus('#trips tbody button.trip');
   await folderPage.keyboard.press('Enter');
   const view = await folderPage.evaluate(() => window.trackPage.mapView());
@@ -497,7 +507,9 @@ try {
   await folderPage.keyboard.press('Enter');
   const tableFile = path.join(downloads, 'trips.csv');
   for (let waited = 0; waited < 100 && !fs.existsSync(tableFile); waited++) await new Promise((r) => setTimeout(r, 100));
-  check(fs.existsSync(tableFile) && fs.readFileSync(tableFile).equals(summary), 'the trip table downloaded by keyboard');
+  // The download holds the trips shown: the program's bytes less the rows of trips outside the days chosen.
+  check(fs.existsSync(tableFile) && fs.readFileSync(tableFile).equals(summaryInDays(summary, '2004-07-03', '2004-07-04')),
+    'the trip table of 3 to 4 July downloaded by keyboard');
   await folderPage.close();
 
   // More trips than the table shows at once: the rest are a keyboard's press away, and the total and CSV hold all.
@@ -523,6 +535,7 @@ try {
   const pageOf = () => daysPage.evaluate(() => ({ rows: window.trackPage.tripRowCount(),
     shown: document.getElementById('trips-shown').textContent,
     total: document.querySelector('#trips tfoot td').textContent }));
+  await openSection(daysPage, 'Trip table');
   const firstPage = await pageOf();
   check(firstPage.rows === 200 && firstPage.shown === 'Trips 1 to 200 of 202' && firstPage.total === '202 trips',
     `the table's first page: ${JSON.stringify(firstPage)}`);
@@ -531,6 +544,9 @@ try {
   const laterPage = await pageOf();
   check(laterPage.rows === 2 && laterPage.shown === 'Trips 201 to 202 of 202', `the later trips: ${JSON.stringify(laterPage)}`);
   await daysPage.close();
+
+  // The page as a map tool: the map in front, the trip list beside it, trips and map linked.
+  await checkLayout({ browser, siteDir, buildDir, outDir, gpxtrackPath, sample, check });
 
   // Names from the files are text on the map: a track text named like HTML draws no element and runs nothing.
   const hostile = path.join(outDir, 'hostile');
@@ -676,6 +692,7 @@ try {
   await (await photoPage.$('#photo-input')).uploadFile(...slow.map((photo) => photo.file));
   await photoPage.waitForFunction(() => window.trackPage.photos().length === 8 &&
     window.trackPage.photos().every((photo) => photo.place || photo.error), { timeout: 60000 });
+  await openSection(photoPage, 'Photos');
   const findButtons = await photoPage.$$('#photos tbody button');
   await findButtons[accurate.length].focus();
   await photoPage.keyboard.press('Enter');
