@@ -226,7 +226,8 @@ export async function checkLayout({ browser, siteDir, buildDir, outDir, gpxtrack
   await page.focus(`#trip-list button[data-trip="${trips[1].tag}"]`);
   await page.keyboard.press('Enter');
   await page.screenshot({ path: path.join(outDir, 'layout-1280x800.png') });
-  await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+  // A phone's window by its size alone: puppeteer opens the page again where isMobile changes.
+  await page.setViewport({ width: 390, height: 844 });
   await page.evaluate(() => window.trackPage.fitChosen());
   await page.screenshot({ path: path.join(outDir, 'layout-390x844.png') });
   console.log(`screenshots of the layout: ${path.join(outDir, 'layout-1280x800.png')}, layout-390x844.png`);

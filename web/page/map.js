@@ -180,6 +180,10 @@ export function emphasise(all, chosen) {
   for (const drawn of all) {
     if (!drawn.line) continue;
     const dimmed = chosen !== null && drawn !== chosen;
+    // Each restyling writes the path's attributes: only where its state changes.
+    const state = drawn === chosen ? 'chosen' : dimmed ? 'dimmed' : 'plain';
+    if ((drawn.state ?? 'plain') === state) continue;
+    drawn.state = state;
     drawn.line.setStyle({ opacity: dimmed ? DIMMED_OPACITY : 1, weight: drawn === chosen ? CHOSEN_WEIGHT : LINE_WEIGHT });
     for (const mark of drawn.marks) mark.setStyle({ opacity: dimmed ? DIMMED_OPACITY : 1, fillOpacity: dimmed ? DIMMED_OPACITY : 1 });
   }
