@@ -225,6 +225,7 @@ export async function checkLayout({ browser, siteDir, buildDir, outDir, gpxtrack
   // The screenshots, with a trip chosen: a desktop's window, and a phone's.
   await page.focus(`#trip-list button[data-trip="${trips[1].tag}"]`);
   await page.keyboard.press('Enter');
+  await page.mouse.move(0, 0);
   await page.screenshot({ path: path.join(outDir, 'layout-1280x800.png') });
   // A phone's window by its size alone: puppeteer opens the page again where isMobile changes.
   await page.setViewport({ width: 390, height: 844 });

@@ -2,7 +2,7 @@
 // sorted by their start and grouped by the day they start, each in its
 // line's colour; the trip chosen (in the list, or by a click on its line) is
 // drawn above the others dimmed, shown whole, and its figures and its file's
-// downloads are shown under the list. Escape clears the choice.
+// downloads are shown above the list. Escape clears the choice.
 import { element } from './dom.js';
 import { downloadList } from './downloads.js';
 import { allEntries } from './files.js';
@@ -126,6 +126,7 @@ export function setUpTripList() {
     const row = allRows().find((candidate) => drawnOf(candidate) === drawn);
     if (!row) return;
     chooseTrip(row);
+    document.getElementById('trip-details').scrollIntoView({ block: 'nearest' });
     row.listButton?.scrollIntoView({ block: 'nearest' });
   });
   document.addEventListener('keydown', (event) => {
