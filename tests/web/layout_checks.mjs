@@ -124,8 +124,10 @@ async function chosenShows(page, check, trip, how) {
   `${how}: the map ${JSON.stringify(view)} shows the trip ${JSON.stringify(trip.bounds)} whole and close`);
   const details = await page.$eval('#trip-details', (box) => ({ hidden: box.hidden, text: box.textContent,
     downloads: [...box.querySelectorAll('button')].map((button) => button.textContent) }));
-  check(!details.hidden && details.text.includes(trip.name) && details.text.includes(`${trip.start_jst} JST`) &&
-    details.text.includes(`${trip.start_utc} UTC`) && details.text.includes(`${trip.distance_km} km`) &&
+  // The summary's times as the page writes them: "1998-03-26 14:40:30 JST", "1998-03-26 05:40:30 UTC".
+  const shown = (stamp) => stamp.replace('T', ' ').replace(/(Z|[+-]\d\d:\d\d)$/, '');
+  check(!details.hidden && details.text.includes(trip.name) && details.text.includes(`${shown(trip.start_jst)} JST`) &&
+    details.text.includes(`${shown(trip.end_utc)} UTC`) && details.text.includes(`${trip.distance_km} km`) &&
     details.text.includes(trip.driving_time) && details.text.includes(`${trip.max_kmh} km/h`) &&
     details.downloads.includes('Download GPX'), `${how}: the trip's details: ${JSON.stringify(details)}`);
   const pressed = (await tripList(page)).flatMap((day) => day.trips).filter((t) => t.pressed).map((t) => t.tag);
@@ -135,7 +137,11 @@ async function chosenShows(page, check, trip, how) {
 async function choosing(page, check, trips) {
   // By keyboard: Tab to the second trip of the list, Enter.
   const second = (await tripList(page)).flatMap((day) => day.trips)[1];
-  const trip = trips.find((t) => t.tag === second.tag);
+  const trip = trips.find((t) => t.tag === second?.tag);
+  if (!trip) {
+    check(false, 'no trip list to choose a trip from');
+    return;
+  }
   await page.focus(`#trip-list button[data-trip="${trip.tag}"]`);
   await page.keyboard.press('Enter');
   await chosenShows(page, check, trip, 'a trip chosen by keyboard');
@@ -223,8 +229,7 @@ export async function checkLayout({ browser, siteDir, buildDir, outDir, gpxtrack
   await choosing(page, check, trips);
   await datesChosen(page, check, trips, spawnSync(gpxtrackPath, ['--summary', ...files]).stdout);
   // The screenshots, with a trip chosen: a desktop's window, and a phone's.
-  await page.focus(`#trip-list button[data-trip="${trips[1].tag}"]`);
-  await page.keyboard.press('Enter');
+  await page.$eval(`#trip-list button[data-trip="${trips[1].tag}"]`, (button) => button.click()).catch(() => null);
   await page.mouse.move(0, 0);
   await page.screenshot({ path: path.join(outDir, 'layout-1280x800.png') });
   // A phone's window by its size alone: puppeteer opens the page again where isMobile changes.

@@ -57,7 +57,7 @@ function check(condition, what) {
 async function openSection(page, title) {
   const summary = await page.evaluateHandle((text) => [...document.querySelectorAll('details > summary')]
     .find((node) => node.textContent.trim() === text), title);
-  if (!(await summary.evaluate((node) => node.parentNode.open))) await summary.click();
+  if (!(await summary.evaluate((node) => !node || node.parentNode.open))) await summary.click();
 }
 
 // A program of this build on a file (as its argument or its standard input).

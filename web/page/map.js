@@ -117,7 +117,7 @@ function readout(line, latlng) {
   const lines = [line.tripName];
   if (Number.isFinite(time)) {
     const stamp = new Date(time).toISOString();
-    lines.push(`${stampText(stamp, JST_OFFSET_MS)} ${TEXTS.jst} (${stampText(stamp, 0)} ${TEXTS.utc})`);
+    lines.push(`${stampText(stamp, JST_OFFSET_MS)} ${TEXTS.jst}`, `${stampText(stamp, 0)} ${TEXTS.utc}`);
   }
   const seconds = other >= 0 ? Math.abs(times[other] - time) / 1000 : 0;
   lines.push(seconds > 0
@@ -195,6 +195,8 @@ export function emphasise(all, chosen) {
 
 // A trip's line and marks on the map or off it (the dates chosen leave it out).
 export function showTrip(drawn, shown) {
+  // A line taken off under the pointer hears of no pointer leaving it: its readout goes with it.
+  if (!shown) drawn.line?.closeTooltip();
   for (const layer of [drawn.line, ...drawn.marks]) {
     if (!layer) continue;
     if (shown && !drawn.layer.hasLayer(layer)) drawn.layer.addLayer(layer);

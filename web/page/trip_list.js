@@ -19,18 +19,23 @@ const TEXTS = {
   trip: (name) => `Trip ${name}`,
   kmh: 'km/h',
   km: 'km',
+  jst: 'JST',
+  utc: 'UTC',
 };
 // The figures of the chosen trip, by the summary's header names.
+// The summary's times ("1998-03-26T14:40:30+09:00", "…T05:40:30Z") as the page writes times.
+const timeText = (stamp) => stamp.replace('T', ' ').replace(/(Z|[+-]\d\d:\d\d)$/, '');
+const times = (jst, utc) => (jst ? [`${timeText(jst)} ${TEXTS.jst}`, `${timeText(utc)} ${TEXTS.utc}`] : ['—']);
 const FIGURES = [
-  { label: 'File', value: (v) => v.file },
-  { label: 'Start', value: (v) => `${v.start_jst} JST, ${v.start_utc} UTC` },
-  { label: 'End', value: (v) => `${v.end_jst} JST, ${v.end_utc} UTC` },
-  { label: 'Distance', value: (v) => `${v.distance_km} ${TEXTS.km}` },
-  { label: 'Duration', value: (v) => v.duration },
-  { label: 'Driving time', value: (v) => v.driving_time },
-  { label: 'Average speed', value: (v) => (v.average_kmh ? `${v.average_kmh} ${TEXTS.kmh}` : '—') },
-  { label: 'Top speed', value: (v) => (v.max_kmh ? `${v.max_kmh} ${TEXTS.kmh}` : '—') },
-  { label: 'Points and segments', value: (v) => `${v.points} points, ${v.segments} segments` },
+  { label: 'File', value: (v) => [v.file] },
+  { label: 'Start', value: (v) => times(v.start_jst, v.start_utc) },
+  { label: 'End', value: (v) => times(v.end_jst, v.end_utc) },
+  { label: 'Distance', value: (v) => [`${v.distance_km} ${TEXTS.km}`] },
+  { label: 'Duration', value: (v) => [v.duration] },
+  { label: 'Driving time', value: (v) => [v.driving_time] },
+  { label: 'Average speed', value: (v) => [v.average_kmh ? `${v.average_kmh} ${TEXTS.kmh}` : '—'] },
+  { label: 'Top speed', value: (v) => [v.max_kmh ? `${v.max_kmh} ${TEXTS.kmh}` : '—'] },
+  { label: 'Points', value: (v) => [`${v.points} in ${v.segments} segments`] },
 ];
 
 const list = { chosen: null };
@@ -71,7 +76,8 @@ function showDetails(row) {
   const clear = element('button', { type: 'button', text: TEXTS.clear });
   clear.addEventListener('click', () => chooseTrip(null));
   const figures = element('dl', { class: 'figures' },
-    FIGURES.flatMap((figure) => [element('dt', { text: figure.label }), element('dd', { text: figure.value(row.values) })]));
+    FIGURES.flatMap((figure) => [element('dt', { text: figure.label }), element('dd', {},
+      figure.value(row.values).flatMap((line, i) => (i === 0 ? [line] : [element('br'), line])))]));
   const parts = [element('h3', { id: 'trip-details-heading', text: TEXTS.trip(row.values.name) }), figures];
   if (row.entry.opened && row.entry.downloadLines.size > 0) {
     parts.push(element('h4', { text: TEXTS.downloadsOf(row.entry.file.name) }), downloadList(row.entry, new Map()));
