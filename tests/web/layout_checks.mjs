@@ -135,14 +135,15 @@ async function chosenShows(page, check, trip, how) {
 }
 
 async function choosing(page, check, trips) {
-  // By keyboard: Tab to the second trip of the list, Enter.
-  const second = (await tripList(page)).flatMap((day) => day.trips)[1];
+  // By keyboard: to the first trip of the list, the arrow down to the second, Enter.
+  const [first, second] = (await tripList(page)).flatMap((day) => day.trips);
   const trip = trips.find((t) => t.tag === second?.tag);
   if (!trip) {
     check(false, 'no trip list to choose a trip from');
     return;
   }
-  await page.focus(`#trip-list button[data-trip="${trip.tag}"]`);
+  await page.focus(`#trip-list button[data-trip="${first.tag}"]`);
+  await page.keyboard.press('ArrowDown');
   await page.keyboard.press('Enter');
   await chosenShows(page, check, trip, 'a trip chosen by keyboard');
   await page.keyboard.press('Escape');

@@ -135,6 +135,16 @@ export function setUpTripList() {
     document.getElementById('trip-details').scrollIntoView({ block: 'nearest' });
     row.listButton?.scrollIntoView({ block: 'nearest' });
   });
+  // Up and down the list by the arrows as well as by Tab.
+  document.getElementById('trip-list').addEventListener('keydown', (event) => {
+    const step = { ArrowDown: 1, ArrowUp: -1 }[event.key];
+    if (!step) return;
+    const buttons = [...document.querySelectorAll('#trip-list button.trip-item')];
+    const next = buttons[buttons.indexOf(document.activeElement) + step];
+    if (!next) return;
+    event.preventDefault();
+    next.focus();
+  });
   document.addEventListener('keydown', (event) => {
     if (event.key !== 'Escape' || list.chosen === null) return;
     const button = list.chosen.listButton;
