@@ -145,8 +145,11 @@ export function drawTrack(layer, track, colour, tag) {
     // Where the pointer is (or a finger touched), the nearest point's time and speed.
     line.on('mousemove click', (event) => line.setTooltipContent(readout(line, event.latlng)));
     line.on('click', () => lineChosen(drawn));
-    // The trip list is the keyboard's way to a trip: the lines are no Tab stops.
-    line.getElement()?.setAttribute('tabindex', '-1');
+    // The trip list is the keyboard's way to a trip: the lines are no Tab stops (a line put back
+    // on the map after the days left it out is drawn anew).
+    const noTabStop = () => line.getElement()?.setAttribute('tabindex', '-1');
+    line.on('add', noTabStop);
+    noTabStop();
     drawn.line = line;
     const first = segments[0][0];
     const lastSegment = segments[segments.length - 1];
