@@ -11,8 +11,8 @@ import { spawnSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import path from 'node:path';
-import { pathToFileURL } from 'node:url';
 import { checkLayout, summaryInDays } from './layout_checks.mjs';
+import { pathToFileURL } from 'node:url';
 
 const [siteDir, buildDir, webDir, outDir] = process.argv.slice(2);
 const SKIPPED = 77;

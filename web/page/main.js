@@ -5,7 +5,7 @@
 // "Download all" (archive.js) and the photos' places (photos.js).
 import { setUpArchive } from './archive.js';
 import { openFiles, zoneChanged } from './cards.js';
-import { setUpMap } from './map.js';
+import { addScaleBar, setUpMap } from './map.js';
 import { addPhotos, isPhoto, setUpPhotos } from './photos.js';
 import { startWorkers } from './pool.js';
 import { setUpProbe } from './probe.js';
@@ -37,6 +37,7 @@ async function filesDropped(transfer) {
 function setUp() {
   setUpProbe();
   setUpMap(document.getElementById('map-background'));
+  addScaleBar();
   const folder = document.getElementById('folder-input');
   folder.addEventListener('change', () => { openFiles(folder.files); folder.value = ''; });
   startWorkers();

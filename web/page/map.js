@@ -3,17 +3,9 @@
 // fitted to every file at once, one trip drawn above the others dimmed, and
 // a line's time and speed where the pointer is.
 import * as L from 'leaflet/dist/leaflet-src.esm.js';
-import { element, textOf } from './dom.js';
+import { textOf } from './dom.js';
 import { allEntries } from './files.js';
 import { JST_OFFSET_MS, stampText } from './times.js';
-
-// The words the map shows.
-const TEXTS = {
-  jst: 'JST',
-  utc: 'UTC',
-  kmh: 'km/h',
-  noSpeed: 'no speed here',
-};
 
 // Where the switch "Map background" keeps its choice.
 const BACKGROUND_KEY = 'drivelog-tracks.map-background';
@@ -27,17 +19,8 @@ const PIECE_POINTS = 1000;
 // A track's segment starts are marked on the map while it has at most this many.
 const SEGMENT_MARKS_AT_MOST = 200;
 
-// The chosen trip's line and the others', and their marks'.
-const CHOSEN_WEIGHT = 6;
-const LINE_WEIGHT = 3;
-const DIMMED_OPACITY = 0.25;
-const MARK_RADIUS = 6;
-const SECONDS_PER_HOUR = 3600;
-const METRES_PER_KM = 1000;
-
 let map = null;
 let tiles = null;
-let lineChosen = () => {};
 let fitted = null;  // the bounds the map was last fitted to
 
 // The background's tiles come from the internet: off, none is asked for.
@@ -49,7 +32,6 @@ function showBackground(on) {
 // The map in its element, and the switch of its background, which the page remembers.
 export function setUpMap(background) {
   map = L.map('map', { keyboard: true }).setView([35.0, 135.76], 10);
-  L.control.scale({ metric: true, imperial: false }).addTo(map);
   tiles = L.tileLayer('https://tile.openstreetmap.org/{z}/{x}/{y}.png', {
     maxZoom: 19,
     attribution: '&copy; <a href="https://www.openstreetmap.org/copyright">OpenStreetMap</a> contributors',
@@ -92,6 +74,28 @@ function piecesOf(segment) {
   return pieces;
 }
 
+// The words the map shows.
+const TEXTS = {
+  jst: 'JST',
+  utc: 'UTC',
+  kmh: 'km/h',
+  noSpeed: 'no speed here',
+};
+// The chosen trip's line and the others', and their marks'.
+const CHOSEN_WEIGHT = 6;
+const LINE_WEIGHT = 3;
+const DIMMED_OPACITY = 0.25;
+const MARK_RADIUS = 6;
+const SECONDS_PER_HOUR = 3600;
+const METRES_PER_KM = 1000;
+
+let lineChosen = () => {};
+
+// A scale bar in metres and kilometres, at the bottom left.
+export function addScaleBar() {
+  L.control.scale({ metric: true, imperial: false }).addTo(map);
+}
+
 // The point of a drawn line nearest a place: its ring and index.
 function nearestPoint(line, latlng) {
   const east = Math.cos(latlng.lat * Math.PI / 180);
@@ -123,7 +127,9 @@ function readout(line, latlng) {
   lines.push(seconds > 0
     ? `${(map.distance(points[index], points[other]) / METRES_PER_KM / seconds * SECONDS_PER_HOUR).toFixed(1)} ${TEXTS.kmh}`
     : TEXTS.noSpeed);
-  return element('span', {}, lines.flatMap((text, i) => (i === 0 ? [text] : [element('br'), text])));
+  const box = textOf(lines[0]);
+  for (const text of lines.slice(1)) box.append(document.createElement('br'), text);
+  return box;
 }
 
 // A track as one line on `layer`, its segments apart in it (a damaged log of
