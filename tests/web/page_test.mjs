@@ -11,6 +11,7 @@ import { spawnSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import path from 'node:path';
+import { checkLayout, summaryInDays } from './layout_checks.mjs';
 import { pathToFileURL } from 'node:url';
 import { writePmtiles, tilesCovering, tileId, wholeTilePolygon, TILE_TYPE } from './pmtiles_writer.mjs';
 import { readPng, shareOf } from './png_pixels.mjs';
@@ -52,6 +53,13 @@ function check(condition, what) {
     failures++;
     console.log(`FAILED: ${what}`);
   }
+}
+
+// A section of the page's panel opened as a user opens it: a click on its title.
+async function openSection(page, title) {
+  const summary = await page.evaluateHandle((text) => [...document.querySelectorAll('details > summary')]
+    .find((node) => node.textContent.trim() === text), title);
+  if (!(await summary.evaluate((node) => !node || node.parentNode.open))) await summary.click();
 }
 
 // A program of this build on a file (as its argument or its standard input).
@@ -135,7 +143,7 @@ async function mapBackgroundChecks(browser) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({ width: 1000, height: 900 });
-  page.on('pageerror', (error) => check(false, `script error in the page: ${error.message}`));
+  page.on('pageerror', (error) => check(false, `script error in the page: ${error.stack || error.message}`));
   // Every request that would leave the computer fails, and is counted.
   const leaving = [];
   await page.setRequestInterception(true);
@@ -471,7 +479,7 @@ const browser = await puppeteer.launch({ executablePath: chromium, headless: tru
 try {
   const page = await browser.newPage();
   await page.setViewport({ width: 1000, height: 900 });
-  page.on('pageerror', (error) => check(false, `script error in the page: ${error.message}`));
+  page.on('pageerror', (error) => check(false, `script error in the page: ${error.stack || error.message}`));
   await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
 
   // Opens files and waits until each card has come to its end, converted or failed.
@@ -744,6 +752,7 @@ try {
   check((await entry(againId)).status === 0, 'the page converts again after the bad files');
 
   // The trip table by keyboard alone: a column's header sorts it, and again the other way.
+  await openSection(page, 'Trip table');
   await page.focus('#trips th[data-key="distance_km"] button');
   await page.keyboard.press('Enter');
   const sortedUp = await page.$$eval('#trips tbody tr', (rows) => rows.map((r) => Number(r.cells[8].textContent)));
@@ -765,7 +774,7 @@ try {
     spawnSync(path.join(buildDir, 'logtrack', 'logtrack'), ['kyoto_days.nyp'], { cwd: path.dirname(kyotoDays) }).stdout);
   const folderPage = await browser.newPage();
   await folderPage.setViewport({ width: 1000, height: 900 });
-  folderPage.on('pageerror', (error) => check(false, `script error in the page: ${error.message}`));
+  folderPage.on('pageerror', (error) => check(false, `script error in the page: ${error.stack || error.message}`));
   await folderPage.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
   await setZone(folderPage, KIND);
   const downloads = fs.mkdtempSync(path.join(outDir, 'downloads-'));
@@ -835,6 +844,7 @@ try {
   const filtered = await folderPage.$$eval('#trips tbody tr button.trip', (buttons) => buttons.map((b) => b.textContent));
   check(await folderPage.$eval('#trips-from', (input) => input.value) === '2004-07-03' &&
     JSON.stringify(filtered.sort()) === JSON.stringify(['嵐山', '朝の道']), `the trips from 3 to 4 July: ${filtered}`);
+  await openSection(folderPage, 'Trip table');
   await folderPage.focus('#trips tbody button.trip');
   await folderPage.keyboard.press('Enter');
   const view = await folderPage.evaluate(() => window.trackPage.mapView());
@@ -846,7 +856,9 @@ try {
   await folderPage.keyboard.press('Enter');
   const tableFile = path.join(downloads, 'trips.csv');
   for (let waited = 0; waited < 100 && !fs.existsSync(tableFile); waited++) await new Promise((r) => setTimeout(r, 100));
-  check(fs.existsSync(tableFile) && fs.readFileSync(tableFile).equals(summary), 'the trip table downloaded by keyboard');
+  // The download holds the trips shown: the program's bytes less the rows of trips outside the days chosen.
+  check(fs.existsSync(tableFile) && fs.readFileSync(tableFile).equals(summaryInDays(summary, '2004-07-03', '2004-07-04')),
+    'the trip table of 3 to 4 July downloaded by keyboard');
   await folderPage.close();
 
   // More trips than the table shows at once: the rest are a keyboard's press away, and the total and CSV hold all.
@@ -855,7 +867,7 @@ try {
   spawnSync(path.join(buildDir, 'tests', 'fixtures', 'make_drive_logs'), ['--days', '101', days]);
   const dayFiles = fs.readdirSync(days).sort().map((name) => path.join(days, name));
   const daysPage = await browser.newPage();
-  daysPage.on('pageerror', (error) => check(false, `script error in the page: ${error.message}`));
+  daysPage.on('pageerror', (error) => check(false, `script error in the page: ${error.stack || error.message}`));
   await daysPage.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
   await (await daysPage.$('#folder-input')).uploadFile(days);
   await daysPage.waitForFunction((count) => {
@@ -872,6 +884,7 @@ try {
   const pageOf = () => daysPage.evaluate(() => ({ rows: window.trackPage.tripRowCount(),
     shown: document.getElementById('trips-shown').textContent,
     total: document.querySelector('#trips tfoot td').textContent }));
+  await openSection(daysPage, 'Trip table');
   const firstPage = await pageOf();
   check(firstPage.rows === 200 && firstPage.shown === 'Trips 1 to 200 of 202' && firstPage.total === '202 trips',
     `the table's first page: ${JSON.stringify(firstPage)}`);
@@ -880,6 +893,9 @@ try {
   const laterPage = await pageOf();
   check(laterPage.rows === 2 && laterPage.shown === 'Trips 201 to 202 of 202', `the later trips: ${JSON.stringify(laterPage)}`);
   await daysPage.close();
+
+  // The page as a map tool: the map in front, the trip list beside it, trips and map linked.
+  await checkLayout({ browser, siteDir, buildDir, outDir, gpxtrackPath, sample, check });
 
   // Names from the files are text on the map: a track text named like HTML draws no element and runs nothing.
   const hostile = path.join(outDir, 'hostile');
@@ -973,7 +989,7 @@ try {
   };
   const photoPage = await browser.newPage();
   const photoRequests = await requestsLeaving(photoPage);
-  photoPage.on('pageerror', (error) => check(false, `script error in the page: ${error.message}`));
+  photoPage.on('pageerror', (error) => check(false, `script error in the page: ${error.stack || error.message}`));
   await photoPage.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
   await photoPage.locator('::-p-aria(Outline of land and sea)').click();
   photoRequests.length = 0;
@@ -1026,6 +1042,7 @@ try {
   await (await photoPage.$('#photo-input')).uploadFile(...slow.map((photo) => photo.file));
   await photoPage.waitForFunction(() => window.trackPage.photos().length === 8 &&
     window.trackPage.photos().every((photo) => photo.place || photo.error), { timeout: 60000 });
+  await openSection(photoPage, 'Photos');
   const findButtons = await photoPage.$$('#photos tbody button');
   await findButtons[accurate.length].focus();
   await photoPage.keyboard.press('Enter');
@@ -1110,7 +1127,7 @@ try {
     env: { ...process.env, PATH: `${gpxtrackDir}:${process.env.PATH}` } });
   check(readmeRun.status === 0, `the README's command: ${readmeRun.stderr}`);
   const readmePage = await browser.newPage();
-  readmePage.on('pageerror', (error) => check(false, `script error in the page: ${error.message}`));
+  readmePage.on('pageerror', (error) => check(false, `script error in the page: ${error.stack || error.message}`));
   await readmePage.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
   await (await readmePage.$('#file-input')).uploadFile(sample);
   await readmePage.waitForFunction(() => window.trackPage.settled(1), { timeout: 120000 });
@@ -1150,7 +1167,7 @@ try {
   // The zone's choice, on pages of their own that remember nothing yet and whose choices others do not see.
   const zoneContext = await browser.createBrowserContext();
   const zonePage = await zoneContext.newPage();
-  zonePage.on('pageerror', (error) => check(false, `script error in the page: ${error.message}`));
+  zonePage.on('pageerror', (error) => check(false, `script error in the page: ${error.stack || error.message}`));
   await zonePage.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
   await checkZoneChoice(zonePage);
   await checkOtherOffset(zonePage);

@@ -19,6 +19,8 @@ using gpx::WriterState;
 constexpr std::size_t count_digits = std::numeric_limits<std::uint64_t>::digits10 + 1;
 constexpr std::size_t kind_room = 2;  // the line's letter and the blank behind it
 constexpr std::size_t position_room = kind_room + 2 * track::fixed_text_capacity + 1 + gpx::line_end.size();
+// A track point's line: its position, a blank and its time.
+constexpr std::size_t track_point_room = position_room + 1 + gpx::utc_time_length;
 constexpr std::size_t text_line_room = kind_room + gpx::xml_text_capacity + gpx::line_end.size();
 constexpr std::size_t mark_room = 1 + gpx::line_end.size();
 
@@ -42,6 +44,18 @@ void put_position(BatchText& text, char kind, const PointRun& run, std::size_t i
   out = gpx::put_coordinate(out, run.latitudes[i], run.latitude_units[i]);
   *out++ = ' ';
   text.end_line(gpx::put_longitude(out, run.longitudes[i], run.longitude_units[i]));
+}
+
+// A track's point with its time: the map's readout of when a line was where, and the photos' fixes.
+void put_track_point(BatchText& text, const PointRun& run, std::size_t i, WriterState& state) {
+  char* out = text.line_space();
+  *out++ = 'p';
+  *out++ = ' ';
+  out = gpx::put_coordinate(out, run.latitudes[i], run.latitude_units[i]);
+  *out++ = ' ';
+  out = gpx::put_longitude(out, run.longitudes[i], run.longitude_units[i]);
+  *out++ = ' ';
+  text.end_line(gpx::put_utc_time(out, state.dates, run.seconds_since_1970[i], run.second_fractions[i]));
 }
 
 void start_document(BatchText& /*text*/, const gpx::DocumentTexts& /*texts*/, WriterState& state) {
@@ -81,7 +95,7 @@ void put_points(BatchText& text, const PointRun& run, WriterState& state) {
     const bool starts = state.points == 1 || run.segment_starts[i];
     if (starts) put_mark(text, 's');
     if (state.map_seen++ % state.map_stride != 0 && !starts) continue;
-    put_position(text, 'p', run, i);
+    put_track_point(text, run, i, state);
     if (++state.map_kept > points_at_most) {
       state.map_stride *= 2;
       state.map_kept /= 2;
@@ -108,14 +122,7 @@ void start_points_track(BatchText& /*text*/, const gpx::TrackTexts& /*texts*/, W
 void put_every_point(BatchText& text, const PointRun& run, WriterState& state) {
   for (std::size_t i = run.begin; i < run.end; ++i) {
     if (state.points++ == 0 || run.segment_starts[i]) put_mark(text, 's');
-    char* out = text.line_space();
-    *out++ = 'p';
-    *out++ = ' ';
-    out = gpx::put_coordinate(out, run.latitudes[i], run.latitude_units[i]);
-    *out++ = ' ';
-    out = gpx::put_longitude(out, run.longitudes[i], run.longitude_units[i]);
-    *out++ = ' ';
-    text.end_line(gpx::put_utc_time(out, state.dates, run.seconds_since_1970[i], run.second_fractions[i]));
+    put_track_point(text, run, i, state);
   }
 }
 
@@ -138,7 +145,7 @@ const gpx::DocumentWriter points_writer{
             .route_end = 0,
             .track_start = 0,
             .segment_break = mark_room,
-            .point = mark_room + position_room + 1 + gpx::utc_time_length,
+            .point = mark_room + track_point_room,
             .track_end = 0,
             .document_end = 0,
         },
@@ -162,7 +169,7 @@ const gpx::DocumentWriter map_writer{
             .track_start = 2 * text_line_room,
             .segment_break = mark_room,
             // A point may start a segment, be kept and double the stride.
-            .point = mark_room + position_room + mark_room,
+            .point = mark_room + track_point_room + mark_room,
             .track_end = kind_room + count_digits + 1 + 2 * (gpx::utc_time_length + 1) + gpx::line_end.size(),
             .document_end = 0,
         },

@@ -5,7 +5,7 @@
 // every point.
 //   t NAME / d DESCRIPTION   a track begins (texts as XML text)
 //   s                        a segment begins
-//   p LAT LON                a point the map keeps
+//   p LAT LON TIME           a point the map keeps, with its time (UTC)
 //   h                        from here on every second point is kept: thin those kept so far
 //   e POINTS FIRST LAST      the track's end: its points and its first and last times (UTC)
 //   w LAT LON / q LAT LON    a waypoint, a route's point

@@ -3,7 +3,7 @@
 // routes and its downloads, and takes it all away again on "Remove".
 import { addDownloads } from './downloads.js';
 import { element, nextTask, save } from './dom.js';
-import { addEntry, allEntries, dropEntry, newFile } from './files.js';
+import { addEntry, allEntries, dropEntry, newFile, tripColour } from './files.js';
 import { boundsAround, drawRoute, drawTrack, drawWaypoint, fitArchive, newLayer } from './map.js';
 import { forget, opening, outputOf, partsOf } from './outputs.js';
 import { placePhotos, photoCount } from './photos.js';
@@ -32,7 +32,8 @@ function timeCell(stamp) {
 
 function table(className, caption, titles, rows) {
   const head = element('tr', {}, titles.map((title) => element('th', { scope: 'col', text: title })));
-  return element('div', { class: 'table-scroll' }, [
+  // It may scroll sideways in the panel: the keyboard reaches it.
+  return element('div', { class: 'table-scroll', tabindex: '0', role: 'region', 'aria-label': caption }, [
     element('table', { class: className }, [element('caption', { text: caption }),
       element('thead', {}, [head]), element('tbody', {}, rows)]),
   ]);
@@ -65,13 +66,15 @@ function drawWaypointsAndRoutes(entry, bounds) {
 async function drawTracks(entry, tracks) {
   const bounds = [];
   const rows = [];
-  for (const track of tracks) {
+  for (const [i, track] of tracks.entries()) {
     await nextTask();
-    const drawn = drawTrack(entry.layers, track, entry.colour);
-    if (drawn) bounds.push(drawn.getSouthWest(), drawn.getNorthEast());
-    entry.trackBounds.push(drawn);
+    const colour = tripColour(entry, i);
+    const drawn = drawTrack(entry.layers, track, colour, `${entry.id}-${i}`);
+    if (drawn.bounds) bounds.push(drawn.bounds.getSouthWest(), drawn.bounds.getNorthEast());
+    entry.trackBounds.push(drawn.bounds);
+    entry.trackDrawn.push(drawn);
     rows.push(element('tr', {}, [
-      element('td', {}, [element('span', { class: 'swatch', style: `background:${entry.colour}`, 'aria-hidden': 'true' }),
+      element('td', {}, [element('span', { class: 'swatch', style: `background:${colour}`, 'aria-hidden': 'true' }),
         track.name]),
       element('td', { text: track.description }),
       element('td', { text: String(track.points) }),
@@ -139,6 +142,7 @@ async function readFile(entry) {
   entry.points = null;
   entry.trips = [];
   entry.trackBounds = [];
+  entry.trackDrawn = [];
   entry.bounds = null;
   entry.layers.clearLayers();
   entry.body.replaceChildren();
@@ -213,7 +217,7 @@ async function openFile(file) {
   const entry = { id, file, card, status, body, outputs: new Map(), format: null, opened: null, zone: '', trips: [],
     ownZone: null, converting: false,
     parts: [protocol.wholeFile], written: new Map(),
-    colour, bounds: null, trackBounds: [],
+    colour, trackColours: [colour], bounds: null, trackBounds: [], trackDrawn: [],
     base: file.name.replace(/\.[^.]*$/, ''), layers: newLayer(), downloadLines: new Map() };
   addEntry(entry);
   remove.addEventListener('click', () => removeEntry(entry));

@@ -13,8 +13,8 @@ function lastLine(text) {
 
 // A download: the program's output is saved only where the program did its
 // job; otherwise its message shows beside the button, and nothing is saved.
-export async function download(entry, item) {
-  const line = entry.downloadLines.get(downloadKey(item.program, item.format));
+// `line` is the button and note it was asked from: the card's, or the chosen trip's.
+export async function download(entry, item, line = entry.downloadLines.get(downloadKey(item.program, item.format))) {
   line.busy = true;
   line.button.disabled = true;
   try {
@@ -51,13 +51,19 @@ export function addDownloads(entry, opened) {
     entry.body.append(element('p', { class: 'help', text: 'No downloads: no points were read from this file.' }));
     return;
   }
+  entry.body.append(downloadList(entry, entry.downloadLines));
+}
+
+// The file's downloads as a list, each button's line kept in `lines` by its program and format.
+export function downloadList(entry, lines) {
   const list = element('ul', { class: 'downloads' });
   for (const item of DOWNLOADS[entry.format]) {
     const note = element('span', { class: 'help', text: item.time, role: 'status' });
     const button = element('button', { type: 'button', text: `Download ${item.label}` });
-    entry.downloadLines.set(downloadKey(item.program, item.format), { button, note, busy: false });
-    button.addEventListener('click', () => download(entry, item));
+    const line = { button, note, busy: false };
+    lines.set(downloadKey(item.program, item.format), line);
+    button.addEventListener('click', () => download(entry, item, line));
     list.append(element('li', {}, [button, note]));
   }
-  entry.body.append(list);
+  return list;
 }

@@ -1,13 +1,15 @@
 // The page: takes the user's files and photos, has its workers convert the
 // files with the suite's programs (pool.js), and shows each file's card
-// (cards.js), its tracks on the map (map.js), the trip table (trips.js),
+// (cards.js), its tracks on the map (map.js), the trip list beside it
+// (trip_list.js), the trip table (trips.js),
 // "Download all" (archive.js) and the photos' places (photos.js).
 import { setUpArchive } from './archive.js';
 import { openFiles, zoneChanged } from './cards.js';
-import { setUpMap } from './map.js';
+import { addScaleBar, setUpMap } from './map.js';
 import { addPhotos, isPhoto, setUpPhotos } from './photos.js';
 import { startWorkers } from './pool.js';
 import { setUpProbe } from './probe.js';
+import { setUpTripList } from './trip_list.js';
 import { setUpTrips } from './trips.js';
 import { zonePattern } from './zone.js';
 import { setUpZoneChoice } from './zone_choice.js';
@@ -36,10 +38,12 @@ async function filesDropped(transfer) {
 function setUp() {
   setUpProbe();
   setUpMap(document.getElementById('map-background'));
+  addScaleBar();
   const folder = document.getElementById('folder-input');
   folder.addEventListener('change', () => { openFiles(folder.files); folder.value = ''; });
   startWorkers();
   setUpPhotos();
+  setUpTripList();
   setUpTrips();
   setUpArchive();
   const input = document.getElementById('file-input');

@@ -1,10 +1,12 @@
 // The map (Leaflet): every file's tracks, waypoints and routes in its own
-// layer, the photos' marks, the background's tiles, and the view fitted to
-// every file at once.
+// layer, the photos' marks, the background's tiles, a scale bar, the view
+// fitted to every file at once, one trip drawn above the others dimmed, and
+// a line's time and speed where the pointer is.
 import * as L from 'leaflet/dist/leaflet-src.esm.js';
 import { setUpBackground } from './background.js';
 import { textOf } from './dom.js';
 import { allEntries } from './files.js';
+import { JST_OFFSET_MS, stampText } from './times.js';
 
 // Leaflet simplifies a line by a recursion as deep as the line is long,
 // and in a time that grows with its square, at worst (a parked receiver's
@@ -15,12 +17,16 @@ const PIECE_POINTS = 1000;
 // A track's segment starts are marked on the map while it has at most this many.
 const SEGMENT_MARKS_AT_MOST = 200;
 
+// The map's own zoom range: without it Leaflet takes the range from its tile layers, and with the outline
+// alone (no tiles) fitting a trip of one place would zoom without end (a NaN view).
+const MAP_ZOOMS = { minZoom: 2, maxZoom: 19 };
+
 let map = null;
 let fitted = null;  // the bounds the map was last fitted to
 
 // The map in its element, and the switch of its background, which the page remembers.
 export function setUpMap(background) {
-  map = L.map('map', { keyboard: true }).setView([35.0, 135.76], 10);
+  map = L.map('map', { keyboard: true, ...MAP_ZOOMS }).setView([35.0, 135.76], 10);
   setUpBackground(L, map, background);
 }
 
@@ -54,22 +60,100 @@ function piecesOf(segment) {
   return pieces;
 }
 
+// The words the map shows.
+const TEXTS = {
+  jst: 'JST',
+  utc: 'UTC',
+  kmh: 'km/h',
+  noSpeed: 'no speed here',
+};
+// The chosen trip's line and the others', and their marks'.
+const CHOSEN_WEIGHT = 6;
+const LINE_WEIGHT = 3;
+const DIMMED_OPACITY = 0.25;
+const MARK_RADIUS = 6;
+const SECONDS_PER_HOUR = 3600;
+const METRES_PER_KM = 1000;
+
+let lineChosen = () => {};
+
+// A scale bar in metres and kilometres, at the bottom left.
+export function addScaleBar() {
+  L.control.scale({ metric: true, imperial: false }).addTo(map);
+}
+
+// The point of a drawn line nearest a place: its ring and index.
+function nearestPoint(line, latlng) {
+  const east = Math.cos(latlng.lat * Math.PI / 180);
+  let best = { ring: 0, index: 0, distance: Infinity };
+  line.getLatLngs().forEach((ring, r) => {
+    for (let i = 0; i < ring.length; i++) {
+      const dy = ring[i].lat - latlng.lat;
+      const dx = (ring[i].lng - latlng.lng) * east;
+      const distance = dy * dy + dx * dx;
+      if (distance < best.distance) best = { ring: r, index: i, distance };
+    }
+  });
+  return best;
+}
+
+// The line's name, and its nearest point's time and the speed from it to its neighbour.
+function readout(line, latlng) {
+  const { ring, index } = nearestPoint(line, latlng);
+  const points = line.getLatLngs()[ring];
+  const times = line.times[ring];
+  const other = index + 1 < points.length ? index + 1 : index - 1;
+  const time = times[index];
+  const lines = [line.tripName];
+  if (Number.isFinite(time)) {
+    const stamp = new Date(time).toISOString();
+    lines.push(`${stampText(stamp, JST_OFFSET_MS)} ${TEXTS.jst}`, `${stampText(stamp, 0)} ${TEXTS.utc}`);
+  }
+  const seconds = other >= 0 ? Math.abs(times[other] - time) / 1000 : 0;
+  lines.push(seconds > 0
+    ? `${(map.distance(points[index], points[other]) / METRES_PER_KM / seconds * SECONDS_PER_HOUR).toFixed(1)} ${TEXTS.kmh}`
+    : TEXTS.noSpeed);
+  const box = textOf(lines[0]);
+  for (const text of lines.slice(1)) box.append(document.createElement('br'), text);
+  return box;
+}
+
 // A track as one line on `layer`, its segments apart in it (a damaged log of
 // a hundred thousand short segments is one path on the map, not a hundred
 // thousand), a dot where each segment starts while there are few enough
-// for the marks to tell anything; its bounds, or null where it has no point.
-export function drawTrack(layer, track, colour) {
+// for the marks to tell anything, and marks at its start and end; its bounds
+// (null where it has no point), its line and its marks. `tag` names the trip
+// among the page's (the list's button says it too).
+export function drawTrack(layer, track, colour, tag) {
   const segments = track.segments.filter((segment) => segment.length > 0);
+  const times = track.times.filter((segment) => segment.length > 0);
+  const drawn = { bounds: null, line: null, marks: [], layer, colour };
   if (segments.length > 0) {
-    const line = L.polyline(segments.flatMap(piecesOf), { color: colour, weight: 3, className: 'track-line' })
-      .bindTooltip(textOf(track.name)).addTo(layer);
+    const line = L.polyline(segments.flatMap(piecesOf), { color: colour, weight: LINE_WEIGHT,
+      className: `track-line trip-${tag}` }).bindTooltip(textOf(track.name), { sticky: true }).addTo(layer);
     line.segmentCount = segments.length;
-    // The trip table is the keyboard's way to a trip: the lines are no Tab stops.
-    line.getElement()?.setAttribute('tabindex', '-1');
+    line.times = times.flatMap(piecesOf);
+    line.tripName = track.name;
+    // Where the pointer is (or a finger touched), the nearest point's time and speed.
+    line.on('mousemove click', (event) => line.setTooltipContent(readout(line, event.latlng)));
+    line.on('click', () => lineChosen(drawn));
+    // The trip list is the keyboard's way to a trip: the lines are no Tab stops (a line put back
+    // on the map after the days left it out is drawn anew).
+    const noTabStop = () => line.getElement()?.setAttribute('tabindex', '-1');
+    line.on('add', noTabStop);
+    noTabStop();
+    drawn.line = line;
+    const first = segments[0][0];
+    const lastSegment = segments[segments.length - 1];
+    drawn.marks.push(
+      L.circleMarker(first, { radius: MARK_RADIUS, color: '#ffffff', weight: 2, fillColor: colour, fillOpacity: 1,
+        className: 'trip-start' }).addTo(layer),
+      L.circleMarker(lastSegment[lastSegment.length - 1], { radius: MARK_RADIUS, color: colour, weight: 3,
+        fillColor: '#ffffff', fillOpacity: 1, className: 'trip-end' }).addTo(layer));
   }
   if (segments.length <= SEGMENT_MARKS_AT_MOST) {
-    for (const segment of segments) {
-      L.circleMarker(segment[0], { radius: 4, color: colour, className: 'segment-start' }).addTo(layer);
+    for (const segment of segments.slice(1)) {
+      drawn.marks.push(L.circleMarker(segment[0], { radius: 4, color: colour, className: 'segment-start' }).addTo(layer));
     }
   }
   const corners = [];
@@ -77,7 +161,42 @@ export function drawTrack(layer, track, colour) {
     const segmentBounds = boundsOf(segment);
     corners.push(segmentBounds.getSouthWest(), segmentBounds.getNorthEast());
   }
-  return boundsAround(corners);
+  drawn.bounds = boundsAround(corners);
+  return drawn;
+}
+
+// What a click on a trip's line does (the trip list chooses it).
+export function onLineChosen(handler) {
+  lineChosen = handler;
+}
+
+// The trips drawn: the chosen one (or none) above the others, which are dimmed.
+export function emphasise(all, chosen) {
+  for (const drawn of all) {
+    if (!drawn.line) continue;
+    const dimmed = chosen !== null && drawn !== chosen;
+    // Each restyling writes the path's attributes: only where its state changes.
+    const state = drawn === chosen ? 'chosen' : dimmed ? 'dimmed' : 'plain';
+    if ((drawn.state ?? 'plain') === state) continue;
+    drawn.state = state;
+    drawn.line.setStyle({ opacity: dimmed ? DIMMED_OPACITY : 1, weight: drawn === chosen ? CHOSEN_WEIGHT : LINE_WEIGHT });
+    for (const mark of drawn.marks) mark.setStyle({ opacity: dimmed ? DIMMED_OPACITY : 1, fillOpacity: dimmed ? DIMMED_OPACITY : 1 });
+  }
+  if (chosen && chosen.line && map.hasLayer(chosen.line)) {
+    chosen.line.bringToFront();
+    for (const mark of chosen.marks) mark.bringToFront();
+  }
+}
+
+// A trip's line and marks on the map or off it (the dates chosen leave it out).
+export function showTrip(drawn, shown) {
+  // A line taken off under the pointer hears of no pointer leaving it: its readout goes with it.
+  if (!shown) drawn.line?.closeTooltip();
+  for (const layer of [drawn.line, ...drawn.marks]) {
+    if (!layer) continue;
+    if (shown && !drawn.layer.hasLayer(layer)) drawn.layer.addLayer(layer);
+    else if (!shown && drawn.layer.hasLayer(layer)) drawn.layer.removeLayer(layer);
+  }
 }
 
 // A waypoint as a mark with its name.
@@ -120,7 +239,7 @@ export function segmentLines(layers) {
   let segments = 0;
   for (const layer of layers) {
     layer.eachLayer((drawn) => {
-      if (drawn instanceof L.Polyline && drawn.options.className === 'track-line') segments += drawn.segmentCount;
+      if (drawn instanceof L.Polyline && drawn.options.className.split(' ').includes('track-line')) segments += drawn.segmentCount;
     });
   }
   return segments;

@@ -11,6 +11,7 @@ import { photoCsv, photoLayer, photoList, photoSidecars } from './photos.js';
 import { restartWorkers } from './pool.js';
 import { anySoon } from './soon.js';
 import { JST_OFFSET_MS, stampText } from './times.js';
+import { chooseTrip, chosenTrip } from './trip_list.js';
 import { tripTableBlob } from './trips.js';
 
 async function base64Of(blob) {
@@ -120,5 +121,10 @@ export function setUpProbe() {
     sidecarsZip: async () => base64Of(photoSidecars()),
     exiftoolCsv: async () => base64Of(photoCsv()),
     tripRowCount: () => document.querySelectorAll('#trips tbody tr').length,
+    // The map's new size taken (a phone's window, say) and the chosen trip shown whole in it again.
+    fitChosen() {
+      theMap().invalidateSize({ animate: false });
+      if (chosenTrip()) chooseTrip(chosenTrip());
+    },
   };
 }

@@ -1,13 +1,14 @@
 // The trip table: gpxtrack --summary's rows of every file, in the order the
 // files were opened, shown sorted and filtered as the user asks; its CSV is
-// the program's, byte for byte. Its columns are read by the names in the
-// summary's header.
+// the program's bytes, byte for byte, less the rows of trips outside the days
+// chosen. Its columns are read by the names in the summary's header.
 import { csvFields } from './csv.js';
 import { element, save } from './dom.js';
 import { allEntries } from './files.js';
-import { showBounds } from './map.js';
 import { outputOf } from './outputs.js';
 import { protocol } from './protocol.js';
+import { inDates } from './trip_filter.js';
+import { chooseTrip, renderTripList } from './trip_list.js';
 
 // The columns shown, by the summary's header names, in the order shown.
 const TRIP_COLUMNS = [
@@ -77,12 +78,7 @@ export async function loadTrips(entry) {
 }
 
 function tripRows() {
-  const from = document.getElementById('trips-from').value;
-  const to = document.getElementById('trips-to').value;
-  const rows = [...allEntries()].flatMap((entry) => entry.trips || []).filter((row) => {
-    const day = row.values.start_jst.substring(0, 10);
-    return (!from || day >= from) && (!to || day <= to);
-  });
+  const rows = [...allEntries()].flatMap((entry) => entry.trips || []).filter(inDates);
   const column = TRIP_COLUMNS.find((c) => c.key === trips.sortKey);
   if (column) {
     const value = (row) => {
@@ -106,20 +102,19 @@ function tripRowElement(row) {
   if (row.element) return row.element;
   row.element = element('tr', {}, TRIP_COLUMNS.map((column) => {
     if (column.key !== NAME_KEY) return element('td', { 'data-label': column.title, text: row.values[column.key] });
-    // The trip's name selects it: the map shows it whole.
+    // The trip's name chooses it, as the trip list does: the map shows it whole.
     const show = element('button', { type: 'button', class: 'trip', text: row.values.name,
       'aria-label': `Show ${row.values.name} (${row.values.start_jst}) on the map` });
-    show.addEventListener('click', () => {
-      const bounds = row.entry.trackBounds[row.track];
-      if (bounds) showBounds(bounds);
-    });
+    show.addEventListener('click', () => chooseTrip(row));
+    const colour = row.entry.trackDrawn?.[row.track]?.colour ?? row.entry.colour;
     return element('th', { scope: 'row' }, [
-      element('span', { class: 'swatch', style: `background:${row.entry.colour}`, 'aria-hidden': 'true' }), show]);
+      element('span', { class: 'swatch', style: `background:${colour}`, 'aria-hidden': 'true' }), show]);
   }));
   return row.element;
 }
 
 export function renderTrips() {
+  renderTripList();
   const table = document.getElementById('trips');
   const head = table.tHead.rows[0];
   head.replaceChildren(...TRIP_COLUMNS.map((column) => {
@@ -169,20 +164,24 @@ export function renderTrips() {
     : element('td', { 'data-label': column.title, text: totals[column.key] || '' })))));
 }
 
-// The whole table as the program writes it: every file's rows, in the order the files were opened.
+// The table as the program writes it (every file's rows, in the order the
+// files were opened), less the rows of trips outside the days chosen.
 export function tripTableBlob() {
-  const lines = [...allEntries()].flatMap((entry) => (entry.trips || []).map((row) => row.line));
+  const lines = [...allEntries()].flatMap((entry) => (entry.trips || []).filter(inDates).map((row) => row.line));
   return new Blob([CSV_BYTE_ORDER_MARK, [trips.header || '', ...lines].map((line) => `${line}\r\n`).join('')],
     { type: 'text/csv' });
 }
 
 // The table's filters, pages and download.
 export function setUpTrips() {
+  // A date typed digit by digit filters as soon as it is a whole date (Chromium says so by "input").
   for (const id of ['trips-from', 'trips-to']) {
-    document.getElementById(id).addEventListener('change', () => {
-      trips.first = 0;
-      renderTrips();
-    });
+    for (const kind of ['input', 'change']) {
+      document.getElementById(id).addEventListener(kind, () => {
+        trips.first = 0;
+        renderTrips();
+      });
+    }
   }
   for (const [id, step] of [['trips-earlier', -TRIP_ROWS_SHOWN], ['trips-later', TRIP_ROWS_SHOWN]]) {
     document.getElementById(id).addEventListener('click', () => {

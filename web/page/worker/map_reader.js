@@ -2,7 +2,7 @@
 // gpxtrack's (web/core/map_document.h), read as they come: the map's
 // tracks, waypoints and routes, and every track point for tagging photos.
 // The page's map of a file as the core writes it (web/core/map_document.h):
-// its tracks with some of their points, and its waypoints and routes, a
+// its tracks with some of their points and their times, and its waypoints and routes, a
 // line each, behind its kind's letter.
 export class MapTracks {
   constructor() {
@@ -27,17 +27,23 @@ export class MapTracks {
     const track = this.tracks[this.tracks.length - 1];
     switch (kind) {
       case 't':
-        this.tracks.push({ name: unescapeXml(rest), description: '', segments: [], first: null, last: null, points: 0 });
+        this.tracks.push({ name: unescapeXml(rest), description: '', segments: [], times: [], first: null, last: null,
+          points: 0 });
         return;
       case 'd':
         track.description = unescapeXml(rest);
         return;
       case 's':
         track.segments.push([]);
+        track.times.push([]);
         return;
-      case 'p':
-        track.segments[track.segments.length - 1].push(position(rest));
+      case 'p': {
+        // "LAT LON TIME": the position, and the time (ms since 1970 UTC) in its own list beside it.
+        const [lat, lon, time] = rest.split(' ');
+        track.segments[track.segments.length - 1].push([Number(lat), Number(lon)]);
+        track.times[track.times.length - 1].push(Date.parse(time));
         return;
+      }
       case 'h':
         this.thin();
         return;
@@ -71,8 +77,9 @@ export class MapTracks {
   // Every second point goes, each segment's first and last stay.
   thin() {
     for (const track of this.tracks) {
-      track.segments = track.segments.map((segment) =>
-        segment.filter((point, i) => i % 2 === 0 || i === segment.length - 1));
+      const kept = (list) => list.filter((point, i) => i % 2 === 0 || i === list.length - 1);
+      track.segments = track.segments.map(kept);
+      track.times = track.times.map(kept);
     }
   }
 }

@@ -1,0 +1,156 @@
+// The trip list beside the map: every file's trips in the days chosen,
+// sorted by their start and grouped by the day they start, each in its
+// line's colour; the trip chosen (in the list, or by a click on its line) is
+// drawn above the others dimmed, shown whole, and its figures and its file's
+// downloads are shown above the list. Escape clears the choice.
+import { element } from './dom.js';
+import { downloadList } from './downloads.js';
+import { allEntries } from './files.js';
+import { emphasise, onLineChosen, showBounds, showTrip } from './map.js';
+import { inDates } from './trip_filter.js';
+
+// The list's words.
+const TEXTS = {
+  none: 'No trips yet: open drive logs, track text or PCX5 files, and their trips are listed here.',
+  noneInDates: 'No trip starts on the days chosen.',
+  noTime: 'Without times',
+  clear: 'Show all trips',
+  downloadsOf: (name) => `Downloads of ${name}`,
+  trip: (name) => `Trip ${name}`,
+  kmh: 'km/h',
+  km: 'km',
+  jst: 'JST',
+  utc: 'UTC',
+};
+// The figures of the chosen trip, by the summary's header names.
+// The summary's times ("1998-03-26T14:40:30+09:00", "…T05:40:30Z") as the page writes times.
+const timeText = (stamp) => stamp.replace('T', ' ').replace(/(Z|[+-]\d\d:\d\d)$/, '');
+const times = (jst, utc) => (jst ? [`${timeText(jst)} ${TEXTS.jst}`, `${timeText(utc)} ${TEXTS.utc}`] : ['—']);
+const FIGURES = [
+  { label: 'File', value: (v) => [v.file] },
+  { label: 'Start', value: (v) => times(v.start_jst, v.start_utc) },
+  { label: 'End', value: (v) => times(v.end_jst, v.end_utc) },
+  { label: 'Distance', value: (v) => [`${v.distance_km} ${TEXTS.km}`] },
+  { label: 'Duration', value: (v) => [v.duration] },
+  { label: 'Driving time', value: (v) => [v.driving_time] },
+  { label: 'Average speed', value: (v) => [v.average_kmh ? `${v.average_kmh} ${TEXTS.kmh}` : '—'] },
+  { label: 'Top speed', value: (v) => [v.max_kmh ? `${v.max_kmh} ${TEXTS.kmh}` : '—'] },
+  { label: 'Points', value: (v) => [`${v.points} in ${v.segments} segments`] },
+];
+
+const list = { chosen: null };
+
+const drawnOf = (row) => (row.entry.trackDrawn || [])[row.track] || null;
+const allRows = () => [...allEntries()].flatMap((entry) => entry.trips || []);
+const allDrawn = () => [...allEntries()].flatMap((entry) => entry.trackDrawn || []);
+// Trips without a time go last; trips that start together keep the files' order.
+const startOf = (row) => row.values.start_utc || '\uffff';
+
+// A trip's button in the list, made once.
+function itemOf(row) {
+  if (row.listItem) return row.listItem;
+  const drawn = drawnOf(row);
+  const v = row.values;
+  const times = v.start_jst ? `${v.start_jst.substring(11, 16)}–${v.end_jst.substring(11, 16)}, ` : '';
+  const button = element('button', { type: 'button', class: 'trip-item', 'aria-pressed': 'false',
+    'data-trip': `${row.entry.id}-${row.track}` }, [
+    element('span', { class: 'swatch', style: `background:${drawn ? drawn.colour : row.entry.colour}`,
+      'aria-hidden': 'true' }),
+    element('span', { class: 'trip-name', text: v.name }),
+    element('span', { class: 'trip-when', text: `${times}${v.distance_km} ${TEXTS.km}` }),
+  ]);
+  button.addEventListener('click', () => chooseTrip(list.chosen === row ? null : row));
+  row.listItem = element('li', {}, [button]);
+  row.listButton = button;
+  return row.listItem;
+}
+
+// The chosen trip's figures and its file's downloads.
+function showDetails(row) {
+  const details = document.getElementById('trip-details');
+  details.hidden = row === null;
+  if (row === null) {
+    details.replaceChildren();
+    return;
+  }
+  const clear = element('button', { type: 'button', text: TEXTS.clear });
+  clear.addEventListener('click', () => chooseTrip(null));
+  const figures = element('dl', { class: 'figures' },
+    FIGURES.flatMap((figure) => [element('dt', { text: figure.label }), element('dd', {},
+      figure.value(row.values).flatMap((line, i) => (i === 0 ? [line] : [element('br'), line])))]));
+  const parts = [element('h3', { id: 'trip-details-heading', text: TEXTS.trip(row.values.name) }), figures];
+  if (row.entry.opened && row.entry.downloadLines.size > 0) {
+    parts.push(element('h4', { text: TEXTS.downloadsOf(row.entry.file.name) }), downloadList(row.entry, new Map()));
+  }
+  parts.push(element('p', {}, [clear]));
+  details.replaceChildren(...parts);
+}
+
+// Chooses a trip (or none): its line above the others dimmed, the map on it, its details shown.
+export function chooseTrip(row) {
+  if (list.chosen?.listButton) list.chosen.listButton.setAttribute('aria-pressed', 'false');
+  list.chosen = row;
+  const drawn = row ? drawnOf(row) : null;
+  emphasise(allDrawn(), drawn);
+  if (row?.listButton) row.listButton.setAttribute('aria-pressed', 'true');
+  if (drawn?.bounds) showBounds(drawn.bounds);
+  showDetails(row);
+}
+
+export const chosenTrip = () => list.chosen;
+
+// The list drawn anew, and the map's lines of trips outside the days chosen taken off it.
+export function renderTripList() {
+  const rows = allRows();
+  const shown = [];
+  for (const row of rows) {
+    const inside = inDates(row);
+    const drawn = drawnOf(row);
+    if (drawn) showTrip(drawn, inside);
+    if (inside) shown.push(row);
+  }
+  shown.sort((a, b) => (startOf(a) < startOf(b) ? -1 : startOf(a) > startOf(b) ? 1 : 0));
+  if (list.chosen && !shown.includes(list.chosen)) chooseTrip(null);
+  else emphasise(allDrawn(), list.chosen ? drawnOf(list.chosen) : null);
+  const days = new Map();
+  for (const row of shown) {
+    const day = row.values.start_jst.substring(0, 10) || TEXTS.noTime;
+    if (!days.has(day)) days.set(day, []);
+    days.get(day).push(row);
+  }
+  const container = document.getElementById('trip-list');
+  if (shown.length === 0) {
+    container.replaceChildren(element('p', { class: 'help', text: rows.length === 0 ? TEXTS.none : TEXTS.noneInDates }));
+    return;
+  }
+  container.replaceChildren(...[...days].map(([day, dayRows]) => element('section', { class: 'trip-day' }, [
+    element('h3', { text: day }), element('ul', {}, dayRows.map(itemOf))])));
+}
+
+export function setUpTripList() {
+  onLineChosen((drawn) => {
+    const row = allRows().find((candidate) => drawnOf(candidate) === drawn);
+    if (!row) return;
+    chooseTrip(row);
+    document.getElementById('trip-details').scrollIntoView({ block: 'nearest' });
+    row.listButton?.scrollIntoView({ block: 'nearest' });
+  });
+  // Up and down the list by the arrows as well as by Tab.
+  document.getElementById('trip-list').addEventListener('keydown', (event) => {
+    const step = { ArrowDown: 1, ArrowUp: -1 }[event.key];
+    if (!step) return;
+    const buttons = [...document.querySelectorAll('#trip-list button.trip-item')];
+    const next = buttons[buttons.indexOf(document.activeElement) + step];
+    if (!next) return;
+    event.preventDefault();
+    next.focus();
+  });
+  document.addEventListener('keydown', (event) => {
+    if (event.key !== 'Escape' || list.chosen === null) return;
+    const button = list.chosen.listButton;
+    const inDetails = document.getElementById('trip-details').contains(document.activeElement);
+    chooseTrip(null);
+    if (inDetails && button?.isConnected) button.focus();
+  });
+  renderTripList();
+}
