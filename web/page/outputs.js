@@ -38,11 +38,12 @@ function endDownloadProgress(entry, key) {
 }
 
 // A request about the entry's file for its conversion of the moment; the
-// replies of a conversion begun again since are not heard. The opening's
+// replies of a conversion begun again since are not heard, and those no
+// worker has taken are dropped (withdrawable). The opening's
 // requests tell `hear` that a worker took them and how much of the file they read.
-function sendFor(entry, request, { slot = null, hear = null } = {}) {
+function sendFor(entry, request, { slot = null, hear = null, withdrawable = true } = {}) {
   const owner = entry.conversion;
-  return send(request, { slot, owner,
+  return send(request, { slot, owner: withdrawable ? owner : null,
     taken: () => { if (hear && owner === entry.conversion) hear.taken(); },
     progress: (message) => {
       if (owner !== entry.conversion) return;
@@ -123,7 +124,9 @@ export function outputOf(entry, program, format = '') {
 // Every track point of the file, asked of the workers once: the segments for tagging photos.
 export function pointsOf(entry) {
   if (!entry.points) {
-    entry.points = sendFor(entry, protocol.pointsRequest(entry.id, entry.file, entry.zone)).then((reply) => reply.segments);
+    // Not dropped when the zone changes: the photos placed by them are placed again once the file is converted anew.
+    entry.points = sendFor(entry, protocol.pointsRequest(entry.id, entry.file, entry.zone), { withdrawable: false })
+      .then((reply) => reply.segments);
   }
   return entry.points;
 }
