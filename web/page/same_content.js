@@ -3,21 +3,25 @@
 // for each file, and only where another of its size comes), then, where
 // those agree, byte for byte, a piece at a time: a folder of files of other
 // sizes costs nothing, and one of files of the same size a piece of each.
-const PIECE_BYTES = 1 << 16;
+const HASHED_BYTES = 1 << 12;  // the first piece, hashed: a drive log's header and first records
+const PIECE_BYTES = 1 << 20;   // the pieces compared byte for byte
 const FNV_PRIME = 0x01000193;
 const FNV_OFFSET = 0x811c9dc5;
 const hashes = new WeakMap();  // file → its hash's promise
+const known = new WeakMap();   // file → its hash, once made
 
 // FNV-1a over the first piece's bytes, two lanes of 32 bits.
 async function hashOf(file) {
   let low = FNV_OFFSET;
   let high = FNV_OFFSET ^ 0x5bd1e995;
-  const bytes = new Uint8Array(await file.slice(0, PIECE_BYTES).arrayBuffer());
+  const bytes = new Uint8Array(await file.slice(0, HASHED_BYTES).arrayBuffer());
   for (let i = 0; i < bytes.length; i++) {
     low = Math.imul(low ^ bytes[i], FNV_PRIME);
     high = Math.imul(high ^ bytes[i] ^ (low >>> 24), FNV_PRIME);
   }
-  return `${low >>> 0}:${high >>> 0}`;
+  const hash = `${low >>> 0}:${high >>> 0}`;
+  known.set(file, hash);
+  return hash;
 }
 
 function hashed(file) {
@@ -47,9 +51,9 @@ export function readAhead(files, entries) {
 export async function sameContent(file, entries) {
   const sameSize = entries.filter((entry) => entry.file.size === file.size);
   if (sameSize.length === 0) return null;
-  const hash = await hashed(file);
+  const hash = known.get(file) ?? await hashed(file);
   for (const entry of sameSize) {
-    if (await hashed(entry.file) === hash && await sameBytes(file, entry.file)) return entry;
+    if ((known.get(entry.file) ?? await hashed(entry.file)) === hash && await sameBytes(file, entry.file)) return entry;
   }
   return null;
 }
