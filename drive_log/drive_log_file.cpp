@@ -301,6 +301,74 @@ std::vector<BlockSpan> log_blocks(InputFile& file, std::string_view name, track:
   return blocks;
 }
 
+namespace {
+
+// The byte just behind a block's last record, from the block's header at
+// `offset`; where the header itself does not fit in the file, the byte just
+// behind the header part that does not, with `header_fits` false.
+std::int64_t block_end(InputFile& file, std::int64_t offset, std::int64_t file_size, bool& header_fits) {
+  header_fits = false;
+  std::array<unsigned char, block_count_size> field{};
+  const auto field_at = [&](std::int64_t at) {
+    return at + static_cast<std::int64_t>(field.size()) <= file_size && file.seek(at, Origin::start) &&
+           file.read(field.data(), field.size());
+  };
+  std::int64_t at = offset + static_cast<std::int64_t>(block_first_length_offset);
+  if (!field_at(at)) return offset + static_cast<std::int64_t>(block_head_size);
+  at = offset + static_cast<std::int64_t>(block_head_size) + be32(field.data()) +
+       static_cast<std::int64_t>(block_second_length_offset);
+  if (!field_at(at)) return at + static_cast<std::int64_t>(block_count_size);
+  at += static_cast<std::int64_t>(block_middle_size - block_second_length_offset) + be32(field.data());
+  if (!field_at(at)) return at + static_cast<std::int64_t>(block_count_size);
+  header_fits = true;
+  return at + static_cast<std::int64_t>(block_count_size) +
+         static_cast<std::int64_t>(be32(field.data())) * static_cast<std::int64_t>(record_size);
+}
+
+// The bytes an NYP file's directory and the blocks it names need, the most
+// of them; the file's size where all are there.
+std::int64_t nyp_needed(InputFile& file, std::int64_t directory, std::int64_t file_size) {
+  std::int64_t needed = file_size;
+  std::array<unsigned char, entry_size> entry{};
+  for (std::int64_t at = directory;; at += static_cast<std::int64_t>(entry_size)) {
+    if (at < 0 || at + static_cast<std::int64_t>(entry_size) > file_size || !file.seek(at, Origin::start) ||
+        !file.read(entry.data(), entry.size())) {
+      return std::max(needed, at + static_cast<std::int64_t>(entry_size));
+    }
+    if (be32(entry.data() + entry_end_offset) == 0) return needed;
+    const std::string_view tag(reinterpret_cast<const char*>(entry.data()) + entry_tag_offset, log_block_tag.size());
+    if (tag != log_block_tag) continue;
+    bool header_fits = false;
+    needed = std::max(needed,
+                      block_end(file, format_offset(be32(entry.data() + entry_block_offset)), file_size, header_fits));
+  }
+}
+
+}  // namespace
+
+Content content_of(InputFile& file, std::string_view name) {
+  if (!file.seek(0, Origin::end)) return {ContentKind::no_drive_log, 0, 0};
+  const std::int64_t file_size = file.position();
+  if (file_size == 0) return {ContentKind::empty, 0, 0};
+  bool header_fits = false;
+  const std::int64_t first_end = block_end(file, 0, file_size, header_fits);
+  if (names_nyp_file(name)) {
+    std::array<unsigned char, trailer_size> trailer{};
+    const bool signed_trailer =
+        file_size >= static_cast<std::int64_t>(trailer_size) &&
+        file.seek(file_size - static_cast<std::int64_t>(trailer_size), Origin::start) &&
+        file.read(trailer.data(), trailer.size()) &&
+        std::string_view(reinterpret_cast<const char*>(trailer.data()) + trailer_signature_offset,
+                         nyp_signature.size()) == nyp_signature;
+    if (!signed_trailer) return {header_fits ? ContentKind::cut_short : ContentKind::no_drive_log, file_size, 0};
+    const std::int64_t needed =
+        nyp_needed(file, format_offset(be32(trailer.data() + trailer_directory_offset)), file_size);
+    return {needed > file_size ? ContentKind::cut_short : ContentKind::drive_log, file_size, needed};
+  }
+  if (!header_fits) return {ContentKind::no_drive_log, file_size, first_end};
+  return {first_end > file_size ? ContentKind::cut_short : ContentKind::drive_log, file_size, first_end};
+}
+
 std::vector<std::uint64_t> cut_into_parts(const std::vector<BlockSpan>& blocks, std::uint64_t most_parts) {
   std::vector<std::uint64_t> firsts{0};
   std::int64_t total = 0;

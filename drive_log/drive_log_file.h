@@ -84,6 +84,21 @@ struct BlockSpan {
 };
 std::vector<BlockSpan> log_blocks(InputFile& file, std::string_view name, track::TextOutput& messages);
 
+// What the walk would find the opened file to hold, told without walking
+// it: nothing at all; no drive log (an NYP name without the trailer's
+// signature and with no block at its start, or no block header at the start
+// whose texts and count fit in the file); a drive log cut short (a block, or
+// the directory, that the file ends inside: `needed_bytes` the bytes the
+// file would need, 0 where its end, an NYP file's trailer, is gone); or a
+// drive log whose blocks are all there.
+enum class ContentKind { empty, no_drive_log, cut_short, drive_log };
+struct Content {
+  ContentKind kind;
+  std::int64_t file_bytes;
+  std::int64_t needed_bytes;
+};
+Content content_of(InputFile& file, std::string_view name);
+
 // Cuts the blocks into at most `most_parts` runs of whole blocks, of about
 // equal bytes: the first block of each run, 0 first. A run ends where the
 // blocks so far reach its share of the whole, so that no run but through

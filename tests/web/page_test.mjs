@@ -85,6 +85,11 @@ const truncated = path.join(outDir, 'truncated.nyp');
 fs.writeFileSync(truncated, fs.readFileSync(sample).subarray(0, 5000));
 const empty = path.join(outDir, 'empty.nyp');
 fs.writeFileSync(empty, '');
+const image = path.join(outDir, 'image.png');
+spawnSync('/usr/bin/convert', ['-size', '16x16', 'xc:gray', image]);
+// A drive log's first block, cut short in its records, under a name that is no NYP file's.
+const cutLog = path.join(outDir, 'cut_short.log');
+fs.writeFileSync(cutLog, fs.readFileSync(sample).subarray(0, 3000));
 const random = path.join(outDir, 'random.bin');
 let seed = 12345;
 fs.writeFileSync(random, Buffer.from(Array.from({ length: 20000 }, () => {
@@ -383,6 +388,8 @@ async function checkZoneChoice(page) {
 // "Another offset" takes gpxtrack's zones alone: a text that is none is said to be none, beside the field, and
 // nothing is read in it; a zone is taken, and is there again after a reload.
 async function checkOtherOffset(page) {
+  // A page of its own: the track text open from the check before would make this one a second copy, which opens no card.
+  await page.reload();
   await setZone(page, JAPAN);
   const [id] = await openAsItIs(page, [trackText]);
   await markZoneNote(page, id);
@@ -412,9 +419,11 @@ async function checkOtherOffset(page) {
 
 // A card's "Read as UTC instead" reads that file alone again, in UTC, and the keyboard is on its new button.
 async function checkReadAgain(page) {
-  await setZone(page, JAPAN);
   const copy = path.join(outDir, 'kyoto_drive_copy.txt');
-  fs.copyFileSync(trackText, copy);
+  // A line more, for the same content would open no second card.
+  fs.writeFileSync(copy, Buffer.concat([fs.readFileSync(trackText), Buffer.from('\r\n')]));
+  await page.reload();
+  await setZone(page, JAPAN);
   const [one, other] = await openAsItIs(page, [trackText, copy]);
   await markZoneNote(page, other);
   check(await readAgain(page, one, UTC), 'a card in Japan time offers no "Read as UTC instead"');
@@ -472,6 +481,194 @@ async function checkFocusRings(page) {
   check(seen.length > 20, `the keyboard's stops on the page: ${seen.join(', ')}`);
 }
 
+// A card by its file's name, and the texts of its status line and of its download's note, by the button's words.
+const cardState = (page, name, button) => page.evaluate((fileName, label) => {
+  const card = [...document.querySelectorAll('article')].find((c) => c.querySelector('h3')?.textContent === fileName);
+  if (!card) return null;
+  const line = [...card.querySelectorAll('li')].find((li) => li.querySelector('button')?.textContent === label);
+  return { status: card.querySelector('p[role=status]').textContent, note: line?.querySelector('[role=status]').textContent };
+}, name, button);
+
+// Buttons by their words: whether each is disabled.
+const disabledButtons = (page, labels) => page.evaluate((words) => words.map((word) =>
+  [...document.querySelectorAll('button')].find((b) => b.textContent === word)?.disabled), labels);
+
+// A download's progress shows beside its button, which then says what came of it; the card's line keeps the opening's.
+async function checkDownloadProgress(page, name) {
+  const before = await cardState(page, name, 'Download GPX');
+  await page.evaluate((fileName) => {
+    const card = [...document.querySelectorAll('article')].find((c) => c.querySelector('h3')?.textContent === fileName);
+    const button = [...card.querySelectorAll('button')].find((b) => b.textContent === 'Download GPX');
+    window.seenTexts = { note: [], status: [] };
+    const note = button.parentElement.querySelector('[role=status]');
+    const status = card.querySelector('p[role=status]');
+    new MutationObserver(() => {
+      window.seenTexts.note.push(note.textContent);
+      window.seenTexts.status.push(status.textContent);
+    }).observe(card, { subtree: true, childList: true, characterData: true });
+    button.click();
+  }, name);
+  await page.waitForFunction((fileName) => {
+    const card = [...document.querySelectorAll('article')].find((c) => c.querySelector('h3')?.textContent === fileName);
+    const button = [...card.querySelectorAll('button')].find((b) => b.textContent === 'Download GPX');
+    return button.parentElement.querySelector('[role=status]').textContent.startsWith('Saved ');
+  }, { timeout: 60000 }, name);
+  const after = await cardState(page, name, 'Download GPX');
+  const seen = await page.evaluate(() => window.seenTexts);
+  check(after.status === before.status && seen.status.every((text) => text === before.status),
+    `after a GPX download the card said ${JSON.stringify([...new Set(seen.status)])}, not "${before.status}"`);
+  check(seen.note.some((text) => text.startsWith('Converting (GPX)')) && after.note.startsWith('Saved '),
+    `the GPX download's note: ${JSON.stringify([...new Set(seen.note)])}`);
+}
+
+// Many files opening: one line over them all that moves, with its progress bar, and each file's share read.
+async function checkOpeningProgress(browser, files) {
+  const page = await browser.newPage();
+  page.on('pageerror', (error) => check(false, `script error in the page: ${error.message}`));
+  await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
+  await page.evaluate(() => {
+    window.seenOpening = [];
+    new MutationObserver(() => {
+      const bar = document.querySelector('progress');
+      const line = bar?.closest('[role=status]');
+      window.seenOpening.push({ label: bar?.labels[0]?.textContent ?? null, value: bar?.value, max: bar?.max,
+        shown: Boolean(line && !line.hidden),
+        waiting: [...document.querySelectorAll('article p[role=status]')].some((p) => /Waiting/.test(p.textContent)),
+        shares: [...document.querySelectorAll('article p[role=status]')].filter((p) => /\d+% of [\d.]+ MB read/
+          .test(p.textContent)).length });
+    }).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+  });
+  await (await page.$('#file-input')).uploadFile(...files);
+  await page.waitForFunction((count) => {
+    const next = window.trackPage.nextId();
+    for (let id = 1; id < next; id++) if (!window.trackPage.settled(id)) return false;
+    return next === count + 1;
+  }, { timeout: 120000 }, files.length);
+  const seen = await page.evaluate(() => window.seenOpening);
+  const opening = seen.filter((s) => s.shown && new RegExp(`^Opening \\d+ of ${files.length} files$`).test(s.label));
+  const values = new Set(opening.map((s) => s.value));
+  check(opening.length > 0 && opening.every((s) => s.max === files.length) && values.size >= 3,
+    `opening ${files.length} files: the progress line showed ${JSON.stringify([...new Set(seen.map((s) => s.label))])} ` +
+    `and ${values.size} values`);
+  check(seen.some((s) => s.shares > 0), 'no card said how much of its file was read');
+  check(!seen.some((s) => s.waiting), 'a card said "Waiting for the converter" while the files opened');
+  check(await page.evaluate(() => document.querySelector('progress')?.labels[0]?.textContent) ===
+    `Opened ${files.length} files.`,
+    'the progress line does not say that the files are opened');
+  await page.close();
+}
+
+// Files that are none of the three formats, or a drive log cut short, said in plain words; the messages a click away.
+async function checkPlainWords(page, cases) {
+  for (const { id, name, status } of cases) {
+    const shown = await page.evaluate((i) => window.trackPage.entry(i), id);
+    const folded = await page.evaluate((fileName) => {
+      const card = [...document.querySelectorAll('article')].find((c) => c.querySelector('h3')?.textContent === fileName);
+      const details = card.querySelector('details');
+      return details ? { summary: details.querySelector('summary').textContent, open: details.open,
+        messages: details.querySelector('pre')?.textContent ?? '' } : null;
+    }, name);
+    check(status.test(shown.statusText), `${name}: the card says "${shown.statusText}"`);
+    check(folded && folded.summary === "The program's messages" && !folded.open && folded.messages === shown.summary,
+      `${name}: the program's messages are not a click away: ${JSON.stringify(folded)}`);
+  }
+}
+
+// The same content opened again, by another name or in the same choice: no second card, and the page says so.
+async function checkOpenedTwice(page, file, openName) {
+  const copy = path.join(outDir, 'same_again', path.basename(file).replace(/(\.[^.]*)$/, '_copy$1'));
+  fs.mkdirSync(path.dirname(copy), { recursive: true });
+  fs.copyFileSync(file, copy);
+  const before = await page.evaluate(() => ({ next: window.trackPage.nextId(), rows: window.trackPage.tripRowCount() }));
+  await (await page.$('#file-input')).uploadFile(copy, file);
+  const said = `${path.basename(copy)} is already open as ${openName}`;
+  await page.waitForFunction((words) => document.body.textContent.includes(words), { timeout: 30000 }, said)
+    .catch(() => check(false, `the page does not say "${said}"`));
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const after = await page.evaluate(() => ({ next: window.trackPage.nextId(), rows: window.trackPage.tripRowCount() }));
+  check(after.next === before.next && after.rows === before.rows,
+    `the same content opened again: cards from ${before.next} to ${after.next}, trips ${before.rows} to ${after.rows}`);
+}
+
+// A drop whose entries the browser will not hand over: a top-level file comes from the drop's files, and a file
+// that cannot be had says so on a card of its own.
+async function checkFailedDrop(page, text) {
+  const first = await page.evaluate(() => window.trackPage.nextId());
+  await page.evaluate((content) => {
+    const dropped = new File([content], 'dropped.txt');
+    const failing = (name, fullPath) => ({ isFile: true, isDirectory: false, name, fullPath,
+      file: (resolve, reject) => reject(new DOMException('A URI supplied to the API was malformed.', 'EncodingError')) });
+    const folder = { isFile: false, isDirectory: true, name: 'folder', fullPath: '/folder',
+      createReader: () => {
+        let given = false;
+        return { readEntries: (resolve) => { resolve(given ? [] : [failing('lost.txt', '/folder/lost.txt')]); given = true; } };
+      } };
+    const transfer = { items: [{ webkitGetAsEntry: () => failing('dropped.txt', '/dropped.txt') },
+      { webkitGetAsEntry: () => folder }], files: [dropped], types: ['Files'] };
+    const event = new Event('drop', { bubbles: true, cancelable: true });
+    Object.defineProperty(event, 'dataTransfer', { value: transfer });
+    document.getElementById('drop-zone').dispatchEvent(event);
+  }, text);
+  await page.waitForFunction((id) => window.trackPage.nextId() >= id + 2 && window.trackPage.settled(id) &&
+    window.trackPage.settled(id + 1), { timeout: 30000 }, first).catch(() => null);
+  const cards = await page.evaluate((id) => Promise.all([id, id + 1].map((i) => window.trackPage.entry(i)
+    .then((shown) => ({ path: shown.path, status: shown.status, text: shown.statusText })).catch(() => null))), first);
+  const lost = cards.find((card) => card?.path.endsWith('lost.txt'));
+  const taken = cards.find((card) => card?.path === 'dropped.txt');
+  check(taken && taken.status === 0, `a dropped file whose entry failed: ${JSON.stringify(taken)}`);
+  check(lost && /could not be read from the drop \(EncodingError: A URI supplied/.test(lost.text),
+    `a dropped file that could not be had: ${JSON.stringify(lost)}`);
+}
+
+// A PCX5 file of many tracks, each of three points a minute apart.
+function manyTracksPcx5(header, count) {
+  const lines = [header];
+  const two = (n) => String(n).padStart(2, '0');
+  for (let t = 0; t < count; t++) {
+    lines.push(`H  TN Track ${t + 1}`);
+    for (let p = 0; p < 3; p++) {
+      lines.push(`T  N3458${two(10 + p)}.250 E13545${two(10 + t % 40)}.094 26-Mar-98 ${two(Math.floor(t / 60) % 24)}:` +
+        `${two(t % 60)}:0${p} -9999 `);
+    }
+  }
+  return `${lines.join('\r\n')}\r\n`;
+}
+
+// The zone changed while a file converts: the trips and the lines on the map are the new zone's, once each.
+async function checkZoneChangedWhileConverting(browser, header) {
+  const tracks = 400;
+  const file = path.join(outDir, 'many_tracks.pcx');
+  fs.writeFileSync(file, manyTracksPcx5(header, tracks));
+  const page = await browser.newPage();
+  page.on('pageerror', (error) => check(false, `script error in the page: ${error.message}`));
+  await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
+  await setZone(page, '+08:00');
+  await (await page.$('#file-input')).uploadFile(file);
+  await setZone(page, '+07:00');
+  await page.waitForFunction(() => window.trackPage.settled(1) && window.trackPage.tripRowCount() > 0, { timeout: 120000 });
+  const table = Buffer.from(await page.evaluate(() => window.trackPage.tripTableCsv()), 'base64');
+  check(table.equals(cli('gpxtrack', ['--summary', '--time-zone=+07:00', file]).out),
+    'the zone changed while converting: the trip table is not the new zone\'s');
+  const drawn = await page.evaluate(() => ({ lines: window.trackPage.lineCount(),
+    tables: document.querySelectorAll('article table.tracks').length, rows: document.querySelectorAll('article table.tracks tbody tr').length,
+    card: document.querySelector('article').textContent }));
+  check(drawn.lines === tracks && drawn.tables === 1 && drawn.rows === tracks && drawn.card.includes('+07:00'),
+    `the zone changed while converting: ${drawn.lines} lines, ${drawn.tables} track tables of ${drawn.rows} rows`);
+  await page.close();
+}
+
+// Every card's downloads are in the accessibility tree, those far out of view too.
+async function checkDownloadsInTree(page, cards) {
+  const tree = await page.accessibility.snapshot({ interestingOnly: true });
+  let found = 0;
+  const walk = (node) => {
+    if (node.role === 'button' && node.name === 'Download GPX') found++;
+    for (const child of node.children || []) walk(child);
+  };
+  walk(tree);
+  check(found === cards, `${found} "Download GPX" buttons in the accessibility tree for ${cards} cards`);
+}
+
 const browserArgs = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', `--user-data-dir=${fs.mkdtempSync(path.join(outDir, 'profile-'))}`];
 if (process.getuid?.() === 0) browserArgs.push('--no-sandbox');
@@ -481,6 +678,9 @@ try {
   await page.setViewport({ width: 1000, height: 900 });
   page.on('pageerror', (error) => check(false, `script error in the page: ${error.stack || error.message}`));
   await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
+  const saveAll = ['Download all', 'Download the XMP sidecars', 'Download the CSV for ExifTool'];
+  check((await disabledButtons(page, saveAll)).every((disabled) => disabled === true),
+    `with nothing opened the downloads are offered: ${await disabledButtons(page, saveAll)}`);
 
   // Opens files and waits until each card has come to its end, converted or failed.
   async function openSettled(files, zone) {
@@ -508,6 +708,8 @@ try {
   // The sample drive log and its track text in Japan time, then the PCX5 at +18:00: choosing +18:00 reads the
   // track text again in it, and its card's own button reads it in Japan time again, alone.
   const [driveId] = await openInPage([sample], JAPAN);
+  check(JSON.stringify(await disabledButtons(page, saveAll)) === JSON.stringify([false, true, true]),
+    `with a file and no photos: ${await disabledButtons(page, saveAll)} for ${saveAll}`);
   const map = await page.$('#map');
   await map.screenshot({ path: path.join(outDir, 'map.png') });
   console.log(`screenshot of the map: ${path.join(outDir, 'map.png')}`);
@@ -566,6 +768,7 @@ try {
     `the trip table's CSV differs from gpxtrack --summary's:\n${tableCsv.toString('utf8')}`);
   check(await page.evaluate(() => window.trackPage.tripRowCount()) === expectedTable.length - 1,
     'the trip table has another number of rows than the files have tracks');
+  await checkOpenedTwice(page, trackText, path.basename(trackText));
   // "Download all": every chosen output of every file, each equal to its single download, no name covering another.
   const { unzipSync } = createRequire(path.join(webDir, 'node_modules', 'index.js'))('fflate');
   const keys = ['gpxtrack', 'gpxtrack:kml', 'gpxtrack:csv', 'logtrack'];
@@ -593,8 +796,9 @@ try {
   check(lines === segments, `the map holds ${lines} lines for ${segments} segments`);
 
   // Bad files: the program's own messages and status, and the page goes on.
-  const badIds = await openInPage([truncated, empty, random], KIND);
-  for (const [i, file] of [truncated, empty, random].entries()) {
+  const badFiles = [truncated, empty, random, image, cutLog];
+  const badIds = await openInPage(badFiles, KIND);
+  for (const [i, file] of badFiles.entries()) {
     const expected = cli('gpxtrack', [file]);
     const shown = await entry(badIds[i]);
     check(shown.status === expected.status, `${path.basename(file)}: status ${shown.status}, gpxtrack ${expected.status}`);
@@ -602,6 +806,21 @@ try {
     const gpx = await output(badIds[i], 'gpxtrack');
     check(gpx.out.equals(expected.out), `${path.basename(file)}: what was converted differs from gpxtrack's`);
   }
+  const cutSize = fs.statSync(cutLog).size;
+  await checkPlainWords(page, [
+    { id: badIds[0], name: 'truncated.nyp', status: /^A drive log cut short after 5000 bytes: its end/ },
+    { id: badIds[1], name: 'empty.nyp', status: /^An empty file/ },
+    { id: badIds[2], name: 'random.bin', status: /^Not a drive log, track text or PCX5 file/ },
+    { id: badIds[3], name: 'image.png', status: /^Not a drive log, track text or PCX5 file/ },
+    { id: badIds[4], name: 'cut_short.log', status: new RegExp(`^A drive log cut short after ${cutSize} of \\d+ bytes`) },
+  ]);
+  // A drive log's name in UTF-8 in its messages, beside the block texts' CP932.
+  const memo = path.join(outDir, 'メモ.nyp');
+  fs.writeFileSync(memo, Buffer.concat([fs.readFileSync(random), Buffer.from('memo')]));
+  const [memoId] = await openInPage([memo], KIND);
+  const memoShown = await entry(memoId);
+  check(Buffer.from(memoShown.summaryBase64, 'base64').equals(cli('gpxtrack', [memo]).errBytes) &&
+    memoShown.summary.includes("'メモ.NYP'"), `a drive log named in UTF-8: its messages read\n${memoShown.summary}`);
   // Japanese block texts (Shift_JIS in the log): the names and messages as the programs give them.
   const japanese = path.join(outDir, 'block_texts.nyp');
   fs.copyFileSync(path.join(buildDir, 'tests', 'fixtures', 'drive_logs', 'block_texts.nyp'), japanese);
@@ -675,7 +894,8 @@ try {
     'a drive log opened with a zone says nothing of it');
 
   // A download says how it went beside its button, and the card's line keeps what it said.
-  const [freshId] = await openInPage([trackText], JAPAN);
+  // (The track text's card, open in this zone: the same file opens no second card.)
+  const freshId = textId;
   const saved = await page.evaluate((i) => window.trackPage.download(i, 'pcxtrack'), freshId);
   check(saved.offered && saved.saved && saved.note.startsWith('Saved '), `PCX5 download: ${JSON.stringify(saved)}`);
   check(!saved.status.includes('Converting'), `the card still says "${saved.status}" after a download`);
@@ -689,15 +909,17 @@ try {
   fs.copyFileSync(path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'golden', 'gpxtrack',
     'text_wgs84_mode_d.in'), wgs84);
   const [wgs84Id] = await openInPage([wgs84], KIND);
+  await checkDownloadProgress(page, 'wgs84.txt');
   const refused = await page.evaluate((i) => window.trackPage.download(i, 'unitlist'), wgs84Id);
   check(refused.offered && !refused.saved && refused.note.includes('illegal Datum(Tokyo expected)'),
     `a unit list of a WGS 84 track: ${JSON.stringify(refused)}`);
   check((await entry(badIds[2])).downloads.length === 0, 'a file that is no track file offers downloads');
 
   // File names that look like options, or hold a line feed, are files.
-  const oddNames = ['-h', '--version', '-dash.txt', 'line\nfeed.txt'].map((name) => {
+  // (Each its own content, for the same content opens no second card: the track text and blank lines.)
+  const oddNames = ['-h', '--version', '-dash.txt', 'line\nfeed.txt'].map((name, i) => {
     const odd = path.join(outDir, name);
-    fs.copyFileSync(trackText, odd);
+    fs.writeFileSync(odd, Buffer.concat([fs.readFileSync(trackText), Buffer.from('\r\n'.repeat(i + 1))]));
     return odd;
   });
   const oddIds = await openInPage(oddNames, JAPAN);
@@ -709,7 +931,8 @@ try {
       `file named ${JSON.stringify(path.basename(odd))}: GPX differs from gpxtrack's`);
   }
 
-  // A zone chosen after opening converts the text files again.
+  // A zone chosen after opening converts the text files again (the card of the same file gone first).
+  await page.evaluate((i) => window.trackPage.remove(i), textId);
   const [laterId] = await openInPage([trackText], KIND);
   await setZone(page, JAPAN);
   check((await output(laterId, 'gpxtrack')).out.equals(cli('gpxtrack', ['--time-zone=+09:00', trackText]).out),
@@ -736,12 +959,14 @@ try {
       return shift.apply(this, args);
     };
   }`));
+  await page.evaluate((i) => window.trackPage.remove(i), laterId);
   const [brokenId, carriedId] = await openSettled([sample, trackText], KIND);
   check((await entry(brokenId)).statusText.includes('a core made to fail'),
     `a failed core: the card says "${(await entry(brokenId)).statusText}"`);
   check((await entry(carriedId)).status === 0, `the file in flight beside a failed core: "${(await entry(carriedId)).statusText}"`);
 
   // A module that cannot start still answers, with the reason.
+  await page.evaluate((i) => window.trackPage.remove(i), carriedId);
   await page.evaluate(() => window.trackPage.restartWorker('delete self.WebAssembly;', ''));
   const [unstartedId] = await openSettled([trackText], KIND);
   check((await entry(unstartedId)).statusText.includes('could not start'),
@@ -750,6 +975,7 @@ try {
 
   const [againId] = await openInPage([sample], KIND);
   check((await entry(againId)).status === 0, 'the page converts again after the bad files');
+  await checkFailedDrop(page, 'Datum,WGS 84,WGS 84,0,0,0,0,0\r\nTP,D,   35.0212345,    135.7612345,03/26/1998,09:12:06,1\r\n');
 
   // The trip table by keyboard alone: a column's header sorts it, and again the other way.
   await openSection(page, 'Trip table');
@@ -875,6 +1101,7 @@ try {
     for (let id = 1; id < next; id++) if (!window.trackPage.settled(id)) return false;
     return next === count + 1;
   }, { timeout: 300000 }, dayFiles.length);
+  await checkDownloadsInTree(daysPage, dayFiles.length);
   const dayTable = Buffer.from(await daysPage.evaluate(() => window.trackPage.tripTableCsv()), 'base64');
   const dayOrder = await daysPage.evaluate((count) => Promise.all(Array.from({ length: count },
     (_, i) => window.trackPage.entry(i + 1).then((shown) => shown.path))), dayFiles.length);
@@ -893,6 +1120,8 @@ try {
   const laterPage = await pageOf();
   check(laterPage.rows === 2 && laterPage.shown === 'Trips 201 to 202 of 202', `the later trips: ${JSON.stringify(laterPage)}`);
   await daysPage.close();
+  await checkOpeningProgress(browser, dayFiles.slice(0, 30));
+  await checkZoneChangedWhileConverting(browser, fs.readFileSync(pcx5, 'latin1').split('\r\n').slice(0, 11).join('\r\n'));
 
   // The page as a map tool: the map in front, the trip list beside it, trips and map linked.
   await checkLayout({ browser, siteDir, buildDir, outDir, gpxtrackPath, sample, check });
@@ -1002,6 +1231,8 @@ try {
   };
   await (await photoPage.$('#photo-input')).uploadFile(...accurate.map((photo) => photo.file));
   const shownPhotos = await placed();
+  check(JSON.stringify(await disabledButtons(photoPage, ['Download the XMP sidecars', 'Download the CSV for ExifTool'])) ===
+    '[false,false]', 'with photos placed their downloads are not offered');
   for (const photo of accurate) {
     const got = shownPhotos.find((shown) => shown.name === photo.name);
     if (photo.reason) {

@@ -19,6 +19,7 @@
 
 #include "cp932.h"
 #include "dmslist.h"
+#include "drive_log_file.h"
 #include "gpxtrack.h"
 #include "logtrack.h"
 #include "map_document.h"
@@ -197,6 +198,35 @@ EMSCRIPTEN_KEEPALIVE int web_drive_log_parts(const char* path, int most_parts, i
   const std::vector<std::uint64_t> firsts = drive_log::cut_into_parts(blocks, static_cast<std::uint64_t>(most_parts));
   for (std::size_t i = 0; i < firsts.size(); ++i) first_blocks[i] = static_cast<int>(firsts[i]);
   return static_cast<int>(firsts.size());
+}
+
+// What a file that gpxtrack takes for a drive log holds, as the walk would
+// find it (drive_log::content_of), by name: "empty", "no drive log", "cut
+// short" or "drive log"; `sizes` gets the file's bytes and the bytes its
+// blocks need (0: not known). A file that cannot be opened is "no drive log".
+EMSCRIPTEN_KEEPALIVE const char* web_content_of(const char* path, double* sizes) {
+  sizes[0] = 0;
+  sizes[1] = 0;
+  drive_log::Content content{drive_log::ContentKind::no_drive_log, 0, 0};
+  try {
+    const std::unique_ptr<drive_log::InputFile> file(new drive_log::InputFile);
+    if (file->open(path)) content = drive_log::content_of(*file, path);
+  } catch (const std::bad_alloc&) {
+    return "no drive log";
+  }
+  sizes[0] = static_cast<double>(content.file_bytes);
+  sizes[1] = static_cast<double>(content.needed_bytes);
+  switch (content.kind) {
+    case drive_log::ContentKind::empty:
+      return "empty";
+    case drive_log::ContentKind::no_drive_log:
+      return "no drive log";
+    case drive_log::ContentKind::cut_short:
+      return "cut short";
+    case drive_log::ContentKind::drive_log:
+      return "drive log";
+  }
+  return "no drive log";
 }
 
 // How many first bytes web_format_of needs to tell a file's format.

@@ -63,10 +63,18 @@ export async function zipOfAll(keys) {
   return { blob: new Blob(pieces, { type: 'application/zip' }), files };
 }
 
+// "Download all" is offered once some file offers a download, and until none does.
+export function offerArchive() {
+  const button = document.getElementById('download-all');
+  if (button.getAttribute('aria-busy') === 'true') return;
+  button.disabled = ![...allEntries()].some((entry) => entry.opened && entry.downloadLines.size > 0);
+}
+
 async function downloadAll() {
   const note = document.getElementById('download-all-note');
   const button = document.getElementById('download-all');
   button.disabled = true;
+  button.setAttribute('aria-busy', 'true');
   note.textContent = 'Converting…';
   try {
     const { blob, files } = await zipOfAll(chosenForAll());
@@ -75,7 +83,8 @@ async function downloadAll() {
   } catch (error) {
     note.textContent = `The zip failed in the browser: ${error.message}`;
   } finally {
-    button.disabled = false;
+    button.removeAttribute('aria-busy');
+    offerArchive();
   }
 }
 
@@ -89,4 +98,5 @@ export function setUpArchive() {
       element('label', { for: id, text: choice.label })]));
   }
   document.getElementById('download-all').addEventListener('click', downloadAll);
+  offerArchive();
 }

@@ -1,13 +1,16 @@
 // A file's card: opens the file in the zone of the moment, shows its
 // messages, its tracks (on the map and in a table), its waypoints and
 // routes and its downloads, and takes it all away again on "Remove".
+import { offerArchive } from './archive.js';
 import { addDownloads } from './downloads.js';
 import { element, nextTask, save } from './dom.js';
 import { addEntry, allEntries, dropEntry, newFile, tripColour } from './files.js';
 import { boundsAround, drawRoute, drawTrack, drawWaypoint, fitArchive, newLayer } from './map.js';
-import { forget, opening, outputOf, partsOf } from './outputs.js';
+import { forget, opening, outputOf, partsOf, supersede } from './outputs.js';
 import { placePhotos, photoCount } from './photos.js';
+import { beginOpening, endOpening, shareRead } from './progress.js';
 import { protocol } from './protocol.js';
+import { readAhead, sameContent } from './same_content.js';
 import { soon } from './soon.js';
 import { JST_OFFSET_MS, stampText } from './times.js';
 import { loadTrips, renderTrips } from './trips.js';
@@ -23,6 +26,29 @@ const ZONE_TEXTS = {
   readAs: (words) => `Times read as ${words}.`,
   readAsKind: (words, format) => `Times read as ${words}, as ${format} is when no zone is chosen.`,
   readAgain: (words) => `Read as ${words} instead`,
+};
+const megabytes = (bytes) => `${(bytes / 1e6).toFixed(1)} MB`;
+const TEXTS = {
+  queued: 'Queued',
+  converting: 'Converting…',
+  read: (share, size) => `Converting: ${Math.floor(share * 100)}% of ${megabytes(size)} read…`,
+  failed: (message) => `The conversion failed in the browser: ${message}`,
+  superseded: 'the zone changed while it converted; it converts again in the new zone',
+  converted: (format, seconds) => `${format}, converted in ${seconds.toFixed(1)} s.`,
+  stopped: (format, seconds) =>
+    `${format}, stopped with an error (exit status 1) in ${seconds.toFixed(1)} s; what was converted so far is kept.`,
+  // A file taken for a drive log that did not convert: what it holds, in plain words (the core tells which).
+  empty: 'An empty file: there is nothing in it to read.',
+  noDriveLog: 'Not a drive log, track text or PCX5 file (a picture or other file, say): nothing in it could be read.',
+  cutShort: (content) => (content.neededBytes > 0
+    ? `A drive log cut short after ${content.fileBytes} of ${content.neededBytes} bytes: ` +
+      'what was converted up to there is kept.'
+    : `A drive log cut short after ${content.fileBytes} bytes: its end, an NYP file's directory of blocks, is missing.`),
+  messages: "The program's messages",
+  already: (name, open) => (name === open ? `${name} is already open: the same file, not opened again.`
+    : `${name} is already open as ${open}: the same content, not opened again.`),
+  unreadable: (message) => `This file could not be read from the drop (${message}). Choose it with the file ` +
+    'chooser above instead.',
 };
 
 function timeCell(stamp) {
@@ -63,11 +89,13 @@ function drawWaypointsAndRoutes(entry, bounds) {
 
 // A track at a time, each in a task of its own, so that a file of many
 // long tracks never holds the page.
-async function drawTracks(entry, tracks) {
+async function drawTracks(entry, tracks, current) {
   const bounds = [];
   const rows = [];
   for (const [i, track] of tracks.entries()) {
     await nextTask();
+    // A conversion begun again since draws the file anew.
+    if (!current()) return;
     const colour = tripColour(entry, i);
     const drawn = drawTrack(entry.layers, track, colour, `${entry.id}-${i}`);
     if (drawn.bounds) bounds.push(drawn.bounds.getSouthWest(), drawn.bounds.getNorthEast());
@@ -94,16 +122,20 @@ async function drawTracks(entry, tracks) {
 // A file's messages: the first of them and how many more there are, and
 // the whole list as a download; a damaged archive's hundreds of thousands of
 // warnings would hold the page for seconds.
-function showMessages(entry, opened) {
+// Where the card says in plain words what the file holds, the messages are a click away.
+function showMessages(entry, opened, folded) {
   const more = opened.messageLines - protocol.messageLinesShown;
   const shown = more > 0 ? `${opened.messagesHead}… and ${more} more lines` : opened.messagesHead;
   // It scrolls: the keyboard reaches it.
-  entry.body.append(element('pre', { class: 'summary', tabindex: '0', 'aria-label': `Messages for ${entry.file.name}`,
-    text: shown }));
-  if (more <= 0) return;
-  const all = element('button', { type: 'button', text: 'Download all the messages' });
-  all.addEventListener('click', () => save(opened.messageBytes, `${entry.base}.messages.txt`));
-  entry.body.append(element('p', {}, [all]));
+  const parts = [element('pre', { class: 'summary', tabindex: '0', 'aria-label': `Messages for ${entry.file.name}`,
+    text: shown })];
+  if (more > 0) {
+    const all = element('button', { type: 'button', text: 'Download all the messages' });
+    all.addEventListener('click', () => save(opened.messageBytes, `${entry.base}.messages.txt`));
+    parts.push(element('p', {}, [all]));
+  }
+  entry.body.append(...(folded ? [element('details', {}, [element('summary', { text: TEXTS.messages }), ...parts])]
+    : parts));
 }
 
 // Which zone the file's times were read in (the core says which when none was
@@ -126,17 +158,51 @@ function zoneNote(entry, opened) {
     [opened.zone ? ZONE_TEXTS.readAs(words) : ZONE_TEXTS.readAsKind(words, opened.format), ' ', again]);
 }
 
-// Converts the file to GPX in the zone of the moment and shows what came of it.
+// What the opening's requests tell of their progress: the card says when a
+// worker has taken the file and how much of it has been read, and so does
+// the line over all the files being opened.
+function hearing(entry) {
+  const read = new Map();
+  return {
+    taken: () => { if (entry.status.textContent === TEXTS.queued) entry.status.textContent = TEXTS.converting; },
+    read: (number, bytes, size) => {
+      read.set(number, bytes);
+      const share = size > 0 ? Math.min(1, [...read.values()].reduce((sum, b) => sum + b, 0) / size) : 0;
+      entry.status.textContent = TEXTS.read(share, size);
+      shareRead(entry.id, share);
+    },
+  };
+}
+
+// The card's line once the file is converted: what the opening gave, in
+// plain words where a file taken for a drive log did not convert.
+function outcome(entry, opened) {
+  const content = opened.content;
+  if (opened.status !== 0 && content && content.kind !== 'drive log') {
+    if (content.kind === 'empty') return TEXTS.empty;
+    if (content.kind === 'cut short') return TEXTS.cutShort(content);
+    return TEXTS.noDriveLog;
+  }
+  return opened.status === 0 ? TEXTS.converted(opened.format, opened.seconds) : TEXTS.stopped(opened.format, opened.seconds);
+}
+
+// Converts the file to GPX in the zone of the moment and shows what came of
+// it. A conversion begun again (the zone changed) ends the one before: its
+// replies are not heard, and it stops at its next step.
 async function convert(entry) {
-  entry.converting = true;
+  // A count, not a flag: a conversion begun again overlaps the end of the one it ends.
+  entry.converting += 1;
   try {
     return await readFile(entry);
   } finally {
-    entry.converting = false;
+    entry.converting -= 1;
   }
 }
 
 async function readFile(entry) {
+  supersede(entry, TEXTS.superseded);
+  const conversion = entry.conversion;
+  const current = () => entry.conversion === conversion;
   entry.zone = entry.ownZone === null ? currentZone() : entry.ownZone;
   entry.outputs.clear();
   entry.points = null;
@@ -144,50 +210,64 @@ async function readFile(entry) {
   entry.trackBounds = [];
   entry.trackDrawn = [];
   entry.bounds = null;
+  entry.opened = null;
+  entry.drawn = false;
+  entry.tripsDone = false;
   entry.layers.clearLayers();
   entry.body.replaceChildren();
+  offerArchive();
   entry.status.className = '';
-  entry.status.textContent = 'Waiting for the converter…';
-  entry.written.clear();
+  entry.status.textContent = TEXTS.queued;
+  beginOpening(entry.id);
+  const hear = hearing(entry);
   let opened;
   const started = performance.now();
   try {
-    entry.parts = await partsOf(entry);
+    const parts = await partsOf(entry, hear);
+    if (!current()) return entry;
+    entry.parts = parts.parts;
+    entry.zoneApplies = parts.zoneApplies;
     // The trip table is asked for at once, in the same parts, and first: its
     // geodesics make it the longer conversion.
     outputOf(entry, protocol.openProgram, protocol.tripTable).catch(() => null);
-    opened = await opening(entry);
+    opened = await opening(entry, hear);
+    if (!current()) return entry;
     opened.seconds = (performance.now() - started) / 1000;
   } catch (error) {
-    entry.status.textContent = `The conversion failed in the browser: ${error.message}`;
+    if (!current()) return entry;
+    entry.status.textContent = TEXTS.failed(error.message);
     entry.status.className = 'status-failed';
+    entry.failed = true;
+    endOpening(entry.id);
     return entry;
   }
+  entry.failed = false;
+  endOpening(entry.id);
   entry.opened = opened;
   entry.format = opened.format;
-  const outcome = opened.status === 0 ? 'converted'
-    : 'stopped with an error (exit status 1); what was converted so far is kept';
-  entry.status.textContent = `${opened.format}, ${outcome} in ${opened.seconds.toFixed(1)} s.`;
+  entry.status.textContent = outcome(entry, opened);
   if (opened.status !== 0) entry.status.className = 'status-failed';
   const note = zoneNote(entry, opened);
   if (note) entry.body.append(note);
-  showMessages(entry, opened);
-  entry.drawn = false;
+  showMessages(entry, opened, opened.status !== 0 && opened.content && opened.content.kind !== 'drive log');
   try {
-    await drawTracks(entry, opened.tracks);
+    await drawTracks(entry, opened.tracks, current);
   } catch (error) {
     // The file is converted whatever the map makes of it: its downloads and trips stay.
     entry.body.append(element('p', { class: 'status-failed', text: `The map could not draw this file: ${error.message}` }));
   }
+  if (!current()) return entry;
   entry.drawn = true;
   addDownloads(entry, opened);
-  entry.tripsDone = false;
+  offerArchive();
   try {
     await loadTrips(entry);
   } catch (error) {
+    if (!current()) return entry;
     entry.trips = [];
     entry.body.append(element('p', { class: 'status-failed', text: `The trip table failed in the browser: ${error.message}` }));
   }
+  if (!current()) return entry;
   entry.tripsDone = true;
   soon(renderTrips);
   // Photos chosen before the drives were opened find their places on them now.
@@ -197,38 +277,78 @@ async function readFile(entry) {
 
 // The card goes, with its lines on the map and what the worker keeps for it.
 export function removeEntry(entry) {
+  supersede(entry, 'its card went');
+  endOpening(entry.id);
   entry.layers.remove();
   entry.card.remove();
   dropEntry(entry);
+  offerArchive();
   soon(renderTrips);
   soon(fitArchive);
   if (photoCount() > 0) soon(placePhotos);
   return forget(entry).catch(() => null);
 }
 
-async function openFile(file) {
+// A card for a file, its status line saying `status`.
+function newCard(file, status) {
   const { id, colour } = newFile();
-  const status = element('p', { text: 'Waiting for the converter…', role: 'status' });
+  const line = element('p', { text: status, role: 'status' });
   const remove = element('button', { type: 'button', class: 'remove', text: 'Remove', 'aria-label': `Remove ${file.name}` });
   const body = element('div');
   const card = element('article', { class: 'result', 'aria-labelledby': `file-${id}` },
-    [element('h3', { id: `file-${id}`, text: file.name }), status, body, remove]);
+    [element('h3', { id: `file-${id}`, text: file.name }), line, body, remove]);
   document.getElementById('results').append(card);
-  const entry = { id, file, card, status, body, outputs: new Map(), format: null, opened: null, zone: '', trips: [],
-    ownZone: null, converting: false,
-    parts: [protocol.wholeFile], written: new Map(),
-    colour, trackColours: [colour], bounds: null, trackBounds: [], trackDrawn: [],
+  const entry = { id, file, card, status: line, body, outputs: new Map(), format: null, opened: null, zone: '', trips: [],
+    ownZone: null, converting: 0, parts: [protocol.wholeFile], written: new Map(), conversion: null, failed: false,
+    zoneApplies: null, colour, trackColours: [colour], bounds: null, trackBounds: [], trackDrawn: [],
     base: file.name.replace(/\.[^.]*$/, ''), layers: newLayer(), downloadLines: new Map() };
   addEntry(entry);
   remove.addEventListener('click', () => removeEntry(entry));
-  return convert(entry);
+  return entry;
 }
 
-// Opens the files, each on a card of its own; their ids once every one has come to its end.
+function openFile(file) {
+  return convert(newCard(file, TEXTS.queued));
+}
+
+// A dropped file the browser could not hand over: a card that says so.
+export function unreadableFile(name, message) {
+  const entry = newCard({ name, size: 0, webkitRelativePath: '' }, TEXTS.unreadable(message));
+  entry.status.className = 'status-failed';
+  entry.failed = true;
+  return entry.id;
+}
+
+// Says on the page what came of a file that opened no card.
+function fileNote(text) {
+  document.getElementById('file-notes').append(element('li', { text }));
+}
+
+// The files open (not those that failed in the browser), whose twins open no card.
+const openEntries = () => [...allEntries()].filter((entry) => !entry.failed && entry.file instanceof Blob);
+
+// The file's twin among the files open, if any.
+function openTwin(file) {
+  const open = openEntries();
+  if (!open.some((entry) => entry.file.size === file.size)) return null;
+  return sameContent(file, open);
+}
+
+// Opens the files, each on a card of its own; their ids once every one has
+// come to its end. A file whose content is already open opens no second
+// card (its trips would count twice): the page says so.
 export async function openFiles(files) {
   const converting = [];
-  for (const [i, file] of Array.from(files).entries()) {
+  const list = Array.from(files);
+  await readAhead(list, openEntries());
+  for (const [i, file] of list.entries()) {
     if (i > 0 && i % CARDS_AT_ONCE === 0) await nextTask();
+    const twin = openTwin(file);
+    const same = twin && await twin;
+    if (same) {
+      fileNote(TEXTS.already(file.webkitRelativePath || file.name, same.file.webkitRelativePath || same.file.name));
+      continue;
+    }
     converting.push(openFile(file));
   }
   const entries = await Promise.all(converting);
@@ -236,12 +356,13 @@ export async function openFiles(files) {
 }
 
 // Another zone chosen after opening: every file it applies to is read in it
-// again, those read in a zone of their own too.
+// again, those read in a zone of their own and those still converting too
+// (a file whose format is not yet known among them).
 export function zoneChanged() {
   const zone = currentZone();
   const converting = [];
   for (const entry of allEntries()) {
-    if (!entry.opened || !entry.opened.zoneApplies) continue;
+    if (entry.failed || entry.zoneApplies === false) continue;
     entry.ownZone = null;
     if (entry.zone !== zone) converting.push(convert(entry));
   }

@@ -4,7 +4,7 @@
 // (trip_list.js), the trip table (trips.js),
 // "Download all" (archive.js) and the photos' places (photos.js).
 import { setUpArchive } from './archive.js';
-import { openFiles, zoneChanged } from './cards.js';
+import { openFiles, unreadableFile, zoneChanged } from './cards.js';
 import { addScaleBar, setUpMap } from './map.js';
 import { addPhotos, isPhoto, setUpPhotos } from './photos.js';
 import { startWorkers } from './pool.js';
@@ -14,25 +14,45 @@ import { setUpTrips } from './trips.js';
 import { zonePattern } from './zone.js';
 import { setUpZoneChoice } from './zone_choice.js';
 
-// The files of a drop, those in dropped folders too, however deep.
+// The files of a drop, those in dropped folders too, however deep, and
+// those the browser would not hand over by their entries: a top-level file
+// is then taken from the drop's list of files, which the browser fills
+// apart (it is read now, while the drop lasts); any other is named with why.
 async function filesDropped(transfer) {
   const entries = [...transfer.items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
-  if (entries.length === 0) return [...transfer.files];
+  const listed = [...transfer.files];
+  if (entries.length === 0) return { files: listed, unreadable: [] };
   const files = [];
-  const walk = async (entry) => {
+  const unreadable = [];
+  const walk = async (entry, topLevel) => {
     if (entry.isFile) {
-      files.push(await new Promise((resolve, reject) => entry.file(resolve, reject)));
+      try {
+        files.push(await new Promise((resolve, reject) => entry.file(resolve, reject)));
+      } catch (error) {
+        const file = topLevel ? listed.find((candidate) => candidate.name === entry.name) : null;
+        if (file) files.push(file);
+        else unreadable.push({ name: entry.fullPath || entry.name, message: `${error.name}: ${error.message}` });
+      }
       return;
     }
     const reader = entry.createReader();
     for (;;) {
       const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
       if (batch.length === 0) break;
-      for (const child of batch) await walk(child);
+      for (const child of batch) await walk(child, false);
     }
   };
-  for (const entry of entries) await walk(entry);
-  return files;
+  for (const entry of entries) await walk(entry, true);
+  return { files, unreadable };
+}
+
+// The files of a drop opened: photos among them go to the photos, the rest
+// are tracks; a file the browser would not hand over gets a card that says so.
+async function openDropped(transfer) {
+  const { files, unreadable } = await filesDropped(transfer);
+  const ids = unreadable.map((file) => unreadableFile(file.name, file.message));
+  addPhotos(files.filter(isPhoto));
+  return [...ids, ...await openFiles(files.filter((file) => !isPhoto(file)))];
 }
 
 function setUp() {
@@ -58,11 +78,7 @@ function setUp() {
   document.addEventListener('drop', (event) => {
     event.preventDefault();
     zone.classList.remove('over');
-    // Photos among the dropped files go to the photos, the rest are tracks.
-    filesDropped(event.dataTransfer).then((files) => {
-      addPhotos(files.filter(isPhoto));
-      return openFiles(files.filter((file) => !isPhoto(file)));
-    });
+    openDropped(event.dataTransfer);
   });
 }
 

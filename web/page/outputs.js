@@ -1,39 +1,65 @@
 // What the page asks the workers about a file (protocol.js), and where
-// each request's progress shows. A drive log of several blocks is cut at
+// each request's progress shows; a conversion begun again drops the one before. A drive log of several blocks is cut at
 // its blocks into parts that convert side by side, up to PARTS_PER_WORKER a
 // worker; their replies are joined in order into the reply of the whole.
 import { downloadKey } from './download_table.js';
-import { send, ownWorker, workerCount } from './pool.js';
+import { send, ownWorker, withdraw, workerCount } from './pool.js';
 import { protocol } from './protocol.js';
 
 const PARTS_PER_WORKER = 2;
 
-// Where a request's progress shows: the opening's on the file's card, a
-// download's beside its button, so that the card's line keeps what it says.
-function progressLine(entry, message) {
-  if (message.program === protocol.openProgram && !message.document) return entry.status;
-  const line = entry.downloadLines.get(downloadKey(message.program, message.document));
-  return line ? line.note : null;
+// Where a download's progress shows: beside its button, which its outcome
+// replaces (downloads.js); the opening's shows on the card (cards.js, by
+// `hear`), so that the card's line keeps what the opening gave.
+function downloadLine(entry, message) {
+  if (message.asked !== protocol.requests.output) return null;
+  return entry.downloadLines.get(downloadKey(message.program, message.document)) || null;
 }
 
-// A request about the entry's file, its progress shown; what all the
-// requests of a conversion have written (a drive log's parts) together.
-function sendFor(entry, request, slot = null) {
-  return send(request, { slot, progress: (message, key) => {
-    const line = progressLine(entry, message);
-    if (!line) return;
-    entry.written.set(key, message.written);
-    const written = [...entry.written.values()].reduce((sum, bytes) => sum + bytes, 0);
-    line.textContent = `Converting (${message.step}): ${(written / 1e6).toFixed(1)} MB written so far…`;
-  } });
+// What a download's line says while its parts convert: what they have written together.
+function showDownloadProgress(line, message) {
+  if (!line.written) {
+    line.written = new Map();
+    line.before = { text: line.note.textContent, className: line.note.className };
+  }
+  line.written.set(message.number, message.written);
+  const written = [...line.written.values()].reduce((sum, bytes) => sum + bytes, 0);
+  line.note.className = 'help';
+  line.note.textContent = `Converting (${message.step}): ${(written / 1e6).toFixed(1)} MB written so far…`;
 }
 
-// The parts of a file's conversion (one for all but a drive log of several blocks).
-export async function partsOf(entry) {
-  const reply = await sendFor(entry, protocol.partsRequest(entry.id, entry.file, workerCount() * PARTS_PER_WORKER));
+// A download's line once its conversion is done: as it was, unless the download says what came of it.
+function endDownloadProgress(entry, key) {
+  const line = entry.downloadLines.get(key);
+  if (!line || !line.written) return;
+  line.note.textContent = line.before.text;
+  line.note.className = line.before.className;
+  line.written = null;
+}
+
+// A request about the entry's file for its conversion of the moment; the
+// replies of a conversion begun again since are not heard, and those no
+// worker has taken are dropped (withdrawable). The opening's
+// requests tell `hear` that a worker took them and how much of the file they read.
+function sendFor(entry, request, { slot = null, hear = null, withdrawable = true } = {}) {
+  const owner = entry.conversion;
+  return send(request, { slot, owner: withdrawable ? owner : null,
+    taken: () => { if (hear && owner === entry.conversion) hear.taken(); },
+    progress: (message) => {
+      if (owner !== entry.conversion) return;
+      if (hear && message.asked === protocol.requests.open) hear.read(message.number, message.read, message.size);
+      const line = downloadLine(entry, message);
+      if (line) showDownloadProgress(line, message);
+    } });
+}
+
+// The parts of a file's conversion (one for all but a drive log of several blocks), and whether a zone applies to it.
+export async function partsOf(entry, hear) {
+  const reply = await sendFor(entry, protocol.partsRequest(entry.id, entry.file, workerCount() * PARTS_PER_WORKER),
+    { hear });
   const starts = reply.firstBlocks;
-  return starts.map((first, i) => (starts.length === 1 ? protocol.wholeFile
-    : protocol.part(i, starts.length, first, i + 1 < starts.length ? starts[i + 1] - first : -1)));
+  return { zoneApplies: reply.zoneApplies, parts: starts.map((first, i) => (starts.length === 1 ? protocol.wholeFile
+    : protocol.part(i, starts.length, first, i + 1 < starts.length ? starts[i + 1] - first : -1))) };
 }
 
 // The replies of a conversion's parts as the reply of the whole: the parts
@@ -59,9 +85,17 @@ function joinParts(replies) {
 }
 
 // The opening: gpxtrack's map of the file in its parts, in the entry's zone.
-export function opening(entry) {
+export function opening(entry, hear) {
   return Promise.all(entry.parts.map((part) =>
-    sendFor(entry, protocol.openRequest(entry.id, entry.file, entry.zone, part)))).then(joinParts);
+    sendFor(entry, protocol.openRequest(entry.id, entry.file, entry.zone, part), { hear }))).then(joinParts);
+}
+
+// A conversion of the entry's file begun again (the zone changed): what no
+// worker has taken yet of the one before is dropped, and its replies are not heard.
+export function supersede(entry, why) {
+  const before = entry.conversion;
+  entry.conversion = { number: (before ? before.number : 0) + 1 };
+  if (before) withdraw(before, why);
 }
 
 // A program's output for the file, converted once it is asked for and then
@@ -75,11 +109,14 @@ export function outputOf(entry, program, format = '') {
     const parts = inParts ? entry.parts : [protocol.wholeFile];
     const slot = program === protocol.openProgram ? null : ownWorker(entry.id);
     const asked = Promise.all(parts.map((part) =>
-      sendFor(entry, protocol.outputRequest(entry.id, program, entry.file, entry.zone, format, part), slot)))
+      sendFor(entry, protocol.outputRequest(entry.id, program, entry.file, entry.zone, format, part), { slot })))
       .then(joinParts);
     entry.outputs.set(key, asked);
-    // A failure is not kept: the next click asks again.
-    asked.catch(() => { if (entry.outputs.get(key) === asked) entry.outputs.delete(key); });
+    asked.then(() => endDownloadProgress(entry, key), () => {
+      endDownloadProgress(entry, key);
+      // A failure is not kept: the next click asks again.
+      if (entry.outputs.get(key) === asked) entry.outputs.delete(key);
+    });
   }
   return entry.outputs.get(key);
 }
@@ -87,12 +124,14 @@ export function outputOf(entry, program, format = '') {
 // Every track point of the file, asked of the workers once: the segments for tagging photos.
 export function pointsOf(entry) {
   if (!entry.points) {
-    entry.points = sendFor(entry, protocol.pointsRequest(entry.id, entry.file, entry.zone)).then((reply) => reply.segments);
+    // Not dropped when the zone changes: the photos placed by them are placed again once the file is converted anew.
+    entry.points = sendFor(entry, protocol.pointsRequest(entry.id, entry.file, entry.zone), { withdrawable: false })
+      .then((reply) => reply.segments);
   }
   return entry.points;
 }
 
 // The worker that keeps the file's track text lets it go.
 export function forget(entry) {
-  return sendFor(entry, protocol.forgetRequest(entry.id), ownWorker(entry.id));
+  return sendFor(entry, protocol.forgetRequest(entry.id), { slot: ownWorker(entry.id) });
 }

@@ -80,7 +80,14 @@ export async function placePhotos() {
   renderPhotos();
 }
 
+// The photos' downloads are offered once some photo has its place.
+function offerDownloads() {
+  const none = taggedPhotos().length === 0;
+  for (const id of ['photos-xmp', 'photos-csv']) document.getElementById(id).disabled = none;
+}
+
 function renderPhotos() {
+  offerDownloads();
   photos.layer.clearLayers();
   const rows = photos.list.map((photo) => {
     const cells = [element('th', { scope: 'row', text: photo.name })];
@@ -171,4 +178,5 @@ export function setUpPhotos() {
   });
   document.getElementById('photos-xmp').addEventListener('click', () => save(photoSidecars(), 'photo-sidecars.zip'));
   document.getElementById('photos-csv').addEventListener('click', () => save(photoCsv(), 'photos.csv'));
+  offerDownloads();
 }

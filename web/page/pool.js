@@ -11,7 +11,8 @@ const WORKERS_AT_MOST = 16;
 
 const workers = [];        // each: its Worker and the request it has in hand, if any
 const queue = [];          // requests no worker has taken yet, in the order they were made
-const inFlight = new Map();  // replyKey → the request, its progress, and its promise's resolve and reject
+const inFlight = new Map();  // the request's number → the request, its hearers, and its promise's resolve and reject
+let lastNumber = 0;        // the number of the last request made
 let workerSource = { before: '', after: '' };  // the browser test's changes to the workers, if any
 
 function startWorker(slot) {
@@ -40,17 +41,37 @@ function pump() {
     const [waiting] = queue.splice(next, 1);
     worker.request = waiting.request;
     worker.worker.postMessage(waiting.request);
+    const waiter = inFlight.get(protocol.replyKey(waiting.request));
+    if (waiter && waiter.taken) waiter.taken();
   }
 }
 
 // The request's reply, from whichever worker takes it (or from `slot`, the
-// worker that keeps the file's track text); `progress(reply, key)` hears how far it has come.
-export function send(request, { slot = null, progress = null } = {}) {
+// worker that keeps the file's track text); `taken()` hears that a worker
+// has taken it, `progress(reply)` how far it has come. Each request is
+// numbered here, once, so that each reply answers the request that asked it.
+// `owner` names what the request is for, so that withdraw can drop it.
+export function send(request, { slot = null, progress = null, taken = null, owner = null } = {}) {
+  const numbered = protocol.numbered(request, ++lastNumber);
   return new Promise((resolve, reject) => {
-    inFlight.set(protocol.replyKey(request), { request, progress, resolve, reject });
-    queue.push({ request, slot });
+    inFlight.set(protocol.replyKey(numbered), { request: numbered, progress, taken, resolve, reject });
+    queue.push({ request: numbered, slot, owner });
     pump();
   });
+}
+
+// The requests of `owner` that no worker has taken yet are dropped: their
+// promises fail with `why`. Those in hand run on, and their replies answer
+// only themselves.
+export function withdraw(owner, why) {
+  for (let i = queue.length - 1; i >= 0; i--) {
+    if (queue[i].owner !== owner) continue;
+    const [dropped] = queue.splice(i, 1);
+    const key = protocol.replyKey(dropped.request);
+    const waiter = inFlight.get(key);
+    inFlight.delete(key);
+    if (waiter) waiter.reject(new Error(why));
+  }
 }
 
 // The worker that keeps a file's track text.
@@ -63,7 +84,7 @@ export const ownWorker = (id) => id % workers.length;
 export function restartWorkers(before = '', after = '') {
   workerSource = { before, after };
   const taken = workers.filter((worker) => worker.request !== null)
-    .map((worker) => ({ request: worker.request, slot: null }));
+    .map((worker) => ({ request: worker.request, slot: null, owner: null }));
   for (const worker of workers) worker.worker.terminate();
   queue.unshift(...taken);
   for (let slot = 0; slot < workers.length; slot++) startWorker(slot);
@@ -74,7 +95,7 @@ function received(slot, message) {
   const key = protocol.replyKey(message);
   const waiter = inFlight.get(key);
   if (message.kind === protocol.replies.progress) {
-    if (waiter && waiter.progress) waiter.progress(message, key);
+    if (waiter && waiter.progress) waiter.progress(message);
     return;
   }
   inFlight.delete(key);

@@ -22,7 +22,7 @@ async function base64Of(blob) {
   });
 }
 
-const busy = (entry) => /^(Waiting|Converting)/.test(entry.status.textContent);
+const busy = (entry) => /^(Queued|Converting)/.test(entry.status.textContent);
 
 export function setUpProbe() {
   window.trackPage = {

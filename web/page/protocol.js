@@ -2,8 +2,11 @@
 // is made here, by name, and nowhere else. A request carries the id of the
 // file it is about, the program whose output it wants, for gpxtrack the
 // document it writes (its format; empty for GPX) and the part of the file it
-// is about (see part); every reply carries them back, so that the page finds
-// the request it answers by replyKey alone. A failure has one shape, whatever failed.
+// is about (see part), and its number, which the page gives each request
+// once (numbered); every reply carries them back, so that the page finds the
+// request it answers by its number alone: a late reply of a conversion the
+// page has since begun again answers only the request that asked it. A
+// failure has one shape, whatever failed.
 // The page (pool.js and those that make requests) and the worker (worker/) both import it.
 export const protocol = Object.freeze({
   // What the page asks.
@@ -23,11 +26,11 @@ export const protocol = Object.freeze({
   }),
   // What the worker answers.
   replies: Object.freeze({
-    progress: 'progress',  // a request in hand, so many bytes written so far
+    progress: 'progress',  // a request in hand, so many bytes written so far and so many of its file read
     opened: 'opened',      // with the file's format and whether the zone applied to it, or which it was read in
     output: 'output',
     forgotten: 'forgotten',
-    parts: 'parts',
+    parts: 'parts',        // with the file's format and whether a zone applies to it
     points: 'points',
     zones: 'zones',        // the formats' zones, as the core says them
     failed: 'failed',      // the request could not be done; the error says why
@@ -72,22 +75,27 @@ export const protocol = Object.freeze({
     return { kind: this.requests.parts, id, program: this.openProgram, document: '', part: this.wholeFile, file, most };
   },
 
-  // One reply shape: the kind, the request's kind, id, program, document and part, and the body.
+  // The request with its number, unique among the page's requests.
+  numbered(request, number) {
+    return { ...request, number };
+  },
+
+  // One reply shape: the kind, the request's number, kind, id, program, document and part, and the body.
   reply(kind, request, body = {}) {
-    return { ...body, kind, asked: request.kind, id: request.id, program: request.program,
+    return { ...body, kind, number: request.number, asked: request.kind, id: request.id, program: request.program,
       document: request.document || '', part: request.part || this.wholeFile };
   },
-  progressReply(request, step, written) {
-    return this.reply(this.replies.progress, request, { step, written });
+  // `read` of the file's `size` bytes read so far by this request's run.
+  progressReply(request, step, written, read, size) {
+    return this.reply(this.replies.progress, request, { step, written, read, size });
   },
   // One error shape: where it arose (the core, the worker's start) and its message.
   failedReply(request, where, message) {
     return this.reply(this.replies.failed, request, { error: { where, message } });
   },
 
-  // What a reply answers (or what a request is): the request's kind, id, program, document and part.
+  // The request a reply answers (or a request itself): its number.
   replyKey(message) {
-    const asked = message.asked || message.kind;
-    return `${asked}:${message.id}:${message.program}:${message.document || ''}:${message.part.index}`;
+    return message.number;
   },
 });

@@ -20,6 +20,7 @@ function bind(module) {
     convertForPoints: call('web_convert_for_points', 'number', ['number', 'number']),
     driveLogParts: call('web_drive_log_parts', 'number', ['string', 'number', 'number']),
     firstBytesSize: call('web_first_bytes_size', 'number', []),
+    contentOf: call('web_content_of', 'string', ['string', 'number']),
     formatOf: call('web_format_of', 'string', ['number', 'number']),
     cp932ToUtf8: call('web_cp932_to_utf8', 'number', ['number', 'number', 'number', 'number']),
     zoneApplies: call('web_zone_applies', 'number', ['string']),
@@ -141,6 +142,23 @@ export function formatOf(file) {
   const format = bound.formatOf(pointer, bytes.length);
   core._free(pointer);
   return format;
+}
+
+// What a file taken for a drive log holds, as the walk finds it: its kind
+// by name ("empty", "no drive log", "cut short", "drive log"), its bytes and
+// the bytes its blocks need (0: not known).
+export function contentOf(input) {
+  const bytes = Float64Array.BYTES_PER_ELEMENT;
+  return withFile(input, (path) => {
+    const pointer = core._malloc(2 * bytes);
+    try {
+      const kind = bound.contentOf(path, pointer);
+      const [fileBytes, neededBytes] = core.HEAPF64.subarray(pointer / bytes, pointer / bytes + 2);
+      return { kind, fileBytes, neededBytes };
+    } finally {
+      core._free(pointer);
+    }
+  });
 }
 
 // Whether a zone applies to a file of the format (not to a drive log, whose records carry UTC).

@@ -23,11 +23,20 @@ const MEDIA_TYPES = {
 let inHand = null;  // the request being answered
 
 // A run's collectors of its two streams, which say how far the run has come
-// at its first write and then now and then. With a reader (the map's
-// tracks, or every track point) the output's bytes go to it instead and are not kept.
+// (its output's bytes, and how much of its file it has read) at its first
+// write and then now and then. With a reader (the map's tracks, or every
+// track point) the output's bytes go to it instead and are not kept. The
+// run reads the file through `input`, which counts what it reads.
 function collectors(request, step, type, reader = null) {
   const out = reader ? new Counted() : new Collected(type);
   const err = new Collected('text/plain');
+  const file = request.file;
+  let read = 0;
+  const counted = { size: file ? file.size : 0, slice: (start, end, kind) => {
+    const piece = file.slice(start, end, kind);
+    read += piece.size;
+    return piece;
+  } };
   let lastProgress = 0;
   const write = (stream, view) => {
     if (stream !== 'out') {
@@ -39,10 +48,11 @@ function collectors(request, step, type, reader = null) {
     const now = Date.now();
     if (now - lastProgress >= PROGRESS_INTERVAL_MS) {
       lastProgress = now;
-      self.postMessage(protocol.progressReply(request, step, out.size));
+      self.postMessage(protocol.progressReply(request, step, out.size, Math.min(read, counted.size), counted.size));
     }
   };
-  return { write, result: (status) => ({ status, out: out.blob(), err: err.blob() }) };
+  return { write, input: { name: file ? file.name : '', blob: counted },
+    result: (status) => ({ status, out: out.blob(), err: err.blob() }) };
 }
 
 // gpxtrack's --time-zone for the file, where a zone applies to its format.
@@ -57,7 +67,7 @@ function open(request) {
   const reader = new MapTracks();
   const run = collectors(request, 'map', '', reader);
   const started = performance.now();
-  const gpx = run.result(core.convertForMap(zoneArguments(format, request.zone), { name: file.name, blob: file },
+  const gpx = run.result(core.convertForMap(zoneArguments(format, request.zone), run.input,
     request.part || protocol.wholeFile, run.write));
   const seconds = (performance.now() - started) / 1000;
   return protocol.reply(protocol.replies.opened, request, {
@@ -66,7 +76,9 @@ function open(request) {
     zone: zoneApplies ? request.zone : '',
     defaultZoneSeconds: core.defaultZoneSeconds(format),
     status: gpx.status,
-    ...messagesOf(gpx.err, format === 'drive log'),
+    // What a drive log that did not convert holds, in plain words on its card.
+    content: format === 'drive log' && gpx.status !== 0 ? core.contentOf({ name: file.name, blob: file }) : null,
+    ...messagesOf(gpx.err, format === 'drive log', file.name),
     tracks: reader.tracks,
     waypoints: reader.waypoints,
     routes: reader.routes,
@@ -80,7 +92,8 @@ const trackTexts = new Map();
 // A program's whole run on `input`, as its output reply's body.
 function wholeRun(request, step, program, input, asStandardInput) {
   const run = collectors(request, step, 'text/plain');
-  return run.result(core.convert(program, [], input, asStandardInput, run.write));
+  return run.result(core.convert(program, [], input.blob === request.file ? run.input : input, asStandardInput,
+    run.write));
 }
 
 // Another program's output for the file: gpxtrack's documents, logtrack's
@@ -92,7 +105,7 @@ function output(request) {
   const input = { name: file.name, blob: file };
   // Only logtrack's messages name the drive log's blocks; the filters read the text on their input.
   const answer = (result, blockTexts) => protocol.reply(protocol.replies.output, request,
-    { status: result.status, out: result.out, err: messageText(result.err, blockTexts) });
+    { status: result.status, out: result.out, err: messageText(result.err, blockTexts, file.name) });
   if (request.program === protocol.openProgram) {
     const trips = request.document === protocol.tripTable;
     if (!trips && request.document !== '' && !protocol.documentFormats.includes(request.document)) {
@@ -101,7 +114,7 @@ function output(request) {
     const args = [trips ? '--summary' : `--format=${request.document || 'gpx'}`, ...zoneArguments(format, request.zone)];
     const run = collectors(request, trips ? 'trips' : (request.document || 'gpx').toUpperCase(),
       MEDIA_TYPES[request.document || 'gpx']);
-    return answer(run.result(core.convertPart(args, input, request.part || protocol.wholeFile, run.write)),
+    return answer(run.result(core.convertPart(args, run.input, request.part || protocol.wholeFile, run.write)),
       format === 'drive log');
   }
   if (request.program === 'logtrack') {
@@ -124,7 +137,7 @@ function parts(request) {
   const format = core.formatOf(file);
   const firstBlocks = format === 'drive log' && request.most > 1
     ? core.driveLogParts({ name: file.name, blob: file }, request.most) : [0];
-  return protocol.reply(protocol.replies.parts, request, { format, firstBlocks });
+  return protocol.reply(protocol.replies.parts, request, { format, zoneApplies: core.zoneApplies(format), firstBlocks });
 }
 
 // Every track point of the file, in the zone of its card, for tagging photos.
@@ -132,8 +145,8 @@ function points(request) {
   const file = request.file;
   const reader = new TrackPoints();
   const run = collectors(request, 'points', '', reader);
-  const result = run.result(core.convertForPoints(zoneArguments(core.formatOf(file), request.zone),
-    { name: file.name, blob: file }, run.write));
+  const result = run.result(core.convertForPoints(zoneArguments(core.formatOf(file), request.zone), run.input,
+    run.write));
   return protocol.reply(protocol.replies.points, request, { status: result.status, segments: reader.arrays() });
 }
 

@@ -1,0 +1,46 @@
+// The opening's progress over all the files being opened: one line, "Opening
+// 52 of 202 files", and a progress bar that moves with each file's share read,
+// so that a folder of files shows how far it has come while any converts.
+const TEXTS = {
+  opening: (done, total) => `Opening ${done} of ${total} files`,
+  opened: (total) => `Opened ${total} ${total === 1 ? 'file' : 'files'}.`,
+};
+
+const opening = { shares: new Map(), done: 0, total: 0 };  // the files in hand: id → share read (0 to 1)
+
+function show() {
+  const line = document.getElementById('opening');
+  const bar = document.getElementById('opening-progress');
+  const text = document.getElementById('opening-text');
+  line.hidden = opening.total === 0;
+  if (opening.total === 0) return;
+  const inHand = [...opening.shares.values()].reduce((sum, share) => sum + share, 0);
+  bar.max = opening.total;
+  bar.value = opening.done + inHand;
+  text.textContent = opening.shares.size > 0 ? TEXTS.opening(opening.done, opening.total) : TEXTS.opened(opening.total);
+}
+
+// A file begins to open; once every file in hand has come to its end, the next begin starts a new count.
+export function beginOpening(id) {
+  if (opening.shares.size === 0) {
+    opening.done = 0;
+    opening.total = 0;
+  }
+  opening.shares.set(id, 0);
+  opening.total++;
+  show();
+}
+
+// How much of the file its opening has read.
+export function shareRead(id, share) {
+  if (!opening.shares.has(id)) return;
+  opening.shares.set(id, Math.min(1, Math.max(0, share)));
+  show();
+}
+
+// The file's opening came to its end (converted, failed or taken away).
+export function endOpening(id) {
+  if (!opening.shares.delete(id)) return;
+  opening.done++;
+  show();
+}
