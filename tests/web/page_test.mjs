@@ -12,6 +12,7 @@ import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import path from 'node:path';
 import { checkLayout, summaryInDays } from './layout_checks.mjs';
+import { checkPhone } from './phone_checks.mjs';
 import { pathToFileURL } from 'node:url';
 import { writePmtiles, tilesCovering, tileId, wholeTilePolygon, TILE_TYPE } from './pmtiles_writer.mjs';
 import { readPng, shareOf } from './png_pixels.mjs';
@@ -1320,6 +1321,9 @@ try {
   });
   check(photoViolations.length === 0, `accessibility with photos: ${photoViolations.join('; ')}`);
   await photoPage.close();
+
+  // The page on a phone and to a screen reader, with the sample, a folder of day logs and these photos open.
+  await checkPhone({ browser, siteDir, buildDir, webDir, outDir, sample, photos: accurate.map((photo) => photo.file), check });
 
   // The README's ExifTool command, as the README gives it (with this build's gpxtrack), on photos from a camera
   // as slow as its -geosync says: two with sub-seconds and two with their own zone, one of each with both, all inside

@@ -66,7 +66,28 @@ const TEXTS = {
   utc: 'UTC',
   kmh: 'km/h',
   noSpeed: 'no speed here',
+  line: (name) => `The line of ${name}`,
+  start: (name) => `The start of ${name}`,
+  end: (name) => `The end of ${name}`,
+  segmentStart: (name) => `A segment's start in ${name}`,
+  waypoint: (name) => `Waypoint ${name}`,
+  route: (name) => `Route ${name}`,
+  photo: (name) => `Photo ${name}`,
 };
+
+// A line's or a mark's name for a screen reader, on its SVG element; set again whenever Leaflet draws the layer
+// anew (a line put back on the map after the days left it out).
+function named(layer, label) {
+  const name = () => {
+    const path = layer.getElement?.();
+    if (!path) return;
+    path.setAttribute('role', 'img');
+    path.setAttribute('aria-label', label);
+  };
+  layer.on('add', name);
+  name();
+  return layer;
+}
 // The chosen trip's line and the others', and their marks'.
 const CHOSEN_WEIGHT = 6;
 const LINE_WEIGHT = 3;
@@ -142,18 +163,22 @@ export function drawTrack(layer, track, colour, tag) {
     const noTabStop = () => line.getElement()?.setAttribute('tabindex', '-1');
     line.on('add', noTabStop);
     noTabStop();
+    named(line, TEXTS.line(track.name));
     drawn.line = line;
     const first = segments[0][0];
     const lastSegment = segments[segments.length - 1];
+    // The marks show where a trip begins and ends; a click or touch on them is the line's (they are no targets of
+    // their own, too small for a finger).
     drawn.marks.push(
-      L.circleMarker(first, { radius: MARK_RADIUS, color: '#ffffff', weight: 2, fillColor: colour, fillOpacity: 1,
-        className: 'trip-start' }).addTo(layer),
-      L.circleMarker(lastSegment[lastSegment.length - 1], { radius: MARK_RADIUS, color: colour, weight: 3,
-        fillColor: '#ffffff', fillOpacity: 1, className: 'trip-end' }).addTo(layer));
+      named(L.circleMarker(first, { radius: MARK_RADIUS, color: '#ffffff', weight: 2, fillColor: colour, fillOpacity: 1,
+        className: 'trip-start', interactive: false }).addTo(layer), TEXTS.start(track.name)),
+      named(L.circleMarker(lastSegment[lastSegment.length - 1], { radius: MARK_RADIUS, color: colour, weight: 3,
+        fillColor: '#ffffff', fillOpacity: 1, className: 'trip-end', interactive: false }).addTo(layer), TEXTS.end(track.name)));
   }
   if (segments.length <= SEGMENT_MARKS_AT_MOST) {
     for (const segment of segments.slice(1)) {
-      drawn.marks.push(L.circleMarker(segment[0], { radius: 4, color: colour, className: 'segment-start' }).addTo(layer));
+      drawn.marks.push(named(L.circleMarker(segment[0], { radius: 4, color: colour, className: 'segment-start',
+        interactive: false }).addTo(layer), TEXTS.segmentStart(track.name)));
     }
   }
   const corners = [];
@@ -201,20 +226,20 @@ export function showTrip(drawn, shown) {
 
 // A waypoint as a mark with its name.
 export function drawWaypoint(layer, waypoint, colour) {
-  L.circleMarker(waypoint.position, { radius: 5, color: colour, className: 'waypoint' })
-    .bindTooltip(textOf(waypoint.name)).addTo(layer);
+  named(L.circleMarker(waypoint.position, { radius: 5, color: colour, className: 'waypoint' })
+    .bindTooltip(textOf(waypoint.name)).addTo(layer), TEXTS.waypoint(waypoint.name));
 }
 
 // A route as a dashed line through its points.
 export function drawRoute(layer, route, line, colour) {
-  L.polyline(line, { color: colour, weight: 2, dashArray: '6 4', className: 'route-line' })
-    .bindTooltip(textOf(route.name)).addTo(layer);
+  named(L.polyline(line, { color: colour, weight: 2, dashArray: '6 4', className: 'route-line' })
+    .bindTooltip(textOf(route.name)).addTo(layer), TEXTS.route(route.name));
 }
 
 // A photo's mark at its place.
 export function drawPhoto(layer, latitude, longitude, name) {
-  L.circleMarker([latitude, longitude], { radius: 6, color: '#111', className: 'photo' })
-    .bindTooltip(textOf(name)).addTo(layer);
+  named(L.circleMarker([latitude, longitude], { radius: 6, color: '#111', className: 'photo' })
+    .bindTooltip(textOf(name)).addTo(layer), TEXTS.photo(name));
 }
 
 // The map shows the bounds whole.

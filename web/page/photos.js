@@ -112,6 +112,11 @@ function renderPhotos() {
     cells.push(element('td', {}, [find]));
     return element('tr', {}, cells);
   });
+  // On a phone's width each photo is a block of lines, each labelled by its column's header.
+  const titles = [...document.querySelectorAll('#photos thead th')].map((th) => th.textContent);
+  for (const row of rows) {
+    [...row.cells].forEach((cell, i) => { if (i > 0 && cell.colSpan === 1) cell.dataset.label = titles[i]; });
+  }
   document.querySelector('#photos tbody').replaceChildren(...rows);
 }
 

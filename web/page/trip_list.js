@@ -21,6 +21,8 @@ const TEXTS = {
   km: 'km',
   jst: 'JST',
   utc: 'UTC',
+  sortBy: 'Sort by',
+  sorts: { start: 'Start', distance: 'Distance, longest first', duration: 'Duration, longest first' },
 };
 // The figures of the chosen trip, by the summary's header names.
 // The summary's times ("1998-03-26T14:40:30+09:00", "…T05:40:30Z") as the page writes times.
@@ -38,13 +40,21 @@ const FIGURES = [
   { label: 'Points', value: (v) => [`${v.points} in ${v.segments} segments`] },
 ];
 
-const list = { chosen: null };
+const list = { chosen: null, sort: 'start' };
 
 const drawnOf = (row) => (row.entry.trackDrawn || [])[row.track] || null;
 const allRows = () => [...allEntries()].flatMap((entry) => entry.trips || []);
 const allDrawn = () => [...allEntries()].flatMap((entry) => entry.trackDrawn || []);
 // Trips without a time go last; trips that start together keep the files' order.
 const startOf = (row) => row.values.start_utc || '\uffff';
+const secondsOf = (text) => text.split(':').reduce((sum, part) => sum * 60 + Number(part), 0) || 0;
+// The list's orders, by the figures each trip's button shows: the longest first, trips alike by their start.
+const byStart = (a, b) => (startOf(a) < startOf(b) ? -1 : startOf(a) > startOf(b) ? 1 : 0);
+const ORDERS = {
+  start: byStart,
+  distance: (a, b) => (Number(b.values.distance_km) || 0) - (Number(a.values.distance_km) || 0) || byStart(a, b),
+  duration: (a, b) => secondsOf(b.values.duration) - secondsOf(a.values.duration) || byStart(a, b),
+};
 
 // A trip's button in the list, made once.
 function itemOf(row) {
@@ -57,7 +67,9 @@ function itemOf(row) {
     element('span', { class: 'swatch', style: `background:${drawn ? drawn.colour : row.entry.colour}`,
       'aria-hidden': 'true' }),
     element('span', { class: 'trip-name', text: v.name }),
-    element('span', { class: 'trip-when', text: `${times}${v.distance_km} ${TEXTS.km}` }),
+    // Its day, which its heading says where the list is by day.
+    element('span', { class: 'trip-date', text: v.start_jst.substring(0, 10) }),
+    element('span', { class: 'trip-when', text: `${times}${v.distance_km} ${TEXTS.km}, ${v.duration}` }),
   ]);
   button.addEventListener('click', () => chooseTrip(list.chosen === row ? null : row));
   row.listItem = element('li', {}, [button]);
@@ -109,7 +121,7 @@ export function renderTripList() {
     if (drawn) showTrip(drawn, inside);
     if (inside) shown.push(row);
   }
-  shown.sort((a, b) => (startOf(a) < startOf(b) ? -1 : startOf(a) > startOf(b) ? 1 : 0));
+  shown.sort(ORDERS[list.sort]);
   if (list.chosen && !shown.includes(list.chosen)) chooseTrip(null);
   else emphasise(allDrawn(), list.chosen ? drawnOf(list.chosen) : null);
   const days = new Map();
@@ -123,11 +135,30 @@ export function renderTripList() {
     container.replaceChildren(element('p', { class: 'help', text: rows.length === 0 ? TEXTS.none : TEXTS.noneInDates }));
     return;
   }
+  // By their start the trips are grouped by day; by a figure, one list.
+  container.classList.toggle('by-day', list.sort === 'start');
+  if (list.sort !== 'start') {
+    container.replaceChildren(element('ul', {}, shown.map(itemOf)));
+    return;
+  }
   container.replaceChildren(...[...days].map(([day, dayRows]) => element('section', { class: 'trip-day' }, [
     element('h3', { text: day }), element('ul', {}, dayRows.map(itemOf))])));
 }
 
+// The list's "Sort by", above it.
+function addSortControl() {
+  const select = element('select', { id: 'trip-sort' }, Object.entries(TEXTS.sorts).map(([value, words]) =>
+    element('option', { value, text: words })));
+  select.addEventListener('change', () => {
+    list.sort = select.value;
+    renderTripList();
+  });
+  document.getElementById('trip-list').before(element('p', { class: 'trip-sort' }, [
+    element('label', { for: 'trip-sort', text: TEXTS.sortBy }), ' ', select]));
+}
+
 export function setUpTripList() {
+  addSortControl();
   onLineChosen((drawn) => {
     const row = allRows().find((candidate) => drawnOf(candidate) === drawn);
     if (!row) return;

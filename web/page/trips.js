@@ -10,6 +10,13 @@ import { protocol } from './protocol.js';
 import { inDates } from './trip_filter.js';
 import { chooseTrip, renderTripList } from './trip_list.js';
 
+// The table's words beside its columns' titles.
+const TEXTS = {
+  sortBy: 'Sort by',
+  filesOrder: "The files' order",
+  ascending: (title) => `${title}, ascending`,
+  descending: (title) => `${title}, descending`,
+};
 // The columns shown, by the summary's header names, in the order shown.
 const TRIP_COLUMNS = [
   { key: 'file', title: 'File' },
@@ -115,6 +122,7 @@ function tripRowElement(row) {
 
 export function renderTrips() {
   renderTripList();
+  document.getElementById('trips-sort').value = trips.sortKey ? `${trips.sortKey}:${trips.descending ? 'down' : 'up'}` : '';
   const table = document.getElementById('trips');
   const head = table.tHead.rows[0];
   head.replaceChildren(...TRIP_COLUMNS.map((column) => {
@@ -172,8 +180,26 @@ export function tripTableBlob() {
     { type: 'text/csv' });
 }
 
+// The table's "Sort by", above it, for where its headers are not shown (a phone's width) as well as beside them.
+function addSortControl() {
+  const options = [element('option', { value: '', text: TEXTS.filesOrder }), ...TRIP_COLUMNS.flatMap((column) => [
+    element('option', { value: `${column.key}:up`, text: TEXTS.ascending(column.title) }),
+    element('option', { value: `${column.key}:down`, text: TEXTS.descending(column.title) })])];
+  const select = element('select', { id: 'trips-sort' }, options);
+  select.addEventListener('change', () => {
+    const [key, way] = select.value.split(':');
+    trips.sortKey = key || null;
+    trips.descending = way === 'down';
+    trips.first = 0;
+    renderTrips();
+  });
+  document.querySelector('#trips').closest('.table-scroll').before(element('p', { class: 'trip-sort' }, [
+    element('label', { for: 'trips-sort', text: TEXTS.sortBy }), ' ', select]));
+}
+
 // The table's filters, pages and download.
 export function setUpTrips() {
+  addSortControl();
   // A date typed digit by digit filters as soon as it is a whole date (Chromium says so by "input").
   for (const id of ['trips-from', 'trips-to']) {
     for (const kind of ['input', 'change']) {
