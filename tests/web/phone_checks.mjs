@@ -143,6 +143,14 @@ async function sortsBy(page, check) {
   const byDuration = await byWords('Duration, longest first');
   check(byDuration.length === before.length && descending(byDuration, 'seconds') && byDuration.every((t) => t.seconds > 0),
     `the trip list by duration: ${byDuration.map((t) => t.seconds)}`);
+  // The trip table's own, at a phone's width where its headers are not shown: its figures by their labels.
+  const tableSelect = (await page.$$('::-p-aria([name="Sort by"][role="combobox"])'))[1];
+  const tableValue = await tableSelect?.evaluate((node) =>
+    [...node.options].find((o) => o.textContent === 'Distance (km), descending')?.value);
+  if (tableValue) await tableSelect.select(tableValue);
+  const tableKm = await page.$$eval('#trips tbody td[data-label="Distance (km)"]', (cells) => cells.map((c) => Number(c.textContent)));
+  check(tableValue && tableKm.length > 1 && tableKm.every((km, i) => i === 0 || tableKm[i - 1] >= km),
+    `the trip table by "Sort by" distance, descending: ${tableKm}`);
   const byStart = await byWords('Start');
   check(JSON.stringify(byStart.map((t) => t.tag)) === JSON.stringify(before.map((t) => t.tag)) &&
     byStart.every((t, i) => i === 0 || byStart[i - 1].day <= t.day), 'the trip list by start again');
