@@ -670,7 +670,9 @@ async function checkDownloadsInTree(page, cards) {
 }
 
 const browserArgs = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', `--user-data-dir=${fs.mkdtempSync(path.join(outDir, 'profile-'))}`];
+  '--disable-component-update', '--disable-sync', `--user-data-dir=${fs.mkdtempSync(path.join(outDir, 'profile-'))}`,
+  // The checks find the page's controls by their English names: the browser's language is English.
+  '--lang=en-US'];
 if (process.getuid?.() === 0) browserArgs.push('--no-sandbox');
 const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args: browserArgs });
 try {
@@ -942,7 +944,7 @@ try {
   check(await page.evaluate(() => window.trackPage.zonePatternCompiles()), 'the zone pattern does not compile with v');
   // Times beyond the year 9999 in JST are written as years, not as ISO's expanded years.
   const late = await page.evaluate(() => window.trackPage.timeText('9999-12-31T23:00:00Z'));
-  check(JSON.stringify(late) === JSON.stringify(['9999-12-31 23:00:00', '10000-01-01 08:00:00']),
+  check(JSON.stringify(late) === JSON.stringify(['9999/12/31 23:00:00', '10000/01/01 08:00:00']),
     `times of the year 10000: ${JSON.stringify(late)}`);
 
   // A card that goes takes with it what the worker kept for it.

@@ -7,6 +7,7 @@ import { setUpBackground } from './background.js';
 import { textOf } from './dom.js';
 import { allEntries } from './files.js';
 import { JST_OFFSET_MS, stampText } from './times.js';
+import { t } from './words.js';
 
 // Leaflet simplifies a line by a recursion as deep as the line is long,
 // and in a time that grows with its square, at worst (a parked receiver's
@@ -60,13 +61,6 @@ function piecesOf(segment) {
   return pieces;
 }
 
-// The words the map shows.
-const TEXTS = {
-  jst: 'JST',
-  utc: 'UTC',
-  kmh: 'km/h',
-  noSpeed: 'no speed here',
-};
 // The chosen trip's line and the others', and their marks'.
 const CHOSEN_WEIGHT = 6;
 const LINE_WEIGHT = 3;
@@ -107,12 +101,12 @@ function readout(line, latlng) {
   const lines = [line.tripName];
   if (Number.isFinite(time)) {
     const stamp = new Date(time).toISOString();
-    lines.push(`${stampText(stamp, JST_OFFSET_MS)} ${TEXTS.jst}`, `${stampText(stamp, 0)} ${TEXTS.utc}`);
+    lines.push(`${stampText(stamp, JST_OFFSET_MS)} ${t('jst')}`, `${stampText(stamp, 0)} ${t('utc')}`);
   }
   const seconds = other >= 0 ? Math.abs(times[other] - time) / 1000 : 0;
   lines.push(seconds > 0
-    ? `${(map.distance(points[index], points[other]) / METRES_PER_KM / seconds * SECONDS_PER_HOUR).toFixed(1)} ${TEXTS.kmh}`
-    : TEXTS.noSpeed);
+    ? `${(map.distance(points[index], points[other]) / METRES_PER_KM / seconds * SECONDS_PER_HOUR).toFixed(1)} ${t('kmh')}`
+    : t('noSpeed'));
   const box = textOf(lines[0]);
   for (const text of lines.slice(1)) box.append(document.createElement('br'), text);
   return box;
