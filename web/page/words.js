@@ -78,6 +78,21 @@ export function sayAsIs(node, text) {
   node.textContent = text;
 }
 
+// A node's words as they are, to be given back by restoreWords().
+export function wordsOf(node) {
+  return { key: node.getAttribute(TEXT_KEY), values: node.getAttribute(VALUES_KEY), text: node.textContent };
+}
+
+export function restoreWords(node, kept) {
+  if (kept.key === null) {
+    sayAsIs(node, kept.text);
+    return;
+  }
+  node.setAttribute(TEXT_KEY, kept.key);
+  node.setAttribute(VALUES_KEY, kept.values);
+  node.textContent = t(kept.key, ...valuesOf(node));
+}
+
 // Every worded element under `root` given its words again.
 export function fillWords(root = document) {
   document.documentElement.lang = state.language;

@@ -131,6 +131,7 @@ export default {
   unitLabel: 'Unit list',
   notAvailable: (program, status, said) => `Not available: ${program} stopped (exit status ${status}): ${said}`,
   saved: (name, time) => `Saved ${name}. ${time}`,
+  writtenSoFar: (step, bytes) => `Converting (${step}): ${(bytes / 1e6).toFixed(1)} MB written so far…`,
   noDownloads: 'No downloads: no points were read from this file.',
   timeUtc: 'Times in UTC.',
   timeUtcInZone: 'Times in UTC, read in the zone named on this card.',
@@ -203,6 +204,8 @@ export default {
   openingMapFile: (name) => `Opening ${name}…`,
   mapFileOpened: (name, kind, minZoom, maxZoom) =>
     `${name}: ${kind}, zoom ${minZoom} to ${maxZoom}, read from this computer (nothing is sent).`,
+  vectorTiles: 'vector tiles',
+  rasterTiles: (type) => `raster tiles (${type})`,
   mapFileFailed: (name, message) => `${name} ${message}: the outline is shown.`,
   mapFileLost: 'A page cannot keep a chosen file when it is reloaded: choose the map file again. Until then the ' +
     'outline is shown.',

@@ -13,6 +13,11 @@ const REASONS = [
   [/^(\d+) min after the last fix$/, (m) => `最後の測位の ${m[1]} 分後`],
   [/^no track that day$/, () => 'その日のトラックがない'],
 ];
+// pmtiles_file.js's errors about a map file, said after its name.
+const MAP_FILE_ERRORS = {
+  'is not a PMTiles archive': 'は PMTiles アーカイブではありません',
+  'holds tiles of a type this page cannot draw': 'には、このページで描けない種類のタイルが入っています',
+};
 const HOWS = { interpolated: '補間', 'at a fix': '測位点上', 'nearest fix': '最寄りの測位点' };
 
 export default {
@@ -142,6 +147,7 @@ export default {
   unitLabel: 'ユニットリスト',
   notAvailable: (program, status, said) => `作成できません: ${program} が停止しました（終了ステータス ${status}）: ${said}`,
   saved: (name, time) => `${name} を保存しました。${time}`,
+  writtenSoFar: (step, bytes) => `変換中（${formatName(step)}）: これまでに ${(bytes / 1e6).toFixed(1)} MB を出力…`,
   noDownloads: 'ダウンロードはありません。このファイルからは点を一つも読み込めませんでした。',
   timeUtc: '時刻は UTC。',
   timeUtcInZone: `時刻は UTC${IN_ZONE}。`,
@@ -211,7 +217,9 @@ export default {
   openingMapFile: (name) => `${name} を開いています…`,
   mapFileOpened: (name, kind, minZoom, maxZoom) =>
     `${name}: ${kind}、ズーム ${minZoom}～${maxZoom}。このコンピューターから読み込んでいます（何も送信しません）。`,
-  mapFileFailed: (name, message) => `${name} ${message}: 輪郭を表示します。`,
+  vectorTiles: 'ベクタータイル',
+  rasterTiles: (type) => `ラスタータイル（${type}）`,
+  mapFileFailed: (name, message) => `${name} ${MAP_FILE_ERRORS[message] ?? message}。輪郭を表示します。`,
   mapFileLost: 'ページを再読み込みすると、選んだファイルは保持されません。地図ファイルをもう一度選択してください。' +
     'それまでは輪郭を表示します。',
 
