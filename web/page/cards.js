@@ -14,7 +14,7 @@ import { readAhead, sameContent } from './same_content.js';
 import { soon } from './soon.js';
 import { JST_OFFSET_MS, stampText } from './times.js';
 import { loadTrips, renderTrips } from './trips.js';
-import { labelled, say, t, worded } from './words.js';
+import { labelled, say, worded } from './words.js';
 import { zoneSeconds } from './zone.js';
 import { currentZone, otherCommonZone, zoneWords } from './zone_choice.js';
 
@@ -23,7 +23,8 @@ const CARDS_AT_ONCE = 50;
 
 function timeCell(stamp) {
   if (!stamp) return element('td', { text: '—' });
-  return element('td', {}, [`${stampText(stamp, 0)} ${t('utc')}`, element('br'), `${stampText(stamp, JST_OFFSET_MS)} ${t('jst')}`]);
+  return element('td', {}, [`${stampText(stamp, 0)} `, element('span', worded('utc')), element('br'),
+    `${stampText(stamp, JST_OFFSET_MS)} `, element('span', worded('jst'))]);
 }
 
 // A table of the card's, its caption and its columns' titles by their words' keys.
@@ -96,10 +97,10 @@ async function drawTracks(entry, tracks, current) {
 // Where the card says in plain words what the file holds, the messages are a click away.
 function showMessages(entry, opened, folded) {
   const more = opened.messageLines - protocol.messageLinesShown;
-  const shown = more > 0 ? `${opened.messagesHead}${t('moreLines', more)}` : opened.messagesHead;
+  // The page's words after the program's messages, apart from them: they change language, the messages never.
+  const shown = more > 0 ? [opened.messagesHead, element('span', worded('moreLines', more))] : [opened.messagesHead];
   // It scrolls: the keyboard reaches it.
-  const parts = [element('pre', { class: 'summary', tabindex: '0', ...labelled('messagesOf', entry.file.name),
-    text: shown })];
+  const parts = [element('pre', { class: 'summary', tabindex: '0', ...labelled('messagesOf', entry.file.name) }, shown)];
   if (more > 0) {
     const all = element('button', { type: 'button', ...worded('downloadMessages') });
     all.addEventListener('click', () => save(opened.messageBytes, `${entry.base}.messages.txt`));
