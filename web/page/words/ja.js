@@ -141,7 +141,8 @@ export default {
   lastPointColumn: '最後の点',
 
   // A card's downloads (downloads.js, download_table.js).
-  download: (label) => `${label} をダウンロード`,
+  // A format's Latin name is set off by a space ("GPX をダウンロード"); Japanese words are not.
+  download: (label) => `${label}${/^[\x20-\x7e]+$/.test(label) ? ' ' : ''}をダウンロード`,
   trackTextLabel: 'トラックテキスト',
   dmsLabel: 'DMS リスト',
   unitLabel: 'ユニットリスト',
