@@ -104,7 +104,8 @@ async function listMatchesMap(page, check, trips) {
   check(JSON.stringify(flat.map((trip) => trip.tag)) === JSON.stringify(expected.map((trip) => trip.tag)),
     `the trip list's order: ${flat.map((trip) => trip.name)}, by start ${expected.map((trip) => trip.name)}`);
   check(listed.every((day, i) => i === 0 || listed[i - 1].day < day.day) &&
-    flat.every((trip) => trips.find((t) => t.tag === trip.tag)?.start_jst.startsWith(trip.day)),
+    // The day as the page writes dates, "1998/03/26".
+    flat.every((trip) => trips.find((t) => t.tag === trip.tag)?.start_jst.startsWith(trip.day.replaceAll('/', '-'))),
   `the trip list's days: ${listed.map((day) => `${day.day}: ${day.trips.length}`)}`);
   check(flat.length > 0 && flat.every((trip) => drawn.get(trip.tag)?.stroke === trip.swatch) &&
     new Set(flat.map((trip) => trip.swatch)).size === flat.length,
@@ -124,8 +125,8 @@ async function chosenShows(page, check, trip, how) {
   `${how}: the map ${JSON.stringify(view)} shows the trip ${JSON.stringify(trip.bounds)} whole and close`);
   const details = await page.$eval('#trip-details', (box) => ({ hidden: box.hidden, text: box.textContent,
     downloads: [...box.querySelectorAll('button')].map((button) => button.textContent) }));
-  // The summary's times as the page writes them: "1998-03-26 14:40:30 JST", "1998-03-26 05:40:30 UTC".
-  const shown = (stamp) => stamp.replace('T', ' ').replace(/(Z|[+-]\d\d:\d\d)$/, '');
+  // The summary's times as the page writes them: "1998/03/26 14:40:30 JST", "1998/03/26 05:40:30 UTC".
+  const shown = (stamp) => stamp.replace('T', ' ').replace(/(Z|[+-]\d\d:\d\d)$/, '').replaceAll('-', '/');
   check(!details.hidden && details.text.includes(trip.name) && details.text.includes(`${shown(trip.start_jst)} JST`) &&
     details.text.includes(`${shown(trip.end_utc)} UTC`) && details.text.includes(`${trip.distance_km} km`) &&
     details.text.includes(trip.driving_time) && details.text.includes(`${trip.max_kmh} km/h`) &&
@@ -162,7 +163,7 @@ async function choosing(page, check, trips) {
     await page.mouse.move(over.x, over.y);
     await page.mouse.move(over.x + 1, over.y);
     const tip = await page.$eval('.leaflet-tooltip', (node) => node.textContent).catch(() => '');
-    check(/\d{4}-\d\d-\d\d \d\d:\d\d:\d\d JST/.test(tip) && /\d\d:\d\d:\d\d UTC/.test(tip) && /\d+\.\d km\/h/.test(tip),
+    check(/\d{4}\/\d\d\/\d\d \d\d:\d\d:\d\d JST/.test(tip) && /\d\d:\d\d:\d\d UTC/.test(tip) && /\d+\.\d km\/h/.test(tip),
       `the line under the pointer says its time and speed: "${tip}"`);
     await page.keyboard.press('Escape');
     return;

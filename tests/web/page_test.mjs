@@ -670,8 +670,88 @@ async function checkDownloadsInTree(page, cards) {
   check(found === cards, `${found} "Download GPX" buttons in the accessibility tree for ${cards} cards`);
 }
 
+// The page in Japanese, as a browser whose first language is Japanese opens it: the header's and the controls'
+// words are the Japanese table's (no control keeps an English label), times are written 1998/03/26 …, the
+// programs' messages on the card are theirs byte for byte, and the switch re-renders the words both ways.
+// Screenshots of the page in both languages at 1280×800 (docs/page-en.png, docs/page-ja.png are these).
+async function checkJapanese(browser) {
+  const en = (await import(pathToFileURL(path.join(webDir, 'page', 'words', 'en.js')).href)).default;
+  const ja = (await import(pathToFileURL(path.join(webDir, 'page', 'words', 'ja.js')).href)).default;
+  // The English texts a control could show: the table's texts, and its downloads' buttons.
+  const english = new Set(Object.entries(en).filter(([key, words]) => typeof words === 'string' && words !== ja[key])
+    .map(([, words]) => words));
+  for (const label of ['GPX', 'KML', 'GeoJSON', 'CSV', 'PCX5', en.trackTextLabel, en.dmsLabel, en.unitLabel]) {
+    english.add(en.download(label));
+  }
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.on('pageerror', (error) => check(false, `script error in the page: ${error.stack || error.message}`));
+  await page.evaluateOnNewDocument(() => {
+    Object.defineProperty(navigator, 'languages', { get: () => ['ja-JP', 'ja', 'en-US'] });
+  });
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
+  await (await page.$('#file-input')).uploadFile(sample);
+  await page.waitForFunction(() => window.trackPage.settled(1), { timeout: 120000 });
+  await page.waitForFunction(() => document.querySelectorAll('#trip-list button.trip-item').length > 0, { timeout: 60000 });
+  const controlTexts = () => page.evaluate(() => {
+    const texts = [...document.querySelectorAll('label, button, legend, summary, caption, th, h1, h2, h3, h4')]
+      .map((node) => node.textContent.trim());
+    const names = [...document.querySelectorAll('[aria-label]')].map((node) => node.getAttribute('aria-label'));
+    return { texts: [...texts, ...names], lang: document.documentElement.lang, title: document.title,
+      heading: document.getElementById('choose-heading').textContent };
+  });
+  const shown = await controlTexts();
+  const left = shown.texts.filter((text) => english.has(text));
+  check(shown.lang === 'ja' && shown.title === ja.pageTitle && shown.heading === ja.filesHeading && left.length === 0,
+    `the page in Japanese: lang ${shown.lang}, "${shown.title}", English left on its controls: ${JSON.stringify(left)}`);
+  check(shown.texts.includes(ja.download('GPX')) && shown.texts.includes(ja.zoneLegend),
+    `the page in Japanese: no "${ja.download('GPX')}" or "${ja.zoneLegend}" among ${JSON.stringify(shown.texts.slice(0, 40))}`);
+  // Times as Japanese users read them, on the card, the trip list and the chosen trip's figures; none with ISO's "T".
+  await page.$eval('#trip-list button.trip-item', (button) => button.click());
+  const times = await page.evaluate(() => ({
+    card: document.querySelector('.result table.tracks')?.textContent ?? '',
+    days: [...document.querySelectorAll('#trip-list h3')].map((node) => node.textContent),
+    details: document.getElementById('trip-details').textContent,
+    page: [...document.querySelectorAll('.panel > *')].map((node) => node.textContent).join(' ').replace(
+      [...document.querySelectorAll('pre.summary')].map((pre) => pre.textContent).join(''), ''),
+  }));
+  check(/1998\/03\/26 \d\d:\d\d:\d\d/.test(times.card) && times.days.includes('1998/03/26') &&
+    /1998\/03\/26 \d\d:\d\d:\d\d 日本時間/.test(times.details) && !/\d{4}-\d\d-\d\dT\d\d/.test(times.page),
+  `times in Japanese: card "${times.card.slice(0, 120)}", days ${times.days}, details "${times.details.slice(0, 160)}"`);
+  // The program's messages as gpxtrack writes them, whatever the page's language.
+  const messages = await page.$eval('.result pre.summary', (pre) => pre.textContent);
+  check(messages === cli('gpxtrack', [sample]).err, `the messages on the Japanese card differ from gpxtrack's:\n${messages}`);
+  await page.screenshot({ path: path.join(outDir, 'page-ja.png') });
+  // The switch, by its name: English in place (the file stays open), and Japanese again.
+  const language = await page.$('select[aria-label], #language');
+  const switchName = await page.$eval('label[for="language"]', (label) => label.textContent);
+  check(switchName === ja.languageLabel, `the language switch is named "${switchName}"`);
+  await language.select('en');
+  const inEnglish = await controlTexts();
+  const cards = await page.$$eval('.result', (found) => found.length);
+  check(inEnglish.lang === 'en' && inEnglish.heading === en.filesHeading && inEnglish.texts.includes(en.download('GPX')) &&
+    inEnglish.texts.includes(en.showAllTrips) && inEnglish.texts.includes(en.zoneLegend) && cards === 1,
+  `switched to English: lang ${inEnglish.lang}, "${inEnglish.heading}", ${cards} cards`);
+  await page.screenshot({ path: path.join(outDir, 'page-en.png') });
+  await language.select('ja');
+  const again = await controlTexts();
+  check(again.lang === 'ja' && again.texts.filter((text) => english.has(text)).length === 0 &&
+    again.texts.includes(ja.download('GPX')) && again.texts.includes(ja.showAllTrips),
+  `switched back to Japanese: English left: ${JSON.stringify(again.texts.filter((text) => english.has(text)))}`);
+  // The choice is remembered: a page opened again is in the language chosen, whatever the browser's.
+  await page.evaluate(() => { document.getElementById('language').value = 'en'; document.getElementById('language')
+    .dispatchEvent(new Event('change')); });
+  await page.reload();
+  check(await page.evaluate(() => document.documentElement.lang) === 'en', 'the language chosen is not remembered');
+  console.log(`screenshots in both languages: ${path.join(outDir, 'page-ja.png')}, page-en.png`);
+  await context.close();
+}
+
 const browserArgs = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', `--user-data-dir=${fs.mkdtempSync(path.join(outDir, 'profile-'))}`];
+  '--disable-component-update', '--disable-sync', `--user-data-dir=${fs.mkdtempSync(path.join(outDir, 'profile-'))}`,
+  // The checks find the page's controls by their English names: the browser's language is English.
+  '--lang=en-US'];
 if (process.getuid?.() === 0) browserArgs.push('--no-sandbox');
 const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args: browserArgs });
 try {
@@ -943,7 +1023,7 @@ try {
   check(await page.evaluate(() => window.trackPage.zonePatternCompiles()), 'the zone pattern does not compile with v');
   // Times beyond the year 9999 in JST are written as years, not as ISO's expanded years.
   const late = await page.evaluate(() => window.trackPage.timeText('9999-12-31T23:00:00Z'));
-  check(JSON.stringify(late) === JSON.stringify(['9999-12-31 23:00:00', '10000-01-01 08:00:00']),
+  check(JSON.stringify(late) === JSON.stringify(['9999/12/31 23:00:00', '10000/01/01 08:00:00']),
     `times of the year 10000: ${JSON.stringify(late)}`);
 
   // A card that goes takes with it what the worker kept for it.
@@ -1399,6 +1479,7 @@ try {
   check(violations.length === 0, `accessibility: ${violations.join('; ')}`);
 
   await mapBackgroundChecks(browser);
+  await checkJapanese(browser);
   // The zone's choice, on pages of their own that remember nothing yet and whose choices others do not see.
   const zoneContext = await browser.createBrowserContext();
   const zonePage = await zoneContext.newPage();

@@ -8,16 +8,17 @@ import { DOWNLOADS, FAILED_STATUS, downloadKey } from './download_table.js';
 import { element, save } from './dom.js';
 import { allEntries } from './files.js';
 import { outputOf } from './outputs.js';
+import { say, worded } from './words.js';
 
 const ALL_CHOICES = [
   { key: 'gpxtrack', label: 'GPX', checked: true },
   { key: 'gpxtrack:kml', label: 'KML' },
   { key: 'gpxtrack:geojson', label: 'GeoJSON' },
   { key: 'gpxtrack:csv', label: 'CSV' },
-  { key: 'logtrack', label: 'Track text (drive logs)' },
-  { key: 'pcxtrack', label: 'PCX5 (drive logs and track text)' },
-  { key: 'dmslist', label: 'DMS listing (drive logs and track text)' },
-  { key: 'unitlist', label: 'Unit list (drive logs and track text)' },
+  { key: 'logtrack', words: 'archiveTrackText' },
+  { key: 'pcxtrack', words: 'archivePcx5' },
+  { key: 'dmslist', words: 'archiveDms' },
+  { key: 'unitlist', words: 'archiveUnits' },
 ];
 
 const choiceId = (choice) => `all-${choice.key.replace(':', '-')}`;
@@ -75,13 +76,13 @@ async function downloadAll() {
   const button = document.getElementById('download-all');
   button.disabled = true;
   button.setAttribute('aria-busy', 'true');
-  note.textContent = 'Converting…';
+  say(note, 'converting');
   try {
     const { blob, files } = await zipOfAll(chosenForAll());
     save(blob, 'drivelog-tracks.zip');
-    note.textContent = `Saved drivelog-tracks.zip: ${files} files.`;
+    say(note, 'archiveSaved', files);
   } catch (error) {
-    note.textContent = `The zip failed in the browser: ${error.message}`;
+    say(note, 'archiveFailed', error.message);
   } finally {
     button.removeAttribute('aria-busy');
     offerArchive();
@@ -95,7 +96,7 @@ export function setUpArchive() {
     const id = choiceId(choice);
     formats.append(element('span', { class: 'choice' }, [
       element('input', { type: 'checkbox', id, ...(choice.checked ? { checked: '' } : {}) }),
-      element('label', { for: id, text: choice.label })]));
+      element('label', { for: id, ...(choice.words ? worded(choice.words) : { text: choice.label }) })]));
   }
   document.getElementById('download-all').addEventListener('click', downloadAll);
   offerArchive();

@@ -7,6 +7,7 @@
 import { feature } from 'topojson-client';
 import land from 'world-atlas/land-50m.json';
 import { openMapFile } from './pmtiles_file.js';
+import { say } from './words.js';
 
 // Where the switch keeps its choice (the key the on/off switch before it used).
 export const BACKGROUND_KEY = 'drivelog-tracks.map-background';
@@ -78,7 +79,7 @@ export function setUpBackground(L, map, root, storage = localStorage) {
     radio.addEventListener('change', () => {
       if (!radio.checked) return;
       choose(radio.value);
-      if (radio.value === 'file' && !state.file) status.textContent = 'Choose a map file: until then the outline is shown.';
+      if (radio.value === 'file' && !state.file) say(status, 'chooseMapFile');
     });
   }
   fileInput.addEventListener('change', async () => {
@@ -89,22 +90,20 @@ export function setUpBackground(L, map, root, storage = localStorage) {
     if (state.file) state.file.layer.remove();
     state.file = null;
     choose('file');
-    status.textContent = `Opening ${file.name}…`;
+    say(status, 'openingMapFile', file.name);
     try {
       const opened = await openMapFile(L, file, 'tilePane');
       if (opening !== state.opening) return;
       state.file = { ...opened, name: file.name };
       show();
-      status.textContent = `${file.name}: ${opened.kind}, zoom ${opened.minZoom} to ${opened.maxZoom}, read from this ` +
-        'computer (nothing is sent).';
+      say(status, 'mapFileOpened', file.name, opened.kind, opened.minZoom, opened.maxZoom);
     } catch (error) {
       if (opening !== state.opening) return;
-      status.textContent = `${file.name} ${error.message}: the outline is shown.`;
+      say(status, 'mapFileFailed', file.name, error.message);
     }
   });
   show();
   if (state.choice === 'file') {
-    status.textContent = 'A page cannot keep a chosen file when it is reloaded: choose the map file again. Until then ' +
-      'the outline is shown.';
+    say(status, 'mapFileLost');
   }
 }

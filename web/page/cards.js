@@ -14,53 +14,25 @@ import { readAhead, sameContent } from './same_content.js';
 import { soon } from './soon.js';
 import { JST_OFFSET_MS, stampText } from './times.js';
 import { loadTrips, renderTrips } from './trips.js';
+import { labelled, say, worded } from './words.js';
 import { zoneSeconds } from './zone.js';
 import { currentZone, otherCommonZone, zoneWords } from './zone_choice.js';
 
 // A folder's files are given their cards a few dozen to a task, so that the page answers while a thousand arrive.
 const CARDS_AT_ONCE = 50;
 
-// The card's words about the zone its times were read in.
-const ZONE_TEXTS = {
-  notApplied: (words, format) => `The zone chosen above, ${words}, does not apply to ${format}s: their records carry UTC.`,
-  readAs: (words) => `Times read as ${words}.`,
-  readAsKind: (words, format) => `Times read as ${words}, as ${format} is when no zone is chosen.`,
-  readAgain: (words) => `Read as ${words} instead`,
-};
-const megabytes = (bytes) => `${(bytes / 1e6).toFixed(1)} MB`;
-const TEXTS = {
-  queued: 'Queued',
-  converting: 'Converting…',
-  read: (share, size) => `Converting: ${Math.floor(share * 100)}% of ${megabytes(size)} read…`,
-  failed: (message) => `The conversion failed in the browser: ${message}`,
-  superseded: 'the zone changed while it converted; it converts again in the new zone',
-  converted: (format, seconds) => `${format}, converted in ${seconds.toFixed(1)} s.`,
-  stopped: (format, seconds) =>
-    `${format}, stopped with an error (exit status 1) in ${seconds.toFixed(1)} s; what was converted so far is kept.`,
-  // A file taken for a drive log that did not convert: what it holds, in plain words (the core tells which).
-  empty: 'An empty file: there is nothing in it to read.',
-  noDriveLog: 'Not a drive log, track text or PCX5 file (a picture or other file, say): nothing in it could be read.',
-  cutShort: (content) => (content.neededBytes > 0
-    ? `A drive log cut short after ${content.fileBytes} of ${content.neededBytes} bytes: ` +
-      'what was converted up to there is kept.'
-    : `A drive log cut short after ${content.fileBytes} bytes: its end, an NYP file's directory of blocks, is missing.`),
-  messages: "The program's messages",
-  already: (name, open) => (name === open ? `${name} is already open: the same file, not opened again.`
-    : `${name} is already open as ${open}: the same content, not opened again.`),
-  unreadable: (message) => `This file could not be read from the drop (${message}). Choose it with the file ` +
-    'chooser above instead.',
-};
-
 function timeCell(stamp) {
   if (!stamp) return element('td', { text: '—' });
-  return element('td', {}, [`${stampText(stamp, 0)} UTC`, element('br'), `${stampText(stamp, JST_OFFSET_MS)} JST`]);
+  return element('td', {}, [`${stampText(stamp, 0)} `, element('span', worded('utc')), element('br'),
+    `${stampText(stamp, JST_OFFSET_MS)} `, element('span', worded('jst'))]);
 }
 
+// A table of the card's, its caption and its columns' titles by their words' keys.
 function table(className, caption, titles, rows) {
-  const head = element('tr', {}, titles.map((title) => element('th', { scope: 'col', text: title })));
+  const head = element('tr', {}, titles.map((title) => element('th', { scope: 'col', ...worded(title) })));
   // It may scroll sideways in the panel: the keyboard reaches it.
-  return element('div', { class: 'table-scroll', tabindex: '0', role: 'region', 'aria-label': caption }, [
-    element('table', { class: className }, [element('caption', { text: caption }),
+  return element('div', { class: 'table-scroll', tabindex: '0', role: 'region', ...labelled(caption) }, [
+    element('table', { class: className }, [element('caption', worded(caption)),
       element('thead', {}, [head]), element('tbody', {}, rows)]),
   ]);
 }
@@ -72,7 +44,7 @@ function drawWaypointsAndRoutes(entry, bounds) {
   for (const waypoint of waypoints) {
     drawWaypoint(entry.layers, waypoint, entry.colour);
     bounds.push(waypoint.position);
-    rows.push(element('tr', {}, [element('td', { text: 'waypoint' }), element('td', { text: waypoint.name }),
+    rows.push(element('tr', {}, [element('td', worded('waypoint')), element('td', { text: waypoint.name }),
       element('td', { text: waypoint.position.map((degrees) => degrees.toFixed(8)).join(', ') })]));
   }
   for (const route of routes) {
@@ -81,10 +53,10 @@ function drawWaypointsAndRoutes(entry, bounds) {
       drawRoute(entry.layers, route, line, entry.colour);
       bounds.push(...line);
     }
-    rows.push(element('tr', {}, [element('td', { text: 'route' }), element('td', { text: route.name }),
-      element('td', { text: `${route.points.length} points` })]));
+    rows.push(element('tr', {}, [element('td', worded('route')), element('td', { text: route.name }),
+      element('td', worded('routePoints', route.points.length))]));
   }
-  if (rows.length > 0) entry.body.append(table('waypoints', 'Waypoints and routes on the map', ['Kind', 'Name', 'Where'], rows));
+  if (rows.length > 0) entry.body.append(table('waypoints', 'waypointsCaption', ['kindColumn', 'nameColumn', 'whereColumn'], rows));
 }
 
 // A track at a time, each in a task of its own, so that a file of many
@@ -115,8 +87,8 @@ async function drawTracks(entry, tracks, current) {
   entry.bounds = boundsAround(bounds);
   soon(fitArchive);
   if (rows.length === 0) return;
-  entry.body.append(table('tracks', 'Tracks on the map',
-    ['Track', 'Description', 'Points', 'Segments', 'First point', 'Last point'], rows));
+  entry.body.append(table('tracks', 'tracksCaption',
+    ['trackColumn', 'descriptionColumn', 'pointsColumn', 'segmentsColumn', 'firstPointColumn', 'lastPointColumn'], rows));
 }
 
 // A file's messages: the first of them and how many more there are, and
@@ -125,16 +97,16 @@ async function drawTracks(entry, tracks, current) {
 // Where the card says in plain words what the file holds, the messages are a click away.
 function showMessages(entry, opened, folded) {
   const more = opened.messageLines - protocol.messageLinesShown;
-  const shown = more > 0 ? `${opened.messagesHead}… and ${more} more lines` : opened.messagesHead;
+  // The page's words after the program's messages, apart from them: they change language, the messages never.
+  const shown = more > 0 ? [opened.messagesHead, element('span', worded('moreLines', more))] : [opened.messagesHead];
   // It scrolls: the keyboard reaches it.
-  const parts = [element('pre', { class: 'summary', tabindex: '0', 'aria-label': `Messages for ${entry.file.name}`,
-    text: shown })];
+  const parts = [element('pre', { class: 'summary', tabindex: '0', ...labelled('messagesOf', entry.file.name) }, shown)];
   if (more > 0) {
-    const all = element('button', { type: 'button', text: 'Download all the messages' });
+    const all = element('button', { type: 'button', ...worded('downloadMessages') });
     all.addEventListener('click', () => save(opened.messageBytes, `${entry.base}.messages.txt`));
     parts.push(element('p', {}, [all]));
   }
-  entry.body.append(...(folded ? [element('details', {}, [element('summary', { text: TEXTS.messages }), ...parts])]
+  entry.body.append(...(folded ? [element('details', {}, [element('summary', worded('programMessages')), ...parts])]
     : parts));
 }
 
@@ -143,19 +115,19 @@ function showMessages(entry, opened, folded) {
 // or that a zone does not apply to it.
 function zoneNote(entry, opened) {
   if (!opened.zoneApplies) {
-    return entry.zone ? element('p', { class: 'zone-note', text: ZONE_TEXTS.notApplied(zoneWords(zoneSeconds(entry.zone)), opened.format) }) : null;
+    return entry.zone ? element('p', { class: 'zone-note', ...worded('zoneNotApplied', zoneWords(zoneSeconds(entry.zone)), opened.format) }) : null;
   }
   const seconds = opened.zone ? zoneSeconds(opened.zone) : opened.defaultZoneSeconds;
   const words = zoneWords(seconds);
   const other = otherCommonZone(seconds);
-  const again = element('button', { type: 'button', text: ZONE_TEXTS.readAgain(other.words) });
+  const again = element('button', { type: 'button', ...worded('zoneReadAgain', other.words) });
   again.addEventListener('click', () => {
     entry.ownZone = other.zone;
     // The button goes with the card's old content: the keyboard finds the new one where it was.
     convert(entry).then(() => { const button = entry.body.querySelector('.zone-note button'); if (button) button.focus(); });
   });
   return element('p', { class: 'zone-note' },
-    [opened.zone ? ZONE_TEXTS.readAs(words) : ZONE_TEXTS.readAsKind(words, opened.format), ' ', again]);
+    [element('span', opened.zone ? worded('zoneReadAs', words) : worded('zoneReadAsKind', words, opened.format)), ' ', again]);
 }
 
 // What the opening's requests tell of their progress: the card says when a
@@ -164,26 +136,26 @@ function zoneNote(entry, opened) {
 function hearing(entry) {
   const read = new Map();
   return {
-    taken: () => { if (entry.status.textContent === TEXTS.queued) entry.status.textContent = TEXTS.converting; },
+    taken: () => { if (entry.status.dataset.words === 'queued') say(entry.status, 'converting'); },
     read: (number, bytes, size) => {
       read.set(number, bytes);
       const share = size > 0 ? Math.min(1, [...read.values()].reduce((sum, b) => sum + b, 0) / size) : 0;
-      entry.status.textContent = TEXTS.read(share, size);
+      say(entry.status, 'readShare', share, size);
       shareRead(entry.id, share);
     },
   };
 }
 
-// The card's line once the file is converted: what the opening gave, in
-// plain words where a file taken for a drive log did not convert.
+// The card's line once the file is converted, its words' key and values: what
+// the opening gave, in plain words where a file taken for a drive log did not convert.
 function outcome(entry, opened) {
   const content = opened.content;
   if (opened.status !== 0 && content && content.kind !== 'drive log') {
-    if (content.kind === 'empty') return TEXTS.empty;
-    if (content.kind === 'cut short') return TEXTS.cutShort(content);
-    return TEXTS.noDriveLog;
+    if (content.kind === 'empty') return ['emptyFile'];
+    if (content.kind === 'cut short') return ['cutShort', content.fileBytes, content.neededBytes];
+    return ['noDriveLog'];
   }
-  return opened.status === 0 ? TEXTS.converted(opened.format, opened.seconds) : TEXTS.stopped(opened.format, opened.seconds);
+  return [opened.status === 0 ? 'converted' : 'stopped', opened.format, opened.seconds];
 }
 
 // Converts the file to GPX in the zone of the moment and shows what came of
@@ -200,7 +172,7 @@ async function convert(entry) {
 }
 
 async function readFile(entry) {
-  supersede(entry, TEXTS.superseded);
+  supersede(entry, 'the zone changed while it converted; it converts again in the new zone');
   const conversion = entry.conversion;
   const current = () => entry.conversion === conversion;
   entry.zone = entry.ownZone === null ? currentZone() : entry.ownZone;
@@ -217,7 +189,7 @@ async function readFile(entry) {
   entry.body.replaceChildren();
   offerArchive();
   entry.status.className = '';
-  entry.status.textContent = TEXTS.queued;
+  say(entry.status, 'queued');
   beginOpening(entry.id);
   const hear = hearing(entry);
   let opened;
@@ -235,7 +207,7 @@ async function readFile(entry) {
     opened.seconds = (performance.now() - started) / 1000;
   } catch (error) {
     if (!current()) return entry;
-    entry.status.textContent = TEXTS.failed(error.message);
+    say(entry.status, 'failedInBrowser', error.message);
     entry.status.className = 'status-failed';
     entry.failed = true;
     endOpening(entry.id);
@@ -245,7 +217,7 @@ async function readFile(entry) {
   endOpening(entry.id);
   entry.opened = opened;
   entry.format = opened.format;
-  entry.status.textContent = outcome(entry, opened);
+  say(entry.status, ...outcome(entry, opened));
   if (opened.status !== 0) entry.status.className = 'status-failed';
   const note = zoneNote(entry, opened);
   if (note) entry.body.append(note);
@@ -254,7 +226,7 @@ async function readFile(entry) {
     await drawTracks(entry, opened.tracks, current);
   } catch (error) {
     // The file is converted whatever the map makes of it: its downloads and trips stay.
-    entry.body.append(element('p', { class: 'status-failed', text: `The map could not draw this file: ${error.message}` }));
+    entry.body.append(element('p', { class: 'status-failed', ...worded('mapFailed', error.message) }));
   }
   if (!current()) return entry;
   entry.drawn = true;
@@ -265,7 +237,7 @@ async function readFile(entry) {
   } catch (error) {
     if (!current()) return entry;
     entry.trips = [];
-    entry.body.append(element('p', { class: 'status-failed', text: `The trip table failed in the browser: ${error.message}` }));
+    entry.body.append(element('p', { class: 'status-failed', ...worded('tripTableFailed', error.message) }));
   }
   if (!current()) return entry;
   entry.tripsDone = true;
@@ -289,11 +261,11 @@ export function removeEntry(entry) {
   return forget(entry).catch(() => null);
 }
 
-// A card for a file, its status line saying `status`.
+// A card for a file, its status line saying `status`, its words' key and values.
 function newCard(file, status) {
   const { id, colour } = newFile();
-  const line = element('p', { text: status, role: 'status' });
-  const remove = element('button', { type: 'button', class: 'remove', text: 'Remove', 'aria-label': `Remove ${file.name}` });
+  const line = element('p', { ...worded(...status), role: 'status' });
+  const remove = element('button', { type: 'button', class: 'remove', ...worded('remove'), ...labelled('removeFile', file.name) });
   const body = element('div');
   const card = element('article', { class: 'result', 'aria-labelledby': `file-${id}` },
     [element('h3', { id: `file-${id}`, text: file.name }), line, body, remove]);
@@ -308,20 +280,20 @@ function newCard(file, status) {
 }
 
 function openFile(file) {
-  return convert(newCard(file, TEXTS.queued));
+  return convert(newCard(file, ['queued']));
 }
 
 // A dropped file the browser could not hand over: a card that says so.
 export function unreadableFile(name, message) {
-  const entry = newCard({ name, size: 0, webkitRelativePath: '' }, TEXTS.unreadable(message));
+  const entry = newCard({ name, size: 0, webkitRelativePath: '' }, ['unreadable', message]);
   entry.status.className = 'status-failed';
   entry.failed = true;
   return entry.id;
 }
 
 // Says on the page what came of a file that opened no card.
-function fileNote(text) {
-  document.getElementById('file-notes').append(element('li', { text }));
+function fileNote(...words) {
+  document.getElementById('file-notes').append(element('li', worded(...words)));
 }
 
 // The files open (not those that failed in the browser), whose twins open no card.
@@ -346,7 +318,7 @@ export async function openFiles(files) {
     const twin = openTwin(file);
     const same = twin && await twin;
     if (same) {
-      fileNote(TEXTS.already(file.webkitRelativePath || file.name, same.file.webkitRelativePath || same.file.name));
+      fileNote('alreadyOpen', file.webkitRelativePath || file.name, same.file.webkitRelativePath || same.file.name);
       continue;
     }
     converting.push(openFile(file));

@@ -1,43 +1,37 @@
 // The outputs a file of each format allows, gpxtrack's documents and the
 // other programs', and which time their stamps carry (the suite's time conventions).
-const READ_IN_ZONE = ', read in the zone named on this card';
+// Each download's label and which times it carries are words of the page
+// (words/): `label`, a format's own name or the key of its words; `time`,
+// the key of its words and their values.
 
-// gpxtrack's other documents, for every file, and which times each carries.
-function documentDownloads(read) {
+// gpxtrack's other documents, for every file, and which times each carries (`inZone`: read in the card's zone).
+function documentDownloads(inZone) {
   return [
-    { program: 'gpxtrack', format: 'kml', label: 'KML', extension: '.kml',
-      time: `Times in UTC: each segment's time span, each waypoint's time${read}.` },
-    { program: 'gpxtrack', format: 'geojson', label: 'GeoJSON', extension: '.geojson',
-      time: `Times in UTC: each track's start and end, and every point's in coordinateProperties.times${read}.` },
-    { program: 'gpxtrack', format: 'csv', label: 'CSV', extension: '.csv',
-      time: `Times in UTC and in Japan Standard Time (UTC+9), a column each${read}.` },
+    { program: 'gpxtrack', format: 'kml', label: 'KML', extension: '.kml', time: ['timeKml', inZone] },
+    { program: 'gpxtrack', format: 'geojson', label: 'GeoJSON', extension: '.geojson', time: ['timeGeojson', inZone] },
+    { program: 'gpxtrack', format: 'csv', label: 'CSV', extension: '.csv', time: ['timeCsv', inZone] },
   ];
 }
 
 export const DOWNLOADS = {
   'drive log': [
-    { program: 'gpxtrack', label: 'GPX', extension: '.gpx', time: 'Times in UTC.' },
-    ...documentDownloads(''),
-    { program: 'logtrack', label: 'Track text', extension: '.txt',
-      time: 'Times in Japan Standard Time (UTC+9), as logtrack writes them.' },
-    { program: 'pcxtrack', label: 'PCX5', extension: '.pcx',
-      time: 'Times 9 hours after Japan Standard Time (UTC+18): pcxtrack takes track text as UTC.' },
-    { program: 'dmslist', label: 'DMS listing', extension: '.lst',
-      time: 'Times 9 hours after Japan Standard Time (UTC+18): dmslist takes track text as UTC.' },
-    { program: 'unitlist', label: 'Unit list', extension: '.units', time: 'No times: the first 750 points.' },
+    { program: 'gpxtrack', label: 'GPX', extension: '.gpx', time: ['timeUtc'] },
+    ...documentDownloads(false),
+    { program: 'logtrack', label: 'trackTextLabel', labelWords: true, extension: '.txt', time: ['timeLogtrack'] },
+    { program: 'pcxtrack', label: 'PCX5', extension: '.pcx', time: ['timeAfterJst', 'pcxtrack'] },
+    { program: 'dmslist', label: 'dmsLabel', labelWords: true, extension: '.lst', time: ['timeAfterJst', 'dmslist'] },
+    { program: 'unitlist', label: 'unitLabel', labelWords: true, extension: '.units', time: ['timeNone'] },
   ],
   'track text': [
-    { program: 'gpxtrack', label: 'GPX', extension: '.gpx', time: 'Times in UTC, read in the zone named on this card.' },
-    ...documentDownloads(READ_IN_ZONE),
-    { program: 'pcxtrack', label: 'PCX5', extension: '.pcx',
-      time: 'Times 9 hours after the track text\'s (UTC+9 for a receiver\'s UTC text).' },
-    { program: 'dmslist', label: 'DMS listing', extension: '.lst',
-      time: 'Times 9 hours after the track text\'s (UTC+9 for a receiver\'s UTC text).' },
-    { program: 'unitlist', label: 'Unit list', extension: '.units', time: 'No times: the first 750 points.' },
+    { program: 'gpxtrack', label: 'GPX', extension: '.gpx', time: ['timeUtcInZone'] },
+    ...documentDownloads(true),
+    { program: 'pcxtrack', label: 'PCX5', extension: '.pcx', time: ['timeAfterText'] },
+    { program: 'dmslist', label: 'dmsLabel', labelWords: true, extension: '.lst', time: ['timeAfterText'] },
+    { program: 'unitlist', label: 'unitLabel', labelWords: true, extension: '.units', time: ['timeNone'] },
   ],
   PCX5: [
-    { program: 'gpxtrack', label: 'GPX', extension: '.gpx', time: 'Times in UTC, read in the zone named on this card.' },
-    ...documentDownloads(READ_IN_ZONE),
+    { program: 'gpxtrack', label: 'GPX', extension: '.gpx', time: ['timeUtcInZone'] },
+    ...documentDownloads(true),
   ],
 };
 

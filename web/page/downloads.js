@@ -4,6 +4,7 @@
 import { DOWNLOADS, FAILED_STATUS, downloadKey } from './download_table.js';
 import { element, save } from './dom.js';
 import { outputOf } from './outputs.js';
+import { say, t, worded } from './words.js';
 
 // The last line of a failed program's output: pcxtrack and unitlist write their errors there.
 function lastLine(text) {
@@ -22,18 +23,18 @@ export async function download(entry, item, line = entry.downloadLines.get(downl
     if (output.status === FAILED_STATUS) {
       const said = item.program === 'pcxtrack' || item.program === 'unitlist'
         ? lastLine(await output.out.text()) : lastLine(output.err);
-      line.note.textContent = `Not available: ${item.program} stopped (exit status ${output.status}): ${said}`;
+      say(line.note, 'notAvailable', item.program, output.status, said);
       line.note.className = 'status-failed';
       return { saved: false, note: line.note.textContent };
     }
     save(output.out, entry.base + item.extension);
     // unitlist's status 2: the file holds the first 750 points, and its message says so.
     const extra = output.status !== 0 ? ` ${item.program}: ${lastLine(output.err)}` : '';
-    line.note.textContent = `Saved ${entry.base}${item.extension}. ${item.time}${extra}`;
+    say(line.note, 'saved', `${entry.base}${item.extension}`, `${t(...item.time)}${extra}`);
     line.note.className = 'help';
     return { saved: true, note: line.note.textContent };
   } catch (error) {
-    line.note.textContent = `The conversion failed in the browser: ${error.message}`;
+    say(line.note, 'failedInBrowser', error.message);
     line.note.className = 'status-failed';
     return { saved: false, note: line.note.textContent };
   } finally {
@@ -42,13 +43,16 @@ export async function download(entry, item, line = entry.downloadLines.get(downl
   }
 }
 
+// A download's label: a format's own name, or words of the page.
+const labelOf = (item) => (item.labelWords ? t(item.label) : item.label);
+
 export function addDownloads(entry, opened) {
   entry.downloadLines = new Map();
   const points = opened.tracks.reduce((total, track) => total + track.points, 0) + opened.waypoints.length +
     opened.routes.reduce((total, route) => total + route.points.length, 0);
   if (points === 0) {
     // Nothing was read: no program's output would be more than its error.
-    entry.body.append(element('p', { class: 'help', text: 'No downloads: no points were read from this file.' }));
+    entry.body.append(element('p', { class: 'help', ...worded('noDownloads') }));
     return;
   }
   entry.body.append(downloadList(entry, entry.downloadLines));
@@ -58,8 +62,8 @@ export function addDownloads(entry, opened) {
 export function downloadList(entry, lines) {
   const list = element('ul', { class: 'downloads' });
   for (const item of DOWNLOADS[entry.format]) {
-    const note = element('span', { class: 'help', text: item.time, role: 'status' });
-    const button = element('button', { type: 'button', text: `Download ${item.label}` });
+    const note = element('span', { class: 'help', ...worded(...item.time), role: 'status' });
+    const button = element('button', { type: 'button', ...worded('download', labelOf(item)) });
     const line = { button, note, busy: false };
     lines.set(downloadKey(item.program, item.format), line);
     button.addEventListener('click', () => download(entry, item, line));

@@ -11,6 +11,7 @@ import { startWorkers } from './pool.js';
 import { setUpProbe } from './probe.js';
 import { setUpTripList } from './trip_list.js';
 import { setUpTrips } from './trips.js';
+import { setUpLanguage } from './words.js';
 import { zonePattern } from './zone.js';
 import { setUpZoneChoice } from './zone_choice.js';
 
@@ -56,6 +57,8 @@ async function openDropped(transfer) {
 }
 
 function setUp() {
+  // The page's words first, in the language the user reads (words.js).
+  setUpLanguage();
   setUpProbe();
   setUpMap(document.getElementById('map-background'));
   addScaleBar();

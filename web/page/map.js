@@ -7,6 +7,7 @@ import { setUpBackground } from './background.js';
 import { textOf } from './dom.js';
 import { allEntries } from './files.js';
 import { JST_OFFSET_MS, stampText } from './times.js';
+import { t } from './words.js';
 
 // Leaflet simplifies a line by a recursion as deep as the line is long,
 // and in a time that grows with its square, at worst (a parked receiver's
@@ -60,21 +61,6 @@ function piecesOf(segment) {
   return pieces;
 }
 
-// The words the map shows.
-const TEXTS = {
-  jst: 'JST',
-  utc: 'UTC',
-  kmh: 'km/h',
-  noSpeed: 'no speed here',
-  line: (name) => `The line of ${name}`,
-  start: (name) => `The start of ${name}`,
-  end: (name) => `The end of ${name}`,
-  segmentStart: (name) => `A segment's start in ${name}`,
-  waypoint: (name) => `Waypoint ${name}`,
-  route: (name) => `Route ${name}`,
-  photo: (name) => `Photo ${name}`,
-};
-
 // A line's or a mark's name for a screen reader, on its SVG element; set again whenever Leaflet draws the layer
 // anew (a line put back on the map after the days left it out).
 function named(layer, label) {
@@ -82,7 +68,8 @@ function named(layer, label) {
     const path = layer.getElement?.();
     if (!path) return;
     path.setAttribute('role', 'img');
-    path.setAttribute('aria-label', label);
+    // Asked again at each drawing: in the language of the moment.
+    path.setAttribute('aria-label', label());
   };
   layer.on('add', name);
   name();
@@ -128,12 +115,12 @@ function readout(line, latlng) {
   const lines = [line.tripName];
   if (Number.isFinite(time)) {
     const stamp = new Date(time).toISOString();
-    lines.push(`${stampText(stamp, JST_OFFSET_MS)} ${TEXTS.jst}`, `${stampText(stamp, 0)} ${TEXTS.utc}`);
+    lines.push(`${stampText(stamp, JST_OFFSET_MS)} ${t('jst')}`, `${stampText(stamp, 0)} ${t('utc')}`);
   }
   const seconds = other >= 0 ? Math.abs(times[other] - time) / 1000 : 0;
   lines.push(seconds > 0
-    ? `${(map.distance(points[index], points[other]) / METRES_PER_KM / seconds * SECONDS_PER_HOUR).toFixed(1)} ${TEXTS.kmh}`
-    : TEXTS.noSpeed);
+    ? `${(map.distance(points[index], points[other]) / METRES_PER_KM / seconds * SECONDS_PER_HOUR).toFixed(1)} ${t('kmh')}`
+    : t('noSpeed'));
   const box = textOf(lines[0]);
   for (const text of lines.slice(1)) box.append(document.createElement('br'), text);
   return box;
@@ -163,7 +150,7 @@ export function drawTrack(layer, track, colour, tag) {
     const noTabStop = () => line.getElement()?.setAttribute('tabindex', '-1');
     line.on('add', noTabStop);
     noTabStop();
-    named(line, TEXTS.line(track.name));
+    named(line, () => t('mapLine', track.name));
     drawn.line = line;
     const first = segments[0][0];
     const lastSegment = segments[segments.length - 1];
@@ -171,14 +158,14 @@ export function drawTrack(layer, track, colour, tag) {
     // their own, too small for a finger).
     drawn.marks.push(
       named(L.circleMarker(first, { radius: MARK_RADIUS, color: '#ffffff', weight: 2, fillColor: colour, fillOpacity: 1,
-        className: 'trip-start', interactive: false }).addTo(layer), TEXTS.start(track.name)),
+        className: 'trip-start', interactive: false }).addTo(layer), () => t('mapStart', track.name)),
       named(L.circleMarker(lastSegment[lastSegment.length - 1], { radius: MARK_RADIUS, color: colour, weight: 3,
-        fillColor: '#ffffff', fillOpacity: 1, className: 'trip-end', interactive: false }).addTo(layer), TEXTS.end(track.name)));
+        fillColor: '#ffffff', fillOpacity: 1, className: 'trip-end', interactive: false }).addTo(layer), () => t('mapEnd', track.name)));
   }
   if (segments.length <= SEGMENT_MARKS_AT_MOST) {
     for (const segment of segments.slice(1)) {
       drawn.marks.push(named(L.circleMarker(segment[0], { radius: 4, color: colour, className: 'segment-start',
-        interactive: false }).addTo(layer), TEXTS.segmentStart(track.name)));
+        interactive: false }).addTo(layer), () => t('mapSegmentStart', track.name)));
     }
   }
   const corners = [];
@@ -227,19 +214,19 @@ export function showTrip(drawn, shown) {
 // A waypoint as a mark with its name.
 export function drawWaypoint(layer, waypoint, colour) {
   named(L.circleMarker(waypoint.position, { radius: 5, color: colour, className: 'waypoint' })
-    .bindTooltip(textOf(waypoint.name)).addTo(layer), TEXTS.waypoint(waypoint.name));
+    .bindTooltip(textOf(waypoint.name)).addTo(layer), () => t('mapWaypoint', waypoint.name));
 }
 
 // A route as a dashed line through its points.
 export function drawRoute(layer, route, line, colour) {
   named(L.polyline(line, { color: colour, weight: 2, dashArray: '6 4', className: 'route-line' })
-    .bindTooltip(textOf(route.name)).addTo(layer), TEXTS.route(route.name));
+    .bindTooltip(textOf(route.name)).addTo(layer), () => t('mapRoute', route.name));
 }
 
 // A photo's mark at its place.
 export function drawPhoto(layer, latitude, longitude, name) {
   named(L.circleMarker([latitude, longitude], { radius: 6, color: '#111', className: 'photo' })
-    .bindTooltip(textOf(name)).addTo(layer), TEXTS.photo(name));
+    .bindTooltip(textOf(name)).addTo(layer), () => t('mapPhoto', name));
 }
 
 // The map shows the bounds whole.

@@ -5,6 +5,7 @@
 import { downloadKey } from './download_table.js';
 import { send, ownWorker, withdraw, workerCount } from './pool.js';
 import { protocol } from './protocol.js';
+import { restoreWords, say, wordsOf } from './words.js';
 
 const PARTS_PER_WORKER = 2;
 
@@ -20,19 +21,19 @@ function downloadLine(entry, message) {
 function showDownloadProgress(line, message) {
   if (!line.written) {
     line.written = new Map();
-    line.before = { text: line.note.textContent, className: line.note.className };
+    line.before = { words: wordsOf(line.note), className: line.note.className };
   }
   line.written.set(message.number, message.written);
   const written = [...line.written.values()].reduce((sum, bytes) => sum + bytes, 0);
   line.note.className = 'help';
-  line.note.textContent = `Converting (${message.step}): ${(written / 1e6).toFixed(1)} MB written so far…`;
+  say(line.note, 'writtenSoFar', message.step, written);
 }
 
 // A download's line once its conversion is done: as it was, unless the download says what came of it.
 function endDownloadProgress(entry, key) {
   const line = entry.downloadLines.get(key);
   if (!line || !line.written) return;
-  line.note.textContent = line.before.text;
+  restoreWords(line.note, line.before.words);
   line.note.className = line.before.className;
   line.written = null;
 }

@@ -9,6 +9,7 @@ import { drawPhoto, newLayer, theMap } from './map.js';
 import { pointsOf } from './outputs.js';
 import { exiftoolCsv, sidecarsZip } from './sidecars.js';
 import { JST_OFFSET_MS, stampText } from './times.js';
+import { onLanguage, say, sayAsIs, t } from './words.js';
 import { zoneSeconds } from './zone.js';
 
 const PHOTO_EXTENSIONS = /\.(jpe?g|heic|heif|tiff?|dng|cr2|cr3|nef|arw|orf|rw2|raf|pef|srw)$/i;
@@ -25,11 +26,11 @@ async function readPhoto(file) {
     // The date as written: a Date would be read in this computer's zone.
     const tags = await exifr.parse(file, {
       pick: ['DateTimeOriginal', 'SubSecTimeOriginal', 'OffsetTimeOriginal'], reviveValues: false });
-    if (!tags || !tags.DateTimeOriginal) return { file, name: file.name, error: 'it has no DateTimeOriginal' };
+    if (!tags || !tags.DateTimeOriginal) return { file, name: file.name, error: ['noDateTime'] };
     return { file, name: file.name, dateTime: String(tags.DateTimeOriginal).trim(),
       subSeconds: String(tags.SubSecTimeOriginal ?? '').trim(), ownZone: String(tags.OffsetTimeOriginal ?? '').trim() };
   } catch (error) {
-    return { file, name: file.name, error: `it could not be read (${error.message})` };
+    return { file, name: file.name, error: ['photoUnreadable', error.message] };
   }
 }
 
@@ -65,7 +66,7 @@ export async function placePhotos() {
   const settings = photoSettings();
   const status = document.getElementById('photo-status');
   if (settings.zone === null) {
-    status.textContent = 'The camera time zone is none: give it as +09:00.';
+    say(status, 'noCameraZone');
     return;
   }
   const segments = await trackPoints();
@@ -73,10 +74,10 @@ export async function placePhotos() {
     if (photo.error) continue;
     photo.zone = photoZone(photo, settings);
     photo.utc = photoTime(photo.dateTime, photo.subSeconds, photo.zone, settings.offset);
-    photo.place = photo.utc === null ? { reason: 'its time is no date' } : place(segments, photo.utc, settings.limit);
+    photo.place = photo.utc === null ? { reason: 'noDate' } : place(segments, photo.utc, settings.limit);
   }
   const tagged = photos.list.filter((photo) => photo.place && !photo.place.reason).length;
-  status.textContent = `${tagged} of ${photos.list.length} photos placed on the drives.`;
+  say(status, 'photosPlaced', tagged, photos.list.length);
   renderPhotos();
 }
 
@@ -92,7 +93,7 @@ function renderPhotos() {
   const rows = photos.list.map((photo) => {
     const cells = [element('th', { scope: 'row', text: photo.name })];
     if (photo.error) {
-      cells.push(element('td', { colspan: '5', text: `Not read: ${photo.error}.` }));
+      cells.push(element('td', { colspan: '5', text: t('notRead', t(...photo.error)) }));
       return element('tr', {}, cells);
     }
     const utc = photo.utc === null ? null : new Date(photo.utc).toISOString();
@@ -100,14 +101,13 @@ function renderPhotos() {
       element('td', { text: utc ? stampText(utc, JST_OFFSET_MS) : '' }),
       element('td', { text: utc ? stampText(utc, 0) : '' }));
     if (photo.place.reason) {
-      cells.push(element('td', { text: `Not tagged: ${photo.place.reason}` }));
+      cells.push(element('td', { text: t('notTagged', photo.place.reason === 'noDate' ? t('timeNoDate') : photo.place.reason) }));
     } else {
       cells.push(element('td', { text: `${photo.place.latitude.toFixed(8)}, ${photo.place.longitude.toFixed(8)} ` +
-        `(${photo.place.how})` }));
+        `(${t('placeHow', photo.place.how)})` }));
       drawPhoto(photos.layer, photo.place.latitude, photo.place.longitude, photo.name);
     }
-    const find = element('button', { type: 'button', text: 'Find the offset',
-      'aria-label': `Find the camera's clock offset from where ${photo.name} was taken` });
+    const find = element('button', { type: 'button', text: t('findOffset'), 'aria-label': t('findOffsetOf', photo.name) });
     find.addEventListener('click', () => seekOffset(photo));
     cells.push(element('td', {}, [find]));
     return element('tr', {}, cells);
@@ -122,8 +122,7 @@ function renderPhotos() {
 
 function seekOffset(photo) {
   photos.seeking = photo;
-  document.getElementById('photo-status').textContent = `Click the place on the map where ${photo.name} was taken ` +
-    '(or move the map there and press Enter on it).';
+  say(document.getElementById('photo-status'), 'clickPlace', photo.name);
   document.getElementById('map').focus();
 }
 
@@ -145,15 +144,14 @@ async function offsetFrom(photo, latlng) {
   const settings = photoSettings();
   const camera = photoTime(photo.dateTime, photo.subSeconds, photoZone(photo, settings) ?? '', 0);
   if (nearest === null || camera === null) {
-    status.textContent = nearest === null ? 'There are no track points to find the offset by.'
-      : `${photo.name}'s time is no date.`;
+    if (nearest === null) say(status, 'noTrackPoints');
+    else say(status, 'photoNoDate', photo.name);
     return;
   }
   const offset = Math.round(camera - nearest.time) / 1000;
   document.getElementById('camera-offset').value = String(offset);
   await placePhotos();
-  status.textContent = `The camera's clock offset is ${offset} s, from ${photo.name} at the track point nearest to ` +
-    `its place. ${status.textContent}`;
+  sayAsIs(status, `${t('offsetFound', offset, photo.name)} ${status.textContent}`);
 }
 
 // The photos that have their places.
@@ -183,5 +181,6 @@ export function setUpPhotos() {
   });
   document.getElementById('photos-xmp').addEventListener('click', () => save(photoSidecars(), 'photo-sidecars.zip'));
   document.getElementById('photos-csv').addEventListener('click', () => save(photoCsv(), 'photos.csv'));
+  onLanguage(renderPhotos);
   offerDownloads();
 }

@@ -6,6 +6,7 @@
 // protomaps-leaflet.
 import { PMTiles, TileType } from 'pmtiles';
 import { leafletLayer, PolygonSymbolizer, LineSymbolizer, CircleSymbolizer, GeomType } from 'protomaps-leaflet';
+import { phrase } from './words.js';
 
 // The pmtiles package's Source: byte ranges of the chosen file.
 export class FileSlices {
@@ -36,11 +37,11 @@ const RASTER_TYPES = new Map([
 // Leaflet's tiles are 256 pixels; an archive's tiles are drawn at that size whatever their own.
 const TILE_SIZE = 256;
 
-// What the page says about an archive's kind.
+// What the page says about an archive's kind, as words of the page (words.js's phrase).
 function kindOf(header) {
-  if (header.tileType === TileType.Mvt) return 'vector tiles';
+  if (header.tileType === TileType.Mvt) return phrase('vectorTiles');
   const type = RASTER_TYPES.get(header.tileType);
-  return type ? `raster tiles (${type.slice('image/'.length).toUpperCase()})` : null;
+  return type ? phrase('rasterTiles', type.slice('image/'.length).toUpperCase()) : null;
 }
 
 // The archive's own attribution is a text of the file's: shown as text, never as markup that would run in the page.

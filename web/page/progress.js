@@ -1,10 +1,7 @@
 // The opening's progress over all the files being opened: one line, "Opening
 // 52 of 202 files", and a progress bar that moves with each file's share read,
 // so that a folder of files shows how far it has come while any converts.
-const TEXTS = {
-  opening: (done, total) => `Opening ${done} of ${total} files`,
-  opened: (total) => `Opened ${total} ${total === 1 ? 'file' : 'files'}.`,
-};
+import { say } from './words.js';
 
 const opening = { shares: new Map(), done: 0, total: 0 };  // the files in hand: id → share read (0 to 1)
 
@@ -17,7 +14,8 @@ function show() {
   const inHand = [...opening.shares.values()].reduce((sum, share) => sum + share, 0);
   bar.max = opening.total;
   bar.value = opening.done + inHand;
-  text.textContent = opening.shares.size > 0 ? TEXTS.opening(opening.done, opening.total) : TEXTS.opened(opening.total);
+  if (opening.shares.size > 0) say(text, 'opening', opening.done, opening.total);
+  else say(text, 'opened', opening.total);
 }
 
 // A file begins to open; once every file in hand has come to its end, the next begin starts a new count.

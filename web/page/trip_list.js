@@ -7,37 +7,22 @@ import { element } from './dom.js';
 import { downloadList } from './downloads.js';
 import { allEntries } from './files.js';
 import { emphasise, onLineChosen, showBounds, showTrip } from './map.js';
+import { clockText } from './times.js';
 import { inDates } from './trip_filter.js';
+import { onLanguage, t, worded } from './words.js';
 
-// The list's words.
-const TEXTS = {
-  none: 'No trips yet: open drive logs, track text or PCX5 files, and their trips are listed here.',
-  noneInDates: 'No trip starts on the days chosen.',
-  noTime: 'Without times',
-  clear: 'Show all trips',
-  downloadsOf: (name) => `Downloads of ${name}`,
-  trip: (name) => `Trip ${name}`,
-  kmh: 'km/h',
-  km: 'km',
-  jst: 'JST',
-  utc: 'UTC',
-  sortBy: 'Sort by',
-  sorts: { start: 'Start', distance: 'Distance, longest first', duration: 'Duration, longest first' },
-};
-// The figures of the chosen trip, by the summary's header names.
-// The summary's times ("1998-03-26T14:40:30+09:00", "…T05:40:30Z") as the page writes times.
-const timeText = (stamp) => stamp.replace('T', ' ').replace(/(Z|[+-]\d\d:\d\d)$/, '');
-const times = (jst, utc) => (jst ? [`${timeText(jst)} ${TEXTS.jst}`, `${timeText(utc)} ${TEXTS.utc}`] : ['—']);
+// The figures of the chosen trip, by the summary's header names, each with its words' key.
+const times = (jst, utc) => (jst ? [`${clockText(jst)} ${t('jst')}`, `${clockText(utc)} ${t('utc')}`] : ['—']);
 const FIGURES = [
-  { label: 'File', value: (v) => [v.file] },
-  { label: 'Start', value: (v) => times(v.start_jst, v.start_utc) },
-  { label: 'End', value: (v) => times(v.end_jst, v.end_utc) },
-  { label: 'Distance', value: (v) => [`${v.distance_km} ${TEXTS.km}`] },
-  { label: 'Duration', value: (v) => [v.duration] },
-  { label: 'Driving time', value: (v) => [v.driving_time] },
-  { label: 'Average speed', value: (v) => [v.average_kmh ? `${v.average_kmh} ${TEXTS.kmh}` : '—'] },
-  { label: 'Top speed', value: (v) => [v.max_kmh ? `${v.max_kmh} ${TEXTS.kmh}` : '—'] },
-  { label: 'Points', value: (v) => [`${v.points} in ${v.segments} segments`] },
+  { label: 'fileFigure', value: (v) => [v.file] },
+  { label: 'startFigure', value: (v) => times(v.start_jst, v.start_utc) },
+  { label: 'endFigure', value: (v) => times(v.end_jst, v.end_utc) },
+  { label: 'distanceFigure', value: (v) => [`${v.distance_km} ${t('km')}`] },
+  { label: 'durationFigure', value: (v) => [v.duration] },
+  { label: 'drivingFigure', value: (v) => [v.driving_time] },
+  { label: 'averageFigure', value: (v) => [v.average_kmh ? `${v.average_kmh} ${t('kmh')}` : '—'] },
+  { label: 'topFigure', value: (v) => [v.max_kmh ? `${v.max_kmh} ${t('kmh')}` : '—'] },
+  { label: 'pointsFigure', value: (v) => [t('pointsInSegments', v.points, v.segments)] },
 ];
 
 const list = { chosen: null, sort: 'start' };
@@ -68,8 +53,8 @@ function itemOf(row) {
       'aria-hidden': 'true' }),
     element('span', { class: 'trip-name', text: v.name }),
     // Its day, which its heading says where the list is by day.
-    element('span', { class: 'trip-date', text: v.start_jst.substring(0, 10) }),
-    element('span', { class: 'trip-when', text: `${times}${v.distance_km} ${TEXTS.km}, ${v.duration}` }),
+    element('span', { class: 'trip-date', text: clockText(v.start_jst).substring(0, 10) }),
+    element('span', { class: 'trip-when', text: `${times}${v.distance_km} ${t('km')}, ${v.duration}` }),
   ]);
   button.addEventListener('click', () => chooseTrip(list.chosen === row ? null : row));
   row.listItem = element('li', {}, [button]);
@@ -85,14 +70,14 @@ function showDetails(row) {
     details.replaceChildren();
     return;
   }
-  const clear = element('button', { type: 'button', text: TEXTS.clear });
+  const clear = element('button', { type: 'button', text: t('showAllTrips') });
   clear.addEventListener('click', () => chooseTrip(null));
   const figures = element('dl', { class: 'figures' },
-    FIGURES.flatMap((figure) => [element('dt', { text: figure.label }), element('dd', {},
+    FIGURES.flatMap((figure) => [element('dt', { text: t(figure.label) }), element('dd', {},
       figure.value(row.values).flatMap((line, i) => (i === 0 ? [line] : [element('br'), line])))]));
-  const parts = [element('h3', { id: 'trip-details-heading', text: TEXTS.trip(row.values.name) }), figures];
+  const parts = [element('h3', { id: 'trip-details-heading', text: t('trip', row.values.name) }), figures];
   if (row.entry.opened && row.entry.downloadLines.size > 0) {
-    parts.push(element('h4', { text: TEXTS.downloadsOf(row.entry.file.name) }), downloadList(row.entry, new Map()));
+    parts.push(element('h4', { text: t('downloadsOf', row.entry.file.name) }), downloadList(row.entry, new Map()));
   }
   parts.push(element('p', {}, [clear]));
   details.replaceChildren(...parts);
@@ -126,13 +111,13 @@ export function renderTripList() {
   else emphasise(allDrawn(), list.chosen ? drawnOf(list.chosen) : null);
   const days = new Map();
   for (const row of shown) {
-    const day = row.values.start_jst.substring(0, 10) || TEXTS.noTime;
+    const day = clockText(row.values.start_jst.substring(0, 10)) || t('withoutTimes');
     if (!days.has(day)) days.set(day, []);
     days.get(day).push(row);
   }
   const container = document.getElementById('trip-list');
   if (shown.length === 0) {
-    container.replaceChildren(element('p', { class: 'help', text: rows.length === 0 ? TEXTS.none : TEXTS.noneInDates }));
+    container.replaceChildren(element('p', { class: 'help', text: t(rows.length === 0 ? 'noTrips' : 'noTripsInDates') }));
     return;
   }
   // By their start the trips are grouped by day; by a figure, one list.
@@ -145,16 +130,19 @@ export function renderTripList() {
     element('h3', { text: day }), element('ul', {}, dayRows.map(itemOf))])));
 }
 
+// The list's orders, by the words' keys of their names.
+const TRIP_LIST_SORTS = { start: 'sortStart', distance: 'sortDistance', duration: 'sortDuration' };
+
 // The list's "Sort by", above it.
 function addSortControl() {
-  const select = element('select', { id: 'trip-sort' }, Object.entries(TEXTS.sorts).map(([value, words]) =>
-    element('option', { value, text: words })));
+  const select = element('select', { id: 'trip-sort' }, Object.entries(TRIP_LIST_SORTS).map(([value, key]) =>
+    element('option', { value, ...worded(key) })));
   select.addEventListener('change', () => {
     list.sort = select.value;
     renderTripList();
   });
   document.getElementById('trip-list').before(element('p', { class: 'trip-sort' }, [
-    element('label', { for: 'trip-sort', text: TEXTS.sortBy }), ' ', select]));
+    element('label', { for: 'trip-sort', ...worded('sortBy') }), ' ', select]));
 }
 
 export function setUpTripList() {
@@ -183,5 +171,7 @@ export function setUpTripList() {
     chooseTrip(null);
     if (inDetails && button?.isConnected) button.focus();
   });
+  // Another language: the chosen trip's figures in its words (the list is drawn anew with the trip table).
+  onLanguage(() => showDetails(list.chosen));
   renderTripList();
 }

@@ -7,31 +7,27 @@ import { element, save } from './dom.js';
 import { allEntries } from './files.js';
 import { outputOf } from './outputs.js';
 import { protocol } from './protocol.js';
+import { clockText } from './times.js';
 import { inDates } from './trip_filter.js';
 import { chooseTrip, renderTripList } from './trip_list.js';
+import { onLanguage, phrase, t, worded } from './words.js';
 
-// The table's words beside its columns' titles.
-const TEXTS = {
-  sortBy: 'Sort by',
-  filesOrder: "The files' order",
-  ascending: (title) => `${title}, ascending`,
-  descending: (title) => `${title}, descending`,
-};
 // The columns shown, by the summary's header names, in the order shown.
+// A column's title is the key of its words; a time's cell is written as the page writes times.
 const TRIP_COLUMNS = [
-  { key: 'file', title: 'File' },
-  { key: 'name', title: 'Name' },
-  { key: 'start_jst', title: 'Start (JST)' },
-  { key: 'end_jst', title: 'End (JST)' },
-  { key: 'start_utc', title: 'Start (UTC)' },
-  { key: 'end_utc', title: 'End (UTC)' },
-  { key: 'duration', title: 'Duration', kind: 'duration' },
-  { key: 'driving_time', title: 'Driving time', kind: 'duration' },
-  { key: 'distance_km', title: 'Distance (km)', kind: 'number' },
-  { key: 'average_kmh', title: 'Average speed (km/h)', kind: 'number' },
-  { key: 'max_kmh', title: 'Top speed (km/h)', kind: 'number' },
-  { key: 'points', title: 'Points', kind: 'number' },
-  { key: 'segments', title: 'Segments', kind: 'number' },
+  { key: 'file', title: 'fileFigure' },
+  { key: 'name', title: 'nameColumn' },
+  { key: 'start_jst', title: 'startJstColumn', time: true },
+  { key: 'end_jst', title: 'endJstColumn', time: true },
+  { key: 'start_utc', title: 'startUtcColumn', time: true },
+  { key: 'end_utc', title: 'endUtcColumn', time: true },
+  { key: 'duration', title: 'durationFigure', kind: 'duration' },
+  { key: 'driving_time', title: 'drivingFigure', kind: 'duration' },
+  { key: 'distance_km', title: 'distanceColumn', kind: 'number' },
+  { key: 'average_kmh', title: 'averageColumn', kind: 'number' },
+  { key: 'max_kmh', title: 'topColumn', kind: 'number' },
+  { key: 'points', title: 'pointsColumn', kind: 'number' },
+  { key: 'segments', title: 'segmentsColumn', kind: 'number' },
 ];
 // The column whose cell is the trip's own: its name, which shows it on the map.
 const NAME_KEY = 'name';
@@ -108,10 +104,13 @@ function tripRows() {
 function tripRowElement(row) {
   if (row.element) return row.element;
   row.element = element('tr', {}, TRIP_COLUMNS.map((column) => {
-    if (column.key !== NAME_KEY) return element('td', { 'data-label': column.title, text: row.values[column.key] });
+    if (column.key !== NAME_KEY) {
+      const value = row.values[column.key];
+      return element('td', { 'data-label': t(column.title), text: column.time ? clockText(value) : value });
+    }
     // The trip's name chooses it, as the trip list does: the map shows it whole.
     const show = element('button', { type: 'button', class: 'trip', text: row.values.name,
-      'aria-label': `Show ${row.values.name} (${row.values.start_jst}) on the map` });
+      'aria-label': t('showTrip', row.values.name, clockText(row.values.start_jst)) });
     show.addEventListener('click', () => chooseTrip(row));
     const colour = row.entry.trackDrawn?.[row.track]?.colour ?? row.entry.colour;
     return element('th', { scope: 'row' }, [
@@ -127,7 +126,7 @@ export function renderTrips() {
   const head = table.tHead.rows[0];
   head.replaceChildren(...TRIP_COLUMNS.map((column) => {
     const sorted = trips.sortKey === column.key;
-    const button = element('button', { type: 'button', class: 'sort', text: column.title });
+    const button = element('button', { type: 'button', class: 'sort', text: t(column.title) });
     button.addEventListener('click', () => {
       trips.descending = sorted ? !trips.descending : false;
       trips.sortKey = column.key;
@@ -144,7 +143,7 @@ export function renderTrips() {
   const pages = document.querySelector('.trip-pages');
   pages.hidden = rows.length <= TRIP_ROWS_SHOWN;
   document.getElementById('trips-shown').textContent =
-    `Trips ${trips.first + 1} to ${trips.first + pageRows.length} of ${rows.length}`;
+    t('tripsShown', trips.first + 1, trips.first + pageRows.length, rows.length);
   document.getElementById('trips-earlier').disabled = trips.first === 0;
   document.getElementById('trips-later').disabled = trips.first + TRIP_ROWS_SHOWN >= rows.length;
   // Each row's element is made once; where the rows shown so far lead the
@@ -161,7 +160,7 @@ export function renderTrips() {
   const distance = total('distance_km');
   const fastest = rows.reduce((most, row) => (row.values.max_kmh === '' ? most : Math.max(most, Number(row.values.max_kmh))), -1);
   const totals = {
-    file: `${rows.length} trips`, name: 'Total', duration: durationText(rows.reduce((sum, row) =>
+    file: t('tripCount', rows.length), name: t('total'), duration: durationText(rows.reduce((sum, row) =>
       sum + durationSeconds(row.values.duration), 0)), driving_time: durationText(driving), distance_km: distance.toFixed(3),
     average_kmh: driving > 0 ? (distance / driving * 3600).toFixed(1) : '', max_kmh: fastest >= 0 ? fastest.toFixed(1) : '',
     points: String(total('points')), segments: String(total('segments')),
@@ -169,7 +168,7 @@ export function renderTrips() {
   document.getElementById('trips-download').disabled = trips.header === '';
   table.tFoot.replaceChildren(element('tr', {}, TRIP_COLUMNS.map((column) => (column.key === NAME_KEY
     ? element('th', { scope: 'row', text: totals[column.key] || '' })
-    : element('td', { 'data-label': column.title, text: totals[column.key] || '' })))));
+    : element('td', { 'data-label': t(column.title), text: totals[column.key] || '' })))));
 }
 
 // The table as the program writes it (every file's rows, in the order the
@@ -182,9 +181,9 @@ export function tripTableBlob() {
 
 // The table's "Sort by", above it, for where its headers are not shown (a phone's width) as well as beside them.
 function addSortControl() {
-  const options = [element('option', { value: '', text: TEXTS.filesOrder }), ...TRIP_COLUMNS.flatMap((column) => [
-    element('option', { value: `${column.key}:up`, text: TEXTS.ascending(column.title) }),
-    element('option', { value: `${column.key}:down`, text: TEXTS.descending(column.title) })])];
+  const options = [element('option', { value: '', ...worded('filesOrder') }), ...TRIP_COLUMNS.flatMap((column) => [
+    element('option', { value: `${column.key}:up`, ...worded('ascending', phrase(column.title)) }),
+    element('option', { value: `${column.key}:down`, ...worded('descending', phrase(column.title)) })])];
   const select = element('select', { id: 'trips-sort' }, options);
   select.addEventListener('change', () => {
     const [key, way] = select.value.split(':');
@@ -194,7 +193,7 @@ function addSortControl() {
     renderTrips();
   });
   document.querySelector('#trips').closest('.table-scroll').before(element('p', { class: 'trip-sort' }, [
-    element('label', { for: 'trips-sort', text: TEXTS.sortBy }), ' ', select]));
+    element('label', { for: 'trips-sort', ...worded('sortBy') }), ' ', select]));
 }
 
 // The table's filters, pages and download.
@@ -216,5 +215,10 @@ export function setUpTrips() {
     });
   }
   document.getElementById('trips-download').addEventListener('click', () => save(tripTableBlob(), 'trips.csv'));
+  // Another language: the rows, made once, are made again in its words.
+  onLanguage(() => {
+    for (const entry of allEntries()) for (const row of entry.trips || []) row.element = null;
+    renderTrips();
+  });
   renderTrips();
 }

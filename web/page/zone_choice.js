@@ -8,6 +8,7 @@ import { DOWNLOADS } from './download_table.js';
 import { send } from './pool.js';
 import { protocol } from './protocol.js';
 import { JST_OFFSET_MS } from './times.js';
+import { onLanguage, phrase, t } from './words.js';
 import { zoneName, zoneSeconds, zoneText } from './zone.js';
 
 const MS_PER_SECOND = 1000;
@@ -17,14 +18,6 @@ const UTC_SECONDS = 0;
 // Where the choice is kept between visits.
 const CHOICE_KEY = 'drivelog-tracks.time-zone';
 
-// The page's words about zones.
-const TEXTS = {
-  japan: 'Japan time',
-  utc: 'UTC',
-  notAZone: 'Not a time zone: write it as +09:00 or -05:30',
-  kindDetail: (zones) => `(${zones.join(', ')})`,
-  kindZone: (format, words) => `${format} ${words}`,
-};
 
 // Each choice's zone for gpxtrack's --time-zone; '' gives none (the file's kind decides), null: the field's.
 const CHOICES = {
@@ -41,10 +34,11 @@ let changed = () => {};
 // The zone in effect, for gpxtrack's --time-zone ('' for none).
 export const currentZone = () => zone;
 
-// Seconds east of UTC in words: "Japan time (+09:00)", "UTC", "+18:00"; short, without Japan time's offset.
+// Seconds east of UTC as words of the page (words.js's phrase): "Japan time (+09:00)", "UTC", "+18:00";
+// short, without Japan time's offset.
 export function zoneWords(seconds, short = false) {
-  if (seconds === JAPAN_SECONDS) return short ? TEXTS.japan : `${TEXTS.japan} (${zoneText(seconds)})`;
-  return seconds === UTC_SECONDS ? TEXTS.utc : zoneName(seconds);
+  if (seconds === JAPAN_SECONDS) return short ? phrase('japanTime') : phrase('japanTimeWith', zoneText(seconds));
+  return seconds === UTC_SECONDS ? phrase('utc') : zoneName(seconds);
 }
 
 // The other of the two common zones, to read a file in again: UTC after Japan time, else Japan time.
@@ -70,7 +64,7 @@ function remembered() {
 function markOffset(valid) {
   const field = offsetField();
   field.setAttribute('aria-invalid', valid ? 'false' : 'true');
-  document.getElementById('zone-offset-error').textContent = valid ? '' : TEXTS.notAZone;
+  document.getElementById('zone-offset-error').textContent = valid ? '' : t('notAZone');
 }
 
 // A zone taken: kept, remembered, and the files read in it again if it is another.
@@ -103,9 +97,13 @@ function offsetTyped() {
 // What a file of each kind is read in when no zone is chosen, as the core says, beside that choice.
 async function describeKinds() {
   const reply = await send(protocol.zonesRequest(Object.keys(DOWNLOADS)));
-  const kinds = reply.zones.filter((kind) => kind.applies)
-    .map((kind) => TEXTS.kindZone(kind.format, zoneWords(kind.seconds, true)));
-  document.getElementById('zone-kind-detail').textContent = TEXTS.kindDetail(kinds);
+  const kinds = reply.zones.filter((kind) => kind.applies);
+  const show = () => {
+    document.getElementById('zone-kind-detail').textContent =
+      t('kindDetail', kinds.map((kind) => t('kindZone', kind.format, zoneWords(kind.seconds, true))));
+  };
+  show();
+  onLanguage(show);
 }
 
 // The choice as remembered; `onChange` when another zone is taken. The workers must have started.
@@ -126,5 +124,6 @@ export function setUpZoneChoice(pattern, onChange) {
   });
   field.addEventListener('change', offsetTyped);
   changed = onChange;
+  onLanguage(() => { if (field.getAttribute('aria-invalid') === 'true') markOffset(false); });
   describeKinds().catch(() => null);
 }
