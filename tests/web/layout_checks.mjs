@@ -5,7 +5,9 @@
 // the others dimmed, shown whole, its figures beside; Escape clears; a line
 // under the pointer says its time and speed; the days chosen hide the other
 // trips' lines and leave their rows out of the trip table's download; a scale
-// bar. Screenshots at a desktop's and a phone's size.
+// bar. Screenshots at a desktop's and a phone's size. Each check finds the
+// page's controls and words by `words`, the page's own table of the language
+// the page is shown in, so that one pass runs in English and one in Japanese.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -68,30 +70,30 @@ const pointOnLine = (page, tag, share) => page.$eval(`path.trip-${tag}`, (line, 
     ? [...top.classList].find((name) => name.startsWith('trip-')).substring('trip-'.length) : null };
 }, share);
 
-async function firstScreen(page, check) {
-  const seen = await page.evaluate(() => {
+async function firstScreen(page, check, words) {
+  const seen = await page.evaluate((w) => {
     const inView = (node) => {
       const box = node.getBoundingClientRect();
       return box.width > 0 && box.top >= 0 && box.bottom <= innerHeight && box.left >= 0 && box.right <= innerWidth;
     };
-    const sentence = [...document.querySelectorAll('header p')].find((p) => /on a map/.test(p.textContent));
-    const choose = [...document.querySelectorAll('label')].find((label) => /^Choose drive logs/.test(label.textContent));
-    const folder = [...document.querySelectorAll('label')].find((label) => /folder/.test(label.textContent));
-    return { sentence: sentence ? inView(sentence) && sentence.textContent : null,
+    const sentence = [...document.querySelectorAll('header p')].find((p) => p.textContent.trim() === w.lede);
+    const choose = [...document.querySelectorAll('label')].find((label) => label.textContent.trim() === w.chooseFiles);
+    const folder = [...document.querySelectorAll('label')].find((label) => label.textContent.trim() === w.chooseFolder);
+    return { sentence: Boolean(sentence) && inView(sentence),
       choose: Boolean(choose) && inView(choose) && inView(document.getElementById(choose.htmlFor)),
-      folder: Boolean(folder) && inView(folder), dropped: /drop/.test(choose?.textContent ?? '') };
-  });
-  check(seen.sentence && /converts/.test(seen.sentence) && /browser/.test(seen.sentence),
-    `the first screen's sentence of what the page does: ${seen.sentence}`);
-  check(seen.choose && seen.folder && seen.dropped, `the first screen's choice of files, folder and drop: ${JSON.stringify(seen)}`);
+      folder: Boolean(folder) && inView(folder) };
+  }, { lede: words.lede, chooseFiles: words.chooseFiles, chooseFolder: words.chooseFolder });
+  check(seen.sentence, `the first screen's sentence of what the page does is not in view: "${words.lede}"`);
+  check(seen.choose && seen.folder, `the first screen's choice of files (and drop) and folder: ${JSON.stringify(seen)}`);
 }
 
-async function mapFillsWindow(page, check) {
-  const share = await page.evaluate(() => {
-    const map = document.querySelector('[role="region"][aria-label="Map of the tracks"]').getBoundingClientRect();
+async function mapFillsWindow(page, check, words) {
+  const share = await page.evaluate((name) => {
+    const map = [...document.querySelectorAll('[role="region"]')].find((node) => node.getAttribute('aria-label') === name)
+      .getBoundingClientRect();
     return (Math.min(map.right, innerWidth) - Math.max(map.left, 0)) * (Math.min(map.bottom, innerHeight) -
       Math.max(map.top, 0)) / (innerWidth * innerHeight);
-  });
+  }, words.mapRegion);
   check(share >= 0.55, `the map takes ${(share * 100).toFixed(0)}% of a 1280×800 window`);
 }
 
@@ -112,7 +114,7 @@ async function listMatchesMap(page, check, trips) {
   `each trip's swatch its line's colour, no two alike: ${flat.map((t) => `${t.swatch}/${drawn.get(t.tag)?.stroke}`)}`);
 }
 
-async function chosenShows(page, check, trip, how) {
+async function chosenShows(page, check, trip, how, words) {
   const drawn = await linesDrawn(page);
   const chosen = drawn.find((line) => line.tag === trip.tag);
   check(chosen && chosen.opacity === 1 && chosen.last && drawn.every((line) => line === chosen || line.opacity <= 0.3),
@@ -125,17 +127,17 @@ async function chosenShows(page, check, trip, how) {
   `${how}: the map ${JSON.stringify(view)} shows the trip ${JSON.stringify(trip.bounds)} whole and close`);
   const details = await page.$eval('#trip-details', (box) => ({ hidden: box.hidden, text: box.textContent,
     downloads: [...box.querySelectorAll('button')].map((button) => button.textContent) }));
-  // The summary's times as the page writes them: "1998/03/26 14:40:30 JST", "1998/03/26 05:40:30 UTC".
+  // The summary's times as the page writes them: "1998/03/26 14:40:30 JST", "1998/03/26 05:40:30 UTC" (日本時間 in Japanese).
   const shown = (stamp) => stamp.replace('T', ' ').replace(/(Z|[+-]\d\d:\d\d)$/, '').replaceAll('-', '/');
-  check(!details.hidden && details.text.includes(trip.name) && details.text.includes(`${shown(trip.start_jst)} JST`) &&
-    details.text.includes(`${shown(trip.end_utc)} UTC`) && details.text.includes(`${trip.distance_km} km`) &&
-    details.text.includes(trip.driving_time) && details.text.includes(`${trip.max_kmh} km/h`) &&
-    details.downloads.includes('Download GPX'), `${how}: the trip's details: ${JSON.stringify(details)}`);
+  check(!details.hidden && details.text.includes(trip.name) && details.text.includes(`${shown(trip.start_jst)} ${words.jst}`) &&
+    details.text.includes(`${shown(trip.end_utc)} ${words.utc}`) && details.text.includes(`${trip.distance_km} ${words.km}`) &&
+    details.text.includes(trip.driving_time) && details.text.includes(`${trip.max_kmh} ${words.kmh}`) &&
+    details.downloads.includes(words.download('GPX')), `${how}: the trip's details: ${JSON.stringify(details)}`);
   const pressed = (await tripList(page)).flatMap((day) => day.trips).filter((t) => t.pressed).map((t) => t.tag);
   check(JSON.stringify(pressed) === JSON.stringify([trip.tag]), `${how}: the list's chosen trips ${pressed}`);
 }
 
-async function choosing(page, check, trips) {
+async function choosing(page, check, trips, words) {
   // By keyboard: to the first trip of the list, the arrow down to the second, Enter.
   const [first, second] = (await tripList(page)).flatMap((day) => day.trips);
   const trip = trips.find((t) => t.tag === second?.tag);
@@ -146,7 +148,7 @@ async function choosing(page, check, trips) {
   await page.focus(`#trip-list button[data-trip="${first.tag}"]`);
   await page.keyboard.press('ArrowDown');
   await page.keyboard.press('Enter');
-  await chosenShows(page, check, trip, 'a trip chosen by keyboard');
+  await chosenShows(page, check, trip, 'a trip chosen by keyboard', words);
   await page.keyboard.press('Escape');
   const cleared = await linesDrawn(page);
   check(cleared.every((line) => line.opacity === 1) && await page.$eval('#trip-details', (box) => box.hidden) &&
@@ -157,13 +159,14 @@ async function choosing(page, check, trips) {
     const point = await pointOnLine(page, candidate.tag, 0.37);
     if (point.top === null) continue;
     await page.mouse.click(point.x, point.y);
-    await chosenShows(page, check, trips.find((t) => t.tag === point.top), 'a trip chosen by a click on its line');
+    await chosenShows(page, check, trips.find((t) => t.tag === point.top), 'a trip chosen by a click on its line', words);
     // Its line under the pointer: the nearest point's time and speed.
     const over = await pointOnLine(page, point.top, 0.5);
     await page.mouse.move(over.x, over.y);
     await page.mouse.move(over.x + 1, over.y);
     const tip = await page.$eval('.leaflet-tooltip', (node) => node.textContent).catch(() => '');
-    check(/\d{4}\/\d\d\/\d\d \d\d:\d\d:\d\d JST/.test(tip) && /\d\d:\d\d:\d\d UTC/.test(tip) && /\d+\.\d km\/h/.test(tip),
+    const stamp = (zone, date) => new RegExp(`${date}\\d\\d:\\d\\d:\\d\\d ${zone}`);
+    check(stamp(words.jst, '\\d{4}/\\d\\d/\\d\\d ').test(tip) && stamp(words.utc, '').test(tip) && new RegExp(`\\d+\\.\\d ${words.kmh}`).test(tip),
       `the line under the pointer says its time and speed: "${tip}"`);
     await page.keyboard.press('Escape');
     return;
@@ -190,19 +193,23 @@ async function datesChosen(page, check, trips, summaryBytes) {
   for (const id of ['#trips-from', '#trips-to']) await page.$eval(id, (input) => { input.value = ''; input.dispatchEvent(new Event('change')); });
 }
 
-export async function checkLayout({ browser, siteDir, buildDir, outDir, gpxtrackPath, sample, check }) {
-  const page = await browser.newPage();
+// The checks in the language of `words` (en.js's or ja.js's), on `opened`, a page not yet loaded: English in the
+// test's browser, whose language is English; Japanese in a context of its own that has chosen it (the switch's
+// choice, remembered). The screenshots' names end in `suffix`.
+export async function checkLayout({ opened, words, suffix = '', siteDir, buildDir, outDir, gpxtrackPath, sample, check }) {
+  const page = opened;
   await page.setViewport({ width: 1280, height: 800 });
   page.on('pageerror', (error) => check(false, `script error in the page: ${error.message}`));
   await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
-  await firstScreen(page, check);
+  await firstScreen(page, check, words);
   const days = path.join(outDir, 'layout_days');
   fs.rmSync(days, { recursive: true, force: true });
   spawnSync(path.join(buildDir, 'tests', 'fixtures', 'make_drive_logs'), ['--days', '3', days]);
   const count = 1 + fs.readdirSync(days).length;
-  await (await page.$('#file-input')).uploadFile(sample);
+  const input = async (name) => (await page.$(`label::-p-text(${JSON.stringify(name)})`)).evaluateHandle((label) => label.control);
+  await (await input(words.chooseFiles)).uploadFile(sample);
   await page.waitForFunction(() => window.trackPage.settled(1), { timeout: 120000 });
-  await (await page.$('#folder-input')).uploadFile(days);
+  await (await input(words.chooseFolder)).uploadFile(days);
   await page.waitForFunction((wanted) => {
     for (let id = 1; id <= wanted; id++) if (!window.trackPage.settled(id)) return false;
     return window.trackPage.nextId() === wanted + 1;
@@ -224,20 +231,23 @@ export async function checkLayout({ browser, siteDir, buildDir, outDir, gpxtrack
         west: Math.min(...lons), east: Math.max(...lons) } });
     });
   }
-  await mapFillsWindow(page, check);
+  // The list is drawn after the trip table, which the page asks the worker for once the files are read.
+  await page.waitForFunction((wanted) => document.querySelectorAll('#trip-list button.trip-item').length === wanted,
+    { timeout: 60000 }, trips.length).catch(() => null);
+  await mapFillsWindow(page, check, words);
   await listMatchesMap(page, check, trips);
   const scale = await page.$eval('.leaflet-control-scale', (node) => node.textContent).catch(() => '');
   check(/^\d+ (m|km)$/.test(scale.trim()), `the map's scale bar: "${scale}"`);
-  await choosing(page, check, trips);
+  await choosing(page, check, trips, words);
   await datesChosen(page, check, trips, spawnSync(gpxtrackPath, ['--summary', ...files]).stdout);
   // The screenshots, with a trip chosen: a desktop's window, and a phone's.
   await page.$eval(`#trip-list button[data-trip="${trips[1].tag}"]`, (button) => button.click()).catch(() => null);
   await page.mouse.move(0, 0);
-  await page.screenshot({ path: path.join(outDir, 'layout-1280x800.png') });
+  await page.screenshot({ path: path.join(outDir, `layout${suffix}-1280x800.png`) });
   // A phone's window by its size alone: puppeteer opens the page again where isMobile changes.
   await page.setViewport({ width: 390, height: 844 });
   await page.evaluate(() => window.trackPage.fitChosen());
-  await page.screenshot({ path: path.join(outDir, 'layout-390x844.png') });
-  console.log(`screenshots of the layout: ${path.join(outDir, 'layout-1280x800.png')}, layout-390x844.png`);
+  await page.screenshot({ path: path.join(outDir, `layout${suffix}-390x844.png`) });
+  console.log(`screenshots of the layout: ${path.join(outDir, `layout${suffix}-1280x800.png`)}, layout${suffix}-390x844.png`);
   await page.close();
 }

@@ -44,6 +44,12 @@ if (!fs.existsSync(path.join(webDir, 'node_modules', 'puppeteer-core'))) skip('n
 const gpxtrackPath = path.join(buildDir, 'gpxtrack', 'gpxtrack');
 if (!fs.existsSync(gpxtrackPath)) skip('no gpxtrack in this build (PROJ missing)');
 
+// The page's own words, by which the checks find its controls in either language.
+const en = (await import(pathToFileURL(path.join(webDir, 'page', 'words', 'en.js')).href)).default;
+const ja = (await import(pathToFileURL(path.join(webDir, 'page', 'words', 'ja.js')).href)).default;
+// A page that opens in Japanese, as after a user chose it with the switch: the choice is remembered.
+const inJapanese = (page) => page.evaluateOnNewDocument(() => localStorage.setItem('drivelog-tracks.language', 'ja'));
+
 const require = createRequire(path.join(webDir, 'package.json'));
 const puppeteer = require('puppeteer-core');
 const fflate = require('fflate');
@@ -675,8 +681,6 @@ async function checkDownloadsInTree(page, cards) {
 // programs' messages on the card are theirs byte for byte, and the switch re-renders the words both ways.
 // Screenshots of the page in both languages at 1280×800 (docs/page-en.png, docs/page-ja.png are these).
 async function checkJapanese(browser) {
-  const en = (await import(pathToFileURL(path.join(webDir, 'page', 'words', 'en.js')).href)).default;
-  const ja = (await import(pathToFileURL(path.join(webDir, 'page', 'words', 'ja.js')).href)).default;
   // The English texts a control could show: the table's texts, and its downloads' buttons.
   const english = new Set(Object.entries(en).filter(([key, words]) => typeof words === 'string' && words !== ja[key])
     .map(([, words]) => words));
@@ -1204,8 +1208,14 @@ try {
   await checkOpeningProgress(browser, dayFiles.slice(0, 30));
   await checkZoneChangedWhileConverting(browser, fs.readFileSync(pcx5, 'latin1').split('\r\n').slice(0, 11).join('\r\n'));
 
-  // The page as a map tool: the map in front, the trip list beside it, trips and map linked.
-  await checkLayout({ browser, siteDir, buildDir, outDir, gpxtrackPath, sample, check });
+  // The page as a map tool: the map in front, the trip list beside it, trips and map linked; in English, and in
+  // Japanese on a page of its own.
+  await checkLayout({ opened: await browser.newPage(), words: en, siteDir, buildDir, outDir, gpxtrackPath, sample, check });
+  const layoutContext = await browser.createBrowserContext();
+  const layoutJa = await layoutContext.newPage();
+  await inJapanese(layoutJa);
+  await checkLayout({ opened: layoutJa, words: ja, suffix: '-ja', siteDir, buildDir, outDir, gpxtrackPath, sample, check });
+  await layoutContext.close();
 
   // Names from the files are text on the map: a track text named like HTML draws no element and runs nothing.
   const hostile = path.join(outDir, 'hostile');
@@ -1403,7 +1413,10 @@ try {
   await photoPage.close();
 
   // The page on a phone and to a screen reader, with the sample, a folder of day logs and these photos open.
-  await checkPhone({ browser, siteDir, buildDir, webDir, outDir, sample, photos: accurate.map((photo) => photo.file), check });
+  // In English, and in Japanese (whose words are longer at a phone's width, and whose names are the screen reader's).
+  const phoneFiles = { browser, siteDir, buildDir, webDir, outDir, sample, photos: accurate.map((photo) => photo.file), check };
+  await checkPhone({ ...phoneFiles, words: en });
+  await checkPhone({ ...phoneFiles, words: ja, prepare: inJapanese, screenshot: 'page-phone-ja.png' });
 
   // The README's ExifTool command, as the README gives it (with this build's gpxtrack), on photos from a camera
   // as slow as its -geosync says: two with sub-seconds and two with their own zone, one of each with both, all inside

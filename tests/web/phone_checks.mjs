@@ -5,7 +5,9 @@
 // shows, axe-core finds no serious or critical fault there nor at 1280×800,
 // every feature of the map has a name, and what is out of view (a far card's
 // downloads, the trip list's far trips) is in the accessibility tree. A
-// screenshot at the phone's size.
+// screenshot at the phone's size. The controls are found by `words`, the
+// page's own table of the language it is shown in: a pass in English and one
+// in Japanese.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -17,8 +19,8 @@ const TARGET_PX = 24;
 const DAY_LOGS = 12;
 
 // A file input found by its label's words, as a user finds it.
-const inputLabelled = async (page, words) =>
-  (await page.$(`label::-p-text(${words})`)).evaluateHandle((label) => label.control);
+const inputLabelled = async (page, name) =>
+  (await page.$(`label::-p-text(${JSON.stringify(name)})`)).evaluateHandle((label) => label.control);
 
 async function openSection(page, title) {
   await page.evaluate((text) => {
@@ -28,21 +30,22 @@ async function openSection(page, title) {
 }
 
 // The sample, a folder of day logs and photos opened, the sections opened and a trip chosen.
-async function openFiles(page, { sample, days, photos }) {
-  await (await inputLabelled(page, 'Choose drive logs')).uploadFile(sample);
+async function openFiles(page, { sample, days, photos, words }) {
+  await (await inputLabelled(page, words.chooseFiles)).uploadFile(sample);
   await page.waitForFunction(() => window.trackPage.settled(1), { timeout: 120000 });
-  await (await inputLabelled(page, 'or choose a whole folder')).uploadFile(days);
+  await (await inputLabelled(page, words.chooseFolder)).uploadFile(days);
   await page.waitForFunction((count) => {
     for (let id = 1; id <= count; id++) if (!window.trackPage.settled(id)) return false;
     return window.trackPage.nextId() === count + 1;
   }, { timeout: 120000 }, 1 + DAY_LOGS);
-  await openSection(page, 'Photos');
-  const photoInput = await page.$$eval('label', (labels) => labels.findIndex((label) => label.textContent === 'Photos'));
+  await openSection(page, words.photosHeading);
+  const photoInput = await page.$$eval('label', (labels, name) => labels.findIndex((label) => label.textContent === name),
+    words.photosLabel);
   await (await (await page.$$('label'))[photoInput].evaluateHandle((label) => label.control)).uploadFile(...photos);
   await page.waitForFunction((count) => window.trackPage.photos().length === count &&
     window.trackPage.photos().every((photo) => photo.place || photo.error), { timeout: 60000 }, photos.length);
-  await openSection(page, 'Trip table');
-  await openSection(page, 'Download all');
+  await openSection(page, words.tripTableHeading);
+  await openSection(page, words.allHeading);
   await page.$eval('#trip-list button.trip-item', (button) => button.click());
 }
 
@@ -115,49 +118,52 @@ async function axeViolations(page, axePath) {
 }
 
 // The trip list's figures as shown: each trip's distance (km) and duration (s), and the days' order.
-const listFigures = (page) => page.$$eval('#trip-list button.trip-item', (buttons) => buttons.map((button) => {
+const listFigures = (page, words) => page.$$eval('#trip-list button.trip-item', (buttons, km) => buttons.map((button) => {
   const when = button.querySelector('.trip-when').textContent;
   const [h, m, s] = (when.match(/(\d+):(\d\d):(\d\d)/) || [0, 0, 0, 0]).slice(1).map(Number);
-  return { tag: button.dataset.trip, km: Number(when.match(/([\d.]+) km/)?.[1]), seconds: h * 3600 + m * 60 + s,
+  return { tag: button.dataset.trip, km: Number(when.match(new RegExp(`([\\d.]+) ${km}`))?.[1]), seconds: h * 3600 + m * 60 + s,
     day: button.closest('.trip-day')?.querySelector('h3')?.textContent ?? null };
-}));
+}), words.km);
 
-async function sortsBy(page, check) {
-  const [select] = await page.$$('::-p-aria([name="Sort by"][role="combobox"])');
+async function sortsBy(page, check, words) {
+  const sortBy = `::-p-aria([name=${JSON.stringify(words.sortBy)}][role="combobox"])`;
+  const [select] = await page.$$(sortBy);
   if (!select) {
-    check(false, 'the trip list has no "Sort by"');
+    check(false, `the trip list has no "${words.sortBy}"`);
     return;
   }
-  const before = await listFigures(page);
-  const byWords = async (words) => {
-    const value = await select.evaluate((node, w) => [...node.options].find((o) => o.textContent === w)?.value, words);
-    check(value !== undefined, `the trip list's "Sort by" offers no "${words}"`);
+  const before = await listFigures(page, words);
+  const byWords = async (option) => {
+    const value = await select.evaluate((node, w) => [...node.options].find((o) => o.textContent === w)?.value, option);
+    check(value !== undefined, `the trip list's "${words.sortBy}" offers no "${option}"`);
     await select.select(value ?? '');
-    return listFigures(page);
+    return listFigures(page, words);
   };
   const descending = (list, key) => list.every((trip, i) => i === 0 || list[i - 1][key] >= trip[key]);
-  const byDistance = await byWords('Distance, longest first');
+  const byDistance = await byWords(words.sortDistance);
   check(byDistance.length === before.length && descending(byDistance, 'km') &&
     JSON.stringify(byDistance.map((t) => t.tag)) !== JSON.stringify(before.map((t) => t.tag)),
   `the trip list by distance: ${byDistance.map((t) => t.km)}`);
-  const byDuration = await byWords('Duration, longest first');
+  const byDuration = await byWords(words.sortDuration);
   check(byDuration.length === before.length && descending(byDuration, 'seconds') && byDuration.every((t) => t.seconds > 0),
     `the trip list by duration: ${byDuration.map((t) => t.seconds)}`);
   // The trip table's own, at a phone's width where its headers are not shown: its figures by their labels.
-  const tableSelect = (await page.$$('::-p-aria([name="Sort by"][role="combobox"])'))[1];
-  const tableValue = await tableSelect?.evaluate((node) =>
-    [...node.options].find((o) => o.textContent === 'Distance (km), descending')?.value);
+  const tableSelect = (await page.$$(sortBy))[1];
+  const descendingKm = words.descending(words.distanceColumn);
+  const tableValue = await tableSelect?.evaluate((node, w) =>
+    [...node.options].find((o) => o.textContent === w)?.value, descendingKm);
   if (tableValue) await tableSelect.select(tableValue);
-  const tableKm = await page.$$eval('#trips tbody td[data-label="Distance (km)"]', (cells) => cells.map((c) => Number(c.textContent)));
+  const tableKm = await page.$$eval(`#trips tbody td[data-label=${JSON.stringify(words.distanceColumn)}]`,
+    (cells) => cells.map((c) => Number(c.textContent)));
   check(tableValue && tableKm.length > 1 && tableKm.every((km, i) => i === 0 || tableKm[i - 1] >= km),
-    `the trip table by "Sort by" distance, descending: ${tableKm}`);
-  const byStart = await byWords('Start');
+    `the trip table by "${words.sortBy}" "${descendingKm}": ${tableKm}`);
+  const byStart = await byWords(words.sortStart);
   check(JSON.stringify(byStart.map((t) => t.tag)) === JSON.stringify(before.map((t) => t.tag)) &&
     byStart.every((t, i) => i === 0 || byStart[i - 1].day <= t.day), 'the trip list by start again');
 }
 
 // Every line and mark the map draws, and every trip of the list and card's download, by name in the tree.
-async function namedInTree(page, check, cards) {
+async function namedInTree(page, check, cards, words) {
   const unnamed = await page.$$eval('.leaflet-overlay-pane path', (paths) => paths
     .filter((p) => !p.getAttribute('aria-label') || p.getAttribute('role') !== 'img').map((p) => p.getAttribute('class')));
   check(unnamed.length === 0, `${unnamed.length} of the map's lines and marks have no name: ${unnamed.slice(0, 5).join('; ')}`);
@@ -169,14 +175,20 @@ async function namedInTree(page, check, cards) {
   };
   walk(tree);
   const trips = await page.$$eval('#trip-list button.trip-item', (buttons) => buttons.length);
-  const tripButtons = names.filter((n) => n.startsWith('button:') && n.includes(' km')).length;
+  const tripButtons = names.filter((n) => n.startsWith('button:') && n.includes(` ${words.km}`)).length;
   check(trips > 0 && tripButtons >= trips, `${tripButtons} of the trip list's ${trips} trips in the accessibility tree`);
-  const gpx = names.filter((n) => n === 'button:Download GPX').length;
-  check(gpx >= cards, `${gpx} "Download GPX" buttons in the accessibility tree for ${cards} cards`);
-  check(names.some((n) => /^image:The line of /.test(n)), 'no line of the map in the accessibility tree by its name');
+  const gpx = names.filter((n) => n === `button:${words.download('GPX')}`).length;
+  check(gpx >= cards, `${gpx} "${words.download('GPX')}" buttons in the accessibility tree for ${cards} cards`);
+  // A line's name around a trip's name: "The line of …", "… の線".
+  const [before, after] = words.mapLine('\u0000').split('\u0000');
+  check(names.some((n) => n.startsWith(`image:${before}`) && n.endsWith(after) && n.length > `image:${before}${after}`.length),
+    `no line of the map in the accessibility tree by its name ("${words.mapLine('…')}")`);
 }
 
-export async function checkPhone({ browser, siteDir, buildDir, webDir, outDir, sample, photos, check }) {
+// The checks in the language of `words` (en.js's or ja.js's), on pages of a context of their own, each given to
+// `prepare` before it loads (to choose the page's language as the switch does); the screenshot is `screenshot`.
+export async function checkPhone({ browser, words, prepare = async () => {}, screenshot = 'page-phone.png', siteDir,
+  buildDir, webDir, outDir, sample, photos, check }) {
   const days = path.join(outDir, 'phone_days');
   fs.rmSync(days, { recursive: true, force: true });
   spawnSync(path.join(buildDir, 'tests', 'fixtures', 'make_drive_logs'), ['--days', String(DAY_LOGS), days]);
@@ -184,27 +196,29 @@ export async function checkPhone({ browser, siteDir, buildDir, webDir, outDir, s
   const context = await browser.createBrowserContext();
   try {
     const page = await context.newPage();
+    await prepare(page);
     await page.setViewport(PHONE);
     page.on('pageerror', (error) => check(false, `script error in the page: ${error.stack || error.message}`));
     await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
-    await openFiles(page, { sample, days, photos });
+    await openFiles(page, { sample, days, photos, words });
     const cut = await cutOff(page);
     check(cut.length === 0, `at 390×844 cut off or sideways: ${cut.slice(0, 20).join('; ')}`);
     const small = await smallTargets(page, TARGET_PX);
     check(small.length === 0, `${small.length} targets under ${TARGET_PX}×${TARGET_PX} px at 390×844: ${small.join('; ')}`);
-    await sortsBy(page, check);
-    await namedInTree(page, check, 1 + DAY_LOGS);
-    await page.screenshot({ path: path.join(outDir, 'page-phone.png') });
-    console.log(`screenshot at a phone's size: ${path.join(outDir, 'page-phone.png')}`);
+    await sortsBy(page, check, words);
+    await namedInTree(page, check, 1 + DAY_LOGS, words);
+    await page.screenshot({ path: path.join(outDir, screenshot) });
+    console.log(`screenshot at a phone's size: ${path.join(outDir, screenshot)}`);
     const phoneFaults = await axeViolations(page, axePath);
-    check(phoneFaults.length === 0, `accessibility at 390×844: ${phoneFaults.join('; ')}`);
+    check(phoneFaults.length === 0, `accessibility at 390×844 (${words.languageLabel}): ${phoneFaults.join('; ')}`);
     const desktop = await context.newPage();
+    await prepare(desktop);
     await desktop.setViewport(DESKTOP);
     desktop.on('pageerror', (error) => check(false, `script error in the page: ${error.stack || error.message}`));
     await desktop.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
-    await openFiles(desktop, { sample, days, photos });
+    await openFiles(desktop, { sample, days, photos, words });
     const desktopFaults = await axeViolations(desktop, axePath);
-    check(desktopFaults.length === 0, `accessibility at 1280×800: ${desktopFaults.join('; ')}`);
+    check(desktopFaults.length === 0, `accessibility at 1280×800 (${words.languageLabel}): ${desktopFaults.join('; ')}`);
   } finally {
     await context.close();
   }
