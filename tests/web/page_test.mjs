@@ -754,7 +754,8 @@ async function checkJapanese(browser) {
 
 const browserArgs = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', `--user-data-dir=${fs.mkdtempSync(path.join(outDir, 'profile-'))}`,
-  // The checks find the page's controls by their English names: the browser's language is English.
+  // The checks find the page's controls by their English names: the browser's language is English (the Japanese
+  // passes open their pages in contexts that have chosen Japanese).
   '--lang=en-US'];
 if (process.getuid?.() === 0) browserArgs.push('--no-sandbox');
 const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args: browserArgs });
