@@ -206,7 +206,11 @@ export async function checkLayout({ opened, words, suffix = '', siteDir, buildDi
   fs.rmSync(days, { recursive: true, force: true });
   spawnSync(path.join(buildDir, 'tests', 'fixtures', 'make_drive_logs'), ['--days', '3', days]);
   const count = 1 + fs.readdirSync(days).length;
-  const input = async (name) => (await page.$(`label::-p-text(${JSON.stringify(name)})`)).evaluateHandle((label) => label.control);
+  const input = async (name) => {
+    const label = await page.$(`label::-p-text(${JSON.stringify(name)})`);
+    if (!label) throw new Error(`no file chooser labelled "${name}"`);
+    return label.evaluateHandle((node) => node.control);
+  };
   await (await input(words.chooseFiles)).uploadFile(sample);
   await page.waitForFunction(() => window.trackPage.settled(1), { timeout: 120000 });
   await (await input(words.chooseFolder)).uploadFile(days);
@@ -243,6 +247,12 @@ export async function checkLayout({ opened, words, suffix = '', siteDir, buildDi
   // The screenshots, with a trip chosen: a desktop's window, and a phone's.
   await page.$eval(`#trip-list button[data-trip="${trips[1].tag}"]`, (button) => button.click()).catch(() => null);
   await page.mouse.move(0, 0);
+  // The map is fitted to the trip when its move has ended, which the screenshot waits for.
+  await page.waitForFunction((b) => {
+    const view = window.trackPage.mapView();
+    return view.south <= b.south && view.north >= b.north && view.west <= b.west && view.east >= b.east &&
+      view.north - view.south <= 3 * Math.max(b.north - b.south, 1e-4);
+  }, { timeout: 5000 }, trips[1].bounds).catch(() => null);
   await page.screenshot({ path: path.join(outDir, `layout${suffix}-1280x800.png`) });
   // A phone's window by its size alone: puppeteer opens the page again where isMobile changes.
   await page.setViewport({ width: 390, height: 844 });

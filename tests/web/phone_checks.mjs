@@ -19,8 +19,11 @@ const TARGET_PX = 24;
 const DAY_LOGS = 12;
 
 // A file input found by its label's words, as a user finds it.
-const inputLabelled = async (page, name) =>
-  (await page.$(`label::-p-text(${JSON.stringify(name)})`)).evaluateHandle((label) => label.control);
+async function inputLabelled(page, name) {
+  const label = await page.$(`label::-p-text(${JSON.stringify(name)})`);
+  if (!label) throw new Error(`no file chooser labelled "${name}"`);
+  return label.evaluateHandle((node) => node.control);
+}
 
 async function openSection(page, title) {
   await page.evaluate((text) => {
