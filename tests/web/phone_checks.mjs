@@ -49,6 +49,8 @@ async function openFiles(page, { sample, days, photos, words }) {
     window.trackPage.photos().every((photo) => photo.place || photo.error), { timeout: 60000 }, photos.length);
   await openSection(page, words.tripTableHeading);
   await openSection(page, words.allHeading);
+  // The list is drawn after the trip table, which the page asks the worker for once the files are read.
+  await page.waitForSelector('#trip-list button.trip-item', { timeout: 60000 });
   await page.$eval('#trip-list button.trip-item', (button) => button.click());
 }
 
