@@ -312,9 +312,12 @@ function openTwin(file) {
 export async function openFiles(files) {
   const converting = [];
   const list = Array.from(files);
-  await readAhead(list, openEntries());
   for (const [i, file] of list.entries()) {
-    if (i > 0 && i % CARDS_AT_ONCE === 0) await nextTask();
+    if (i % CARDS_AT_ONCE === 0) {
+      if (i > 0) await nextTask();
+      // Their sizes are read here, a batch at a time: a file's first size costs a call to the browser.
+      await readAhead(list.slice(i, i + CARDS_AT_ONCE), openEntries());
+    }
     const twin = openTwin(file);
     const same = twin && await twin;
     if (same) {

@@ -63,6 +63,19 @@ export async function partsOf(entry, hear) {
     : protocol.part(i, starts.length, first, i + 1 < starts.length ? starts[i + 1] - first : -1))) };
 }
 
+// The parts' blobs as one, made when it is first read: most are never read
+// (a folder's messages, its downloads not asked for), and each Blob made
+// costs the page's thread a call to the browser's registry of blobs.
+function joinedBlob(joined, key, blobs, type) {
+  if (blobs.length === 1 && blobs[0].type === type) {
+    joined[key] = blobs[0];
+    return;
+  }
+  let made = null;
+  Object.defineProperty(joined, key, { enumerable: true, configurable: true,
+    get: () => { made ??= new Blob(blobs, { type }); return made; } });
+}
+
 // The replies of a conversion's parts as the reply of the whole: the parts
 // up to the first that failed, for the whole run stops there.
 function joinParts(replies) {
@@ -70,7 +83,7 @@ function joinParts(replies) {
   const kept = failed < 0 ? replies : replies.slice(0, failed + 1);
   const last = kept[kept.length - 1];
   const joined = { ...last };
-  if (last.out) joined.out = new Blob(kept.map((reply) => reply.out), { type: last.out.type });
+  if (last.out) joinedBlob(joined, 'out', kept.map((reply) => reply.out), last.out.type);
   if (typeof last.err === 'string') joined.err = kept.map((reply) => reply.err).join('');
   if (last.tracks) {
     // The first lines of the whole are the first of the parts' first lines, for each part sends all its lines up to them.
@@ -78,8 +91,8 @@ function joinParts(replies) {
     joined.messagesHead = head.length > protocol.messageLinesShown
       ? `${head.slice(0, protocol.messageLinesShown).join('\n')}\n` : head.join('\n');
     joined.messageLines = kept.reduce((sum, reply) => sum + reply.messageLines, 0);
-    joined.messages = new Blob(kept.map((reply) => reply.messages), { type: last.messages.type });
-    joined.messageBytes = new Blob(kept.map((reply) => reply.messageBytes), { type: 'text/plain' });
+    joinedBlob(joined, 'messages', kept.map((reply) => reply.messages), last.messages.type);
+    joinedBlob(joined, 'messageBytes', kept.map((reply) => reply.messageBytes), 'text/plain');
     for (const list of ['tracks', 'waypoints', 'routes']) joined[list] = kept.flatMap((reply) => reply[list]);
   }
   return joined;

@@ -5,7 +5,10 @@ import { say } from './words.js';
 
 const opening = { shares: new Map(), done: 0, total: 0 };  // the files in hand: id → share read (0 to 1)
 
+let frameAsked = false;
+
 function show() {
+  frameAsked = false;
   const line = document.getElementById('opening');
   const bar = document.getElementById('opening-progress');
   const text = document.getElementById('opening-text');
@@ -18,6 +21,15 @@ function show() {
   else say(text, 'opened', opening.total);
 }
 
+// The line drawn at the next frame, once for all the files' news of that
+// frame: a folder's thousand files send thousands, each of which would sum
+// the shares of every file in hand and restyle the line.
+function showSoon() {
+  if (frameAsked) return;
+  frameAsked = true;
+  requestAnimationFrame(show);
+}
+
 // A file begins to open; once every file in hand has come to its end, the next begin starts a new count.
 export function beginOpening(id) {
   if (opening.shares.size === 0) {
@@ -26,19 +38,21 @@ export function beginOpening(id) {
   }
   opening.shares.set(id, 0);
   opening.total++;
-  show();
+  showSoon();
 }
 
 // How much of the file its opening has read.
 export function shareRead(id, share) {
   if (!opening.shares.has(id)) return;
   opening.shares.set(id, Math.min(1, Math.max(0, share)));
-  show();
+  showSoon();
 }
 
 // The file's opening came to its end (converted, failed or taken away).
 export function endOpening(id) {
   if (!opening.shares.delete(id)) return;
   opening.done++;
-  show();
+  // The last file's end is said at once: the line then says that the files are opened.
+  if (opening.shares.size === 0) show();
+  else showSoon();
 }

@@ -39,7 +39,9 @@ async function sameBytes(a, b) {
 }
 
 // The hashes that sameContent will need for these files among those of the
-// entries, made side by side at once rather than one file after another.
+// entries, made side by side at once rather than one file after another (a
+// folder's files a few dozen at a time, as their cards are made: a thousand
+// reads begun in one task would hold the page).
 export function readAhead(files, entries) {
   const all = [...entries.map((entry) => entry.file), ...files];
   const sizes = new Map();
