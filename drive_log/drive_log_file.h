@@ -61,7 +61,7 @@ struct BlockRange {
 
 // What the walk does with a lone wild record (see wild_point.h), which it
 // looks for among the records as read, before their tests: logtrack's track
-// text leaves it to the record tests, as specified; gpxtrack's documents drop
+// text leaves it to the record tests, as it always has; gpxtrack's documents drop
 // it with a warning naming it, and the records behind it are tested against
 // the last written point, the next written one starting a segment as after
 // any skipped record. The rule looks one record

@@ -70,8 +70,8 @@ const std::vector<Row> rows = {
     {"logtrack", "output_lost", {"example.log"}, 1, nullptr, "/dev/full"},
     {"logtrack", "streams_joined_keep_their_order", {"interleaved.nyp"}, 0, nullptr, nullptr, {}, nullptr, true},
     // Lone wild records, which only gpxtrack drops: logtrack writes what its record tests pass.
-    {"logtrack", "wild_record_in_2048_kept_as_specified", {"wild_2048.log"}, 0},
-    {"logtrack", "short_place_spike_kept_as_specified", {"place_spikes.log"}, 0},
+    {"logtrack", "wild_record_in_2048_left_to_the_record_tests", {"wild_2048.log"}, 0},
+    {"logtrack", "short_place_spike_left_to_the_record_tests", {"place_spikes.log"}, 0},
 
     {"gpxtrack", "no_argument", {}, 1},
     {"gpxtrack", "missing_file", {"no_such_file.nyp"}, 1},

@@ -1,4 +1,4 @@
-// Pathological sizes: each program finishes on them with the specified
+// Pathological sizes: each program finishes on them with the documented
 // result, reading its input once with fixed memory.
 #include <gtest/gtest.h>
 #include <unistd.h>
