@@ -3,7 +3,8 @@
 // and plain to others), never ISO's texts with a "T".
 export const JST_OFFSET_MS = 9 * 3600 * 1000;
 
-const two = (n) => String(n).padStart(2, '0');
+// A number of two digits or more, as clocks and zones write them.
+export const two = (n) => String(n).padStart(2, '0');
 const written = (year, month, day, clock) => `${year}/${month}/${day}${clock === undefined ? '' : ` ${clock}`}`;
 
 // A UTC stamp moved by `offset` ms; years beyond 9999 as they are.

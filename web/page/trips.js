@@ -7,7 +7,7 @@ import { element, save } from './dom.js';
 import { allEntries } from './files.js';
 import { outputOf } from './outputs.js';
 import { protocol } from './protocol.js';
-import { clockText } from './times.js';
+import { clockText, two } from './times.js';
 import { inDates } from './trip_filter.js';
 import { chooseTrip, renderTripList } from './trip_list.js';
 import { onLanguage, phrase, t, worded } from './words.js';
@@ -52,7 +52,6 @@ function durationSeconds(text) {
 
 function durationText(seconds) {
   const whole = Math.round(seconds);
-  const two = (n) => String(n).padStart(2, '0');
   return `${Math.floor(whole / 3600)}:${two(Math.floor(whole / 60) % 60)}:${two(whole % 60)}`;
 }
 

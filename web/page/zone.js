@@ -2,6 +2,8 @@
 // held to the same cases by tests/zones.json): "+HH:MM" or "-HH:MM", its
 // minutes below 60, at most 24:00. The page's zone fields take it as their
 // pattern, and the page and the photos read zones by it.
+import { two } from './times.js';
+
 const GRAMMAR = '[+\\-](?:(?:[01][0-9]|2[0-3]):[0-5][0-9]|24:00)';
 const ZONE = new RegExp(`^(?:${GRAMMAR})$`);
 const SECONDS_PER_HOUR = 3600;
@@ -20,7 +22,6 @@ export function zoneSeconds(text) {
 // Seconds east of UTC as gpxtrack's --time-zone takes them: "+HH:MM" or "-HH:MM".
 export function zoneText(seconds) {
   const minutes = Math.abs(seconds) / SECONDS_PER_MINUTE;
-  const two = (n) => String(n).padStart(2, '0');
   return `${seconds < 0 ? '-' : '+'}${two(Math.floor(minutes / 60))}:${two(minutes % 60)}`;
 }
 
