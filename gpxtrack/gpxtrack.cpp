@@ -63,7 +63,7 @@ constexpr std::string_view zone_with_drive_log_message =
 constexpr std::string_view read_failure_message = "*Error - can't read input.\n";
 constexpr std::string_view standard_input_name = "-";
 
-static_assert(drive_log::text_capacity == gpx::longest_track_text, "a block text names a track whole");
+static_assert(drive_log::text_capacity == documents::longest_track_text, "a block text names a track whole");
 
 // A run: its streams and datum roads, its command line, the part of a drive
 // log it converts (the whole on the command line) and the writer of its
@@ -74,25 +74,25 @@ struct Run {
   datum::DatumRoads& roads;
   Options options;
   DriveLogPart part;
-  const gpx::DocumentWriter* writer;
+  const documents::DocumentWriter* writer;
 };
 
 // The document's writer for the format asked for.
-const gpx::DocumentWriter& writer_for(const Run& run) {
+const documents::DocumentWriter& writer_for(const Run& run) {
   if (run.writer != nullptr) return *run.writer;
   switch (run.options.format) {
     case OutputFormat::kml:
-      return gpx::kml_writer;
+      return documents::kml_writer;
     case OutputFormat::geojson:
-      return gpx::geojson_writer;
+      return documents::geojson_writer;
     case OutputFormat::csv:
-      return gpx::csv_writer;
+      return documents::csv_writer;
     case OutputFormat::summary:
-      return gpx::summary_writer;
+      return documents::summary_writer;
     case OutputFormat::gpx:
       break;
   }
-  return gpx::gpx_writer;
+  return documents::gpx_writer;
 }
 
 std::string_view base_name(std::string_view path) {
@@ -104,14 +104,14 @@ std::string_view base_name(std::string_view path) {
 // The points come in place, and the walk writes its summaries and warnings
 // beside the pipeline, straight to the error stream.
 struct DriveLogRun {
-  gpx::DocumentPipeline pipeline;
+  documents::DocumentPipeline pipeline;
   std::string_view name;  // the file's base name, the document's
   DriveLogPart part;
   drive_log::InputFile file{};
 };
 
 // The walk's steps, given the run.
-gpx::DocumentPipeline& pipeline_of(void* context) { return static_cast<DriveLogRun*>(context)->pipeline; }
+documents::DocumentPipeline& pipeline_of(void* context) { return static_cast<DriveLogRun*>(context)->pipeline; }
 
 void start_document(void* context) {
   auto& run = *static_cast<DriveLogRun*>(context);
@@ -225,7 +225,7 @@ void convert_drive_log(const Run& run) {
   datum::DatumShift tokyo_shift{};
   if (!run.roads.tokyo(tokyo_shift)) track::fail(streams.err, no_transformation_message);
   const std::unique_ptr<DriveLogRun> log(new DriveLogRun{{writer_for(run), streams.out, streams.err, tokyo_shift,
-                                                          gpx::PointLines{}, gpx::Workers::none, gpx::Messages::beside},
+                                                          documents::PointLines{}, documents::Workers::none, documents::Messages::beside},
                                                          base_name(options.path),
                                                          run.part});
   log->pipeline.measure_with(run.roads.geodesic());
@@ -331,8 +331,8 @@ void convert_file(const Run& run) {
 // and its status is the worst of theirs.
 int summarize_files(Run& run) {
   if (run.part.first) {
-    run.streams.out.put_text(gpx::csv_byte_order_mark);
-    run.streams.out.put_line(gpx::summary_header);
+    run.streams.out.put_text(documents::csv_byte_order_mark);
+    run.streams.out.put_line(documents::summary_header);
   }
   int status = 0;
   for (const char* path : run.options.paths) {
@@ -351,7 +351,7 @@ int summarize_files(Run& run) {
 namespace {
 
 int run_the_part(track::Streams& streams, datum::DatumRoads& roads, const DriveLogPart& part,
-                 const gpx::DocumentWriter* writer, int argc, char** argv) {
+                 const documents::DocumentWriter* writer, int argc, char** argv) {
   if (part.first) streams.err.put_text(banner);
   Run run{streams, roads, Options{}, part, writer};
   const Request request = read_options_or_fail(argc, argv, run.options, streams.err);
@@ -384,7 +384,7 @@ int run_with_roads(track::Streams& streams, datum::DatumRoads& roads, int argc, 
   return run_the_part(streams, roads, DriveLogPart{}, nullptr, argc, argv);
 }
 
-int run_part(track::Streams& streams, const DriveLogPart& part, const gpx::DocumentWriter* writer, int argc,
+int run_part(track::Streams& streams, const DriveLogPart& part, const documents::DocumentWriter* writer, int argc,
              char** argv) {
   datum::DatumRoads roads;
   return run_the_part(streams, roads, part, writer, argc, argv);

@@ -60,7 +60,7 @@ std::vector<drive_log::BlockSpan> log_blocks(const char* path, track::TextOutput
 
 // The run's part; with `writer`, the document it writes is the writer's in
 // the place of the one the arguments name (the page's map).
-int run_part(track::Streams& streams, const DriveLogPart& part, const gpx::DocumentWriter* writer, int argc,
+int run_part(track::Streams& streams, const DriveLogPart& part, const documents::DocumentWriter* writer, int argc,
              char** argv);
 
 }  // namespace gpxtrack

@@ -89,7 +89,7 @@ constexpr std::string_view track_number_start = " #";
 // twenty digits, and two to spare, as names have always been cut.
 constexpr std::size_t track_number_room =
     track_number_start.size() + std::numeric_limits<std::uint64_t>::digits10 + 1 + 2;
-static_assert(track_number_room < gpx::longest_track_text);
+static_assert(track_number_room < documents::longest_track_text);
 
 // The month name read last, as written, its number and the month's start: a
 // file's records mostly share their month.
@@ -153,13 +153,13 @@ struct LineReading {
   // The loop counts every record while the reading stage's threads read the
   // settings above: sharing their cache line, each count would take the line
   // from the readers and back.
-  alignas(gpx::cache_line_size) std::uint64_t points = 0;
+  alignas(documents::cache_line_size) std::uint64_t points = 0;
   std::uint64_t skipped = 0;
 };
 
 struct Reading {
   const TextConversion& conversion;
-  gpx::DocumentPipeline& pipeline;
+  documents::DocumentPipeline& pipeline;
   LineReading& lines;
   Pass pass = Pass::all;
   std::uint64_t line_number = 0;
@@ -173,7 +173,7 @@ struct Reading {
   bool track_named = false;
   bool segment_pending = false;
   // The name an "H  TN" record gave the next track, if any.
-  std::array<char, gpx::longest_track_text> next_name{};
+  std::array<char, documents::longest_track_text> next_name{};
   std::size_t next_name_length = 0;
   std::uint64_t waypoints = 0;
   std::uint64_t routes = 0;
@@ -458,7 +458,7 @@ bool read_record_stamp(const Settings& settings, std::string_view date, std::str
   return true;
 }
 
-// The altitude word as a height and its decimals, or gpx::no_elevation for
+// The altitude word as a height and its decimals, or documents::no_elevation for
 // -9999 and below, whatever its digits.
 bool read_altitude(std::string_view word, double& metres, int& decimals) {
   const bool negative = !word.empty() && word[0] == '-';
@@ -482,10 +482,10 @@ bool read_altitude(std::string_view word, double& metres, int& decimals) {
     metres = track::read_decimal(word);
   }
   if (negative && metres <= no_altitude) {
-    decimals = gpx::no_elevation;
+    decimals = documents::no_elevation;
     return true;
   }
-  if (whole > gpx::max_elevation_digits || fraction > gpx::max_elevation_decimals) return false;
+  if (whole > documents::max_elevation_digits || fraction > documents::max_elevation_decimals) return false;
   decimals = fraction;
   return true;
 }
@@ -498,7 +498,7 @@ void start_track(Reading& reading) {
     reading.pipeline.name_track({reading.next_name.data(), reading.next_name_length});
     reading.next_name_length = 0;
   } else {
-    std::array<char, gpx::longest_track_text> name{};
+    std::array<char, documents::longest_track_text> name{};
     const std::string_view base = reading.conversion.track_name;
     const std::size_t length = std::min(base.size(), name.size() - track_number_room);
     char* end = track::put_text(name.data(), base.substr(0, length));
@@ -588,13 +588,13 @@ void require_position_records(Reading& reading, std::string_view record) {
 }
 
 // A point's position, time and height from its record's values; the time
-// may be absent only where `timeless` allows it (a waypoint's), and then is gpx::no_time.
+// may be absent only where `timeless` allows it (a waypoint's), and then is documents::no_time.
 struct RecordPoint {
   double latitude = 0;
   double longitude = 0;
   std::int64_t seconds = 0;
   double metres = 0;
-  int decimals = gpx::no_elevation;
+  int decimals = documents::no_elevation;
 };
 
 // The fields of a point's record: its position, date, time and altitude texts.
@@ -624,7 +624,7 @@ bool read_record_point(Reading& reading, const RecordTexts& texts, bool timeless
     return false;
   }
   if (timeless && texts.date.empty() && texts.time.empty()) {
-    point.seconds = gpx::no_time;
+    point.seconds = documents::no_time;
   } else if (!read_record_stamp(reading.settings, texts.date, texts.time, point.seconds, reading.months)) {
     return false;
   } else {
@@ -637,7 +637,7 @@ bool read_record_point(Reading& reading, const RecordTexts& texts, bool timeless
 // Why a point read from its record cannot be written, or nothing.
 std::string_view why_not_written(const RecordPoint& point) {
   if (!(std::fabs(point.latitude) <= 90 && std::fabs(point.longitude) <= 180)) return "its position lies off the globe";
-  if (point.seconds != gpx::no_time && (point.seconds < earliest_second || point.seconds > latest_second)) {
+  if (point.seconds != documents::no_time && (point.seconds < earliest_second || point.seconds > latest_second)) {
     return "its time lies outside the years 1 to 9999";
   }
   return {};
@@ -683,7 +683,7 @@ bool read_position(std::string_view latitude_text, std::string_view longitude_te
 // the reading stage: its point into the batch, or why it is dropped, with
 // the reasons in the order the loop checks them (the fields, the position,
 // the date and time, the altitude, then where and when the point lies).
-DropReason read_whole_t_record(const LineReading& lines, StampMemo& months, gpx::Batch& batch, std::size_t i,
+DropReason read_whole_t_record(const LineReading& lines, StampMemo& months, documents::Batch& batch, std::size_t i,
                                std::string_view line) {
   std::array<std::string_view, t_record_fields> words{};
   double latitude = 0;
@@ -696,7 +696,7 @@ DropReason read_whole_t_record(const LineReading& lines, StampMemo& months, gpx:
   std::int64_t seconds = 0;
   if (!read_stamp(words[2], words[3], seconds, months)) return stamp_reason(months.problem);
   double metres = 0;
-  int decimals = gpx::no_elevation;
+  int decimals = documents::no_elevation;
   if (!read_altitude(words[4], metres, decimals)) return record_unreadable;
   if (!(std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180)) return off_the_globe;
   seconds -= lines.zone_seconds;
@@ -713,7 +713,7 @@ DropReason read_whole_t_record(const LineReading& lines, StampMemo& months, gpx:
 // The positions of a batch's T records, off the loop's thread, and the
 // records the loop handed on whole; a record that cannot be read, or a
 // position that is no coordinate or lies off the globe, drops its point.
-void read_positions(void* context, gpx::Batch& batch, std::size_t begin, std::size_t end) {
+void read_positions(void* context, documents::Batch& batch, std::size_t begin, std::size_t end) {
   const LineReading& lines = *static_cast<const LineReading*>(context);
   // The memo lives for the call: the reading threads read their parts of a batch at once.
   StampMemo months;
@@ -723,7 +723,7 @@ void read_positions(void* context, gpx::Batch& batch, std::size_t begin, std::si
       continue;
     }
     const std::string_view line(batch.lines[i].data(), batch.line_lengths[i]);
-    if (batch.latitude_offsets[i] == gpx::fields_unread) {
+    if (batch.latitude_offsets[i] == documents::fields_unread) {
       batch.dropped[i] = read_whole_t_record(lines, months, batch, i, line);
       continue;
     }
@@ -757,7 +757,7 @@ void read_t_record(Reading& reading, std::string_view line) {
     static_assert(track_layout[0] == Field::latitude && track_layout[1] == Field::longitude &&
                   track_layout[2] == Field::date && track_layout[3] == Field::time &&
                   track_layout[4] == Field::altitude);
-    if (reading.track_named && reading.settings.date_format_length == 0 && line.size() <= gpx::point_line_slot) {
+    if (reading.track_named && reading.settings.date_format_length == 0 && line.size() <= documents::point_line_slot) {
       // The usual record of a track under way goes on whole: the reading
       // stage reads it beside this loop. A track's first point is read here,
       // for a track is counted and named only once a point of it is written.
@@ -768,7 +768,7 @@ void read_t_record(Reading& reading, std::string_view line) {
     }
     std::array<std::string_view, t_record_fields> words{};
     if (split_words(line.substr(record_prefix_length), words) == t_record_fields &&
-        line.size() <= gpx::point_line_slot &&
+        line.size() <= documents::point_line_slot &&
         read_record_stamp(reading.settings, words[2], words[3], point.seconds, reading.months) &&
         read_altitude(words[4], point.metres, point.decimals)) {
       point.seconds -= reading.settings.zone_seconds;
@@ -776,7 +776,7 @@ void read_t_record(Reading& reading, std::string_view line) {
         // The usual record: its position is read in the pipeline's reading stage, beside this loop.
         if (!reading.track_named) start_track(reading);
         const auto offset = [&](std::string_view word) { return static_cast<std::uint8_t>(word.data() - line.data()); };
-        reading.pipeline.add_point_line(gpx::PointLine{line, offset(words[0]), offset(words[1]), reading.line_number},
+        reading.pipeline.add_point_line(documents::PointLine{line, offset(words[0]), offset(words[1]), reading.line_number},
                                         point.seconds, {}, reading.segment_pending, point.metres, point.decimals);
         reading.segment_pending = false;
         ++reading.lines.points;
@@ -805,7 +805,7 @@ void read_t_record(Reading& reading, std::string_view line) {
 }
 
 // A waypoint of the document, or a point of the route that an R record opened.
-void read_w_record(Reading& reading, std::string_view line, gpx::PointRole role) {
+void read_w_record(Reading& reading, std::string_view line, documents::PointRole role) {
   require_position_records(reading, "W");
   const RecordValues values =
       is_tabbed(line) ? tabbed_values(line, reading.settings.waypoint_fields) : blank_waypoint_values(line);
@@ -822,7 +822,7 @@ void read_w_record(Reading& reading, std::string_view line, gpx::PointRole role)
   }
   reading.pipeline.name_next_point(role, values[Field::name], values[Field::comment]);
   reading.pipeline.add_point(point.latitude, point.longitude, point.seconds, false, point.metres, point.decimals);
-  if (role == gpx::PointRole::waypoint) ++reading.waypoints;
+  if (role == documents::PointRole::waypoint) ++reading.waypoints;
 }
 
 void end_route(Reading& reading) {
@@ -956,7 +956,7 @@ void read_line(Reading& reading, std::string_view line) {
       // A route skipped as too late takes its points with it.
       if (section == Section::routes && !reading.route_open) return;
       read_w_record(reading, line,
-                    section == Section::waypoints ? gpx::PointRole::waypoint : gpx::PointRole::route_point);
+                    section == Section::waypoints ? documents::PointRole::waypoint : documents::PointRole::route_point);
       return;
     case 'R':
       if (!takes_routes(reading.pass)) return;
@@ -1054,12 +1054,12 @@ double degrees_from_pcx5(double value, int mode_index) {
 void convert_pcx5(const TextConversion& conversion, std::string_view first_line) {
   // The line reading outlives the pipeline, whose reading stage reads its coordinate system.
   LineReading lines{conversion.streams.err};
-  gpx::DocumentPipeline pipeline{conversion.writer,
+  documents::DocumentPipeline pipeline{conversion.writer,
                                  conversion.streams.out,
                                  conversion.streams.err,
                                  datum::unchanged_positions(),
-                                 gpx::PointLines{read_positions, drop_point, &lines, time_back},
-                                 gpx::Workers::wanted};
+                                 documents::PointLines{read_positions, drop_point, &lines, time_back},
+                                 documents::Workers::wanted};
   const ClosedOnReadFailure closing{conversion.streams.in, pipeline};
   Reading reading{conversion, pipeline, lines};
   pipeline.measure_with(conversion.roads.geodesic());

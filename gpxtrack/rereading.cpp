@@ -15,31 +15,31 @@ namespace {
 constexpr std::string_view reread_failure_message = "*Error - can't read input.\n";
 
 // The document closed first, so that what was written stays readable.
-[[noreturn]] void fail_closed(track::TextOutput& messages, gpx::DocumentPipeline& pipeline) {
+[[noreturn]] void fail_closed(track::TextOutput& messages, documents::DocumentPipeline& pipeline) {
   pipeline.end_document();
   track::fail(messages, reread_failure_message);
 }
 
 }  // namespace
 
-void Rereading::open_or_fail(track::TextOutput& messages, gpx::DocumentPipeline& pipeline) {
+void Rereading::open_or_fail(track::TextOutput& messages, documents::DocumentPipeline& pipeline) {
   close();
   fd_ = ::open(path_, O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) fail_closed(messages, pipeline);
 }
 
-void close_document_on_failure(track::LineInput& input, gpx::DocumentPipeline& pipeline) {
-  input.before_failure([](void* open) { static_cast<gpx::DocumentPipeline*>(open)->end_document(); }, &pipeline);
+void close_document_on_failure(track::LineInput& input, documents::DocumentPipeline& pipeline) {
+  input.before_failure([](void* open) { static_cast<documents::DocumentPipeline*>(open)->end_document(); }, &pipeline);
 }
 
-void Rereading::restart(track::LineInput& input, track::TextOutput& messages, gpx::DocumentPipeline& pipeline) {
+void Rereading::restart(track::LineInput& input, track::TextOutput& messages, documents::DocumentPipeline& pipeline) {
   open_or_fail(messages, pipeline);
   input.attach_fd(fd_, messages);
   input.set_line_cut(track::LineInput::longest_cut);
   close_document_on_failure(input, pipeline);
 }
 
-bool Rereading::in_gpx_order(const OrderCheck& check, track::TextOutput& messages, gpx::DocumentPipeline& pipeline) {
+bool Rereading::in_gpx_order(const OrderCheck& check, track::TextOutput& messages, documents::DocumentPipeline& pipeline) {
   open_or_fail(messages, pipeline);
   const auto fail_to_read = [&] { fail_closed(messages, pipeline); };
   constexpr std::size_t block_size = 1 << 20;

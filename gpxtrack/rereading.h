@@ -47,17 +47,17 @@ class Rereading {
   // Attaches the input to the file's start, lines cut as the text readers
   // cut them and a failed read closing the document; a file that can no
   // longer be opened is a read failure.
-  void restart(track::LineInput& input, track::TextOutput& messages, gpx::DocumentPipeline& pipeline);
+  void restart(track::LineInput& input, track::TextOutput& messages, documents::DocumentPipeline& pipeline);
 
   // Whether the file's lines come in GPX's order, by the check; reads the
   // whole file once. Once the first track's line is seen, only a line that
   // starts with one of the late letters can be out of order, and only those
   // are looked at.
-  bool in_gpx_order(const OrderCheck& check, track::TextOutput& messages, gpx::DocumentPipeline& pipeline);
+  bool in_gpx_order(const OrderCheck& check, track::TextOutput& messages, documents::DocumentPipeline& pipeline);
 
  private:
   // The file from its start; one that can no longer be opened is a read failure.
-  void open_or_fail(track::TextOutput& messages, gpx::DocumentPipeline& pipeline);
+  void open_or_fail(track::TextOutput& messages, documents::DocumentPipeline& pipeline);
   void close();
   const char* path_;
   int fd_ = -1;
@@ -65,6 +65,6 @@ class Rereading {
 
 // While the input lives attached, a read that fails mid-file closes the
 // document first, as every other failure does.
-void close_document_on_failure(track::LineInput& input, gpx::DocumentPipeline& pipeline);
+void close_document_on_failure(track::LineInput& input, documents::DocumentPipeline& pipeline);
 
 }  // namespace gpxtrack

@@ -18,7 +18,7 @@
 namespace gpxtrack {
 
 // The longest message, as the pipeline carries it.
-inline constexpr std::size_t message_capacity = gpx::largest_message;
+inline constexpr std::size_t message_capacity = documents::largest_message;
 
 // Bytes that came from the input or the command line, shown in a message
 // with every control character replaced by U+FFFD (as the GPX side replaces
@@ -93,7 +93,7 @@ inline TextMessage skip_warning(std::uint64_t line_number, std::string_view why)
 }
 
 // The warning behind the points before it.
-inline void warn_skipped_line(gpx::DocumentPipeline& pipeline, std::uint64_t line_number, std::string_view why) {
+inline void warn_skipped_line(documents::DocumentPipeline& pipeline, std::uint64_t line_number, std::string_view why) {
   pipeline.add_message(skip_warning(line_number, why).view());
 }
 
@@ -118,7 +118,7 @@ inline void warn_time_back(track::TextOutput& messages, std::uint64_t line_numbe
 // A position that the reading stage read for point i: kept where it lies on
 // the globe; otherwise the point is dropped with the reader's own reason.
 template <class Reason>
-void place_position(gpx::Batch& batch, std::size_t i, bool readable, double latitude, double longitude,
+void place_position(documents::Batch& batch, std::size_t i, bool readable, double latitude, double longitude,
                     Reason unreadable, Reason off_the_globe, Reason kept) {
   const bool on_the_globe = readable && std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180;
   batch.dropped[i] = !readable ? unreadable : !on_the_globe ? off_the_globe : kept;
@@ -130,7 +130,7 @@ void place_position(gpx::Batch& batch, std::size_t i, bool readable, double lati
 // every other failure does: what was written so far stays readable.
 class ClosedOnReadFailure {
  public:
-  ClosedOnReadFailure(track::LineInput& input, gpx::DocumentPipeline& pipeline) : input_(input) {
+  ClosedOnReadFailure(track::LineInput& input, documents::DocumentPipeline& pipeline) : input_(input) {
     close_document_on_failure(input_, pipeline);
   }
   ClosedOnReadFailure(const ClosedOnReadFailure&) = delete;
@@ -142,7 +142,7 @@ class ClosedOnReadFailure {
 };
 
 // A fatal message of a text reader, after the document is closed so that it stays readable.
-[[noreturn]] inline void fail_closed(gpx::DocumentPipeline& pipeline, track::TextOutput& messages,
+[[noreturn]] inline void fail_closed(documents::DocumentPipeline& pipeline, track::TextOutput& messages,
                                      const TextMessage& message) {
   pipeline.end_document();
   track::fail(messages, message.view());

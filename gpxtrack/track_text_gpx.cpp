@@ -22,7 +22,7 @@ namespace gpxtrack {
 
 namespace {
 
-using gpx::Batch;
+using documents::Batch;
 
 constexpr std::size_t datum_field_count = 8;  // Datum, name, ellipsoid, DA, DF x 10^4, DX, DY, DZ
 constexpr std::size_t first_parameter_field = 3;
@@ -125,7 +125,7 @@ struct PointLineReading {
   // The reading loop counts every line while the reading stage's threads
   // read the settings above: sharing their cache line, each count would
   // take the line from the readers and back.
-  alignas(gpx::cache_line_size) std::uint64_t points = 0;
+  alignas(documents::cache_line_size) std::uint64_t points = 0;
   std::uint64_t skipped = 0;
 };
 
@@ -142,7 +142,7 @@ struct PointFields {
   std::int64_t hour;
   std::int64_t minute;
   std::int64_t second;
-  gpx::SecondFraction fraction;
+  documents::SecondFraction fraction;
   bool flagged;
 };
 
@@ -203,7 +203,7 @@ bool split_exactly(std::string_view text, char separator, std::array<std::string
 }
 
 // "ss" or "ss.fff": the whole seconds and the fraction's digits as written.
-bool read_seconds(std::string_view text, std::int64_t& second, gpx::SecondFraction& fraction) {
+bool read_seconds(std::string_view text, std::int64_t& second, documents::SecondFraction& fraction) {
   text = track::without_blanks(text);
   const std::size_t point = text.find('.');
   fraction = {};
@@ -213,7 +213,7 @@ bool read_seconds(std::string_view text, std::int64_t& second, gpx::SecondFracti
   for (const char c : digits) {
     if (!track::is_decimal_digit(c)) return false;
     // Beyond nanoseconds the digits say nothing a GPX reader keeps.
-    if (fraction.digits == gpx::max_fraction_digits) continue;
+    if (fraction.digits == documents::max_fraction_digits) continue;
     fraction.value = fraction.value * 10 + static_cast<std::uint32_t>(c - '0');
     ++fraction.digits;
   }
@@ -366,7 +366,7 @@ DropReason read_line_fields(PointLineReading& reading, track::MonthMemo& months,
   }
   batch.seconds_since_1970[i] = seconds;
   batch.second_fractions[i] = fields.fraction;
-  batch.elevation_decimals[i] = gpx::no_elevation;
+  batch.elevation_decimals[i] = documents::no_elevation;
   batch.latitude_offsets[i] = static_cast<std::uint8_t>(fields.latitude_start);
   batch.longitude_offsets[i] = static_cast<std::uint8_t>(fields.longitude_start);
   return kept;
@@ -388,7 +388,7 @@ void read_positions(void* context, Batch& batch, std::size_t begin, std::size_t 
       continue;
     }
     const std::string_view line(batch.lines[i].data(), batch.line_lengths[i]);
-    if (batch.latitude_offsets[i] == gpx::fields_unread) {
+    if (batch.latitude_offsets[i] == documents::fields_unread) {
       const DropReason why = read_line_fields(reading, months, batch, i, line);
       if (why != kept) {
         batch.dropped[i] = why;
@@ -417,7 +417,7 @@ void time_back(void* context, std::uint64_t line_number) {
 // hands its rarer steps (the loop keeps the rest in its own locals).
 struct TextReading {
   const TextConversion& conversion;
-  gpx::DocumentPipeline& pipeline;
+  documents::DocumentPipeline& pipeline;
   PointLineReading& points;
   std::uint64_t waypoints = 0;
   Pass pass = Pass::all;
@@ -451,7 +451,7 @@ struct TextReading {
     skip_line(reading, line_number, "its position lies off the globe");
     return;
   }
-  std::int64_t seconds = gpx::no_time;
+  std::int64_t seconds = documents::no_time;
   if (timed) {
     const std::string_view why = time_or_why_not(clock, reading.conversion.zone_seconds, months, seconds);
     if (!why.empty()) {
@@ -459,8 +459,8 @@ struct TextReading {
       return;
     }
   }
-  reading.pipeline.name_next_point(gpx::PointRole::waypoint, fields.name, fields.comment);
-  reading.pipeline.add_point(latitude, longitude, seconds, false, 0, gpx::no_elevation, clock.fraction);
+  reading.pipeline.name_next_point(documents::PointRole::waypoint, fields.name, fields.comment);
+  reading.pipeline.add_point(latitude, longitude, seconds, false, 0, documents::no_elevation, clock.fraction);
   ++reading.waypoints;
 }
 
@@ -493,7 +493,7 @@ struct TextReading {
 // state in locals: it runs for every line of the file.
 void read_lines(TextReading& reading) {
   track::LineInput& input = reading.conversion.streams.in;
-  gpx::DocumentPipeline& pipeline = reading.pipeline;
+  documents::DocumentPipeline& pipeline = reading.pipeline;
   PointLineReading& points = reading.points;
   const std::int64_t zone_seconds = reading.conversion.zone_seconds;
   const bool tracks_taken = takes_tracks(reading.pass);
@@ -520,7 +520,7 @@ void read_lines(TextReading& reading) {
       read_waypoint(reading, line, line_number, months);
       continue;
     }
-    if (line.size() <= gpx::point_line_slot) {
+    if (line.size() <= documents::point_line_slot) {
       // The usual line goes on whole: the reading stage reads its fields beside this loop.
       pipeline.add_whole_line(line, line_number, break_pending);
       break_pending = false;
@@ -536,16 +536,16 @@ void read_lines(TextReading& reading) {
     const bool flagged = fields.flagged;
     // A position that does not fit the pipeline's slot from the line's start
     // is handed on from its latitude on.
-    const std::size_t from = fields.position_end <= gpx::point_line_slot ? 0 : fields.latitude_start;
+    const std::size_t from = fields.position_end <= documents::point_line_slot ? 0 : fields.latitude_start;
     std::string_view why = time_or_why_not(fields, zone_seconds, months, seconds);
-    if (why.empty() && fields.position_end - from > gpx::point_line_slot) why = "its position cannot be read";
+    if (why.empty() && fields.position_end - from > documents::point_line_slot) why = "its position cannot be read";
     if (!why.empty()) {
       skip_line(reading, line_number, why);
       // The segment it started starts at the next point written.
       break_pending = break_pending || flagged;
       continue;
     }
-    const gpx::PointLine point_line_text{line.substr(from), static_cast<std::uint8_t>(fields.latitude_start - from),
+    const documents::PointLine point_line_text{line.substr(from), static_cast<std::uint8_t>(fields.latitude_start - from),
                                          static_cast<std::uint8_t>(fields.longitude_start - from), line_number};
     pipeline.add_point_line(point_line_text, seconds, fields.fraction, flagged || break_pending);
     break_pending = false;
@@ -559,12 +559,12 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
   const datum::DatumShift shift = shift_or_fail(conversion, datum_line);
   // The reading outlives the pipeline, whose reading stage reads its mode.
   PointLineReading points{conversion.streams.err, conversion.zone_seconds};
-  gpx::DocumentPipeline pipeline{conversion.writer,
+  documents::DocumentPipeline pipeline{conversion.writer,
                                  conversion.streams.out,
                                  conversion.streams.err,
                                  shift,
-                                 gpx::PointLines{read_positions, drop_point, &points, time_back},
-                                 gpx::Workers::wanted};
+                                 documents::PointLines{read_positions, drop_point, &points, time_back},
+                                 documents::Workers::wanted};
   const ClosedOnReadFailure closing{conversion.streams.in, pipeline};
   pipeline.measure_with(conversion.roads.geodesic());
   pipeline.start_document(conversion.track_name);

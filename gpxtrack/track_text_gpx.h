@@ -22,7 +22,7 @@ inline constexpr std::int64_t latest_second = 253402300799;    // 9999-12-31 23:
 // and the datum's shift comes from the run's roads.
 struct TextConversion {
   track::Streams& streams;
-  const gpx::DocumentWriter& writer;
+  const documents::DocumentWriter& writer;
   datum::DatumRoads& roads;
   std::string_view track_name;  // the file's base name, as bytes
   std::int64_t zone_seconds;    // how far the file's stamps lie east of UTC

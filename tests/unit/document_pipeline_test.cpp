@@ -27,7 +27,7 @@ struct JoinedStreams {
   }
 };
 
-gpx::Workers workers(bool in_background) { return in_background ? gpx::Workers::wanted : gpx::Workers::none; }
+documents::Workers workers(bool in_background) { return in_background ? documents::Workers::wanted : documents::Workers::none; }
 
 // Three tracks of points in segments, heights on the last one, and a
 // message now and then as a reader adds its warnings: behind the points
@@ -35,15 +35,15 @@ gpx::Workers workers(bool in_background) { return in_background ? gpx::Workers::
 // batch holds events, between its points.
 std::string written_document(bool in_background) {
   JoinedStreams streams;
-  gpx::DocumentPipeline pipeline{gpx::gpx_writer,       streams.out, streams.messages, datum::unchanged_positions(), {},
+  documents::DocumentPipeline pipeline{documents::gpx_writer,       streams.out, streams.messages, datum::unchanged_positions(), {},
                                  workers(in_background)};
-  constexpr int points_per_track = 3 * static_cast<int>(gpx::batch_size) + 123;
+  constexpr int points_per_track = 3 * static_cast<int>(documents::batch_size) + 123;
   pipeline.start_document("lines.txt");
   for (int track = 0; track < 3; ++track) {
     pipeline.name_track("track " + std::to_string(track) + ".txt");
     for (int i = 0; i < points_per_track; ++i) {
       const double elevation = track == 2 ? i * 0.5 : 0;
-      const int decimals = track == 2 ? 1 : gpx::no_elevation;
+      const int decimals = track == 2 ? 1 : documents::no_elevation;
       pipeline.add_point(35 + i * 1.23e-6, 139 - i * 4.56e-6, 1'000'000'000 + 7 * i, i % 1000 == 999, elevation,
                          decimals);
       if (i % 5003 == 0 || i == points_per_track - 1) {
@@ -74,7 +74,7 @@ struct LineReading {
   int dropped = 0;
 };
 
-void read_lines(void*, gpx::Batch& batch, std::size_t begin, std::size_t end) {
+void read_lines(void*, documents::Batch& batch, std::size_t begin, std::size_t end) {
   for (std::size_t i = begin; i < end; ++i) {
     const std::string line(batch.lines[i].data(), batch.line_lengths[i]);
     char* rest = nullptr;
@@ -94,23 +94,23 @@ std::string written_lines_document(bool in_background, int& dropped) {
   JoinedStreams streams;
   track::TextOutput& messages = streams.messages;
   LineReading reading{&messages};
-  gpx::DocumentPipeline pipeline{gpx::gpx_writer,
+  documents::DocumentPipeline pipeline{documents::gpx_writer,
                                  streams.out,
                                  messages,
                                  datum::unchanged_positions(),
-                                 gpx::PointLines{read_lines, report_drop, &reading},
+                                 documents::PointLines{read_lines, report_drop, &reading},
                                  workers(in_background)};
   pipeline.start_document("lines.txt");
   pipeline.name_track("lines.txt");
-  constexpr int lines = 5 * static_cast<int>(gpx::batch_size) + 77;
+  constexpr int lines = 5 * static_cast<int>(documents::batch_size) + 77;
   for (int i = 0; i < lines; ++i) {
     // Every point of the first batch but its last is dropped: the track opens inside a batch.
-    const bool drop = i < static_cast<int>(gpx::batch_size) - 1 || i % 997 == 0;
+    const bool drop = i < static_cast<int>(documents::batch_size) - 1 || i % 997 == 0;
     const std::string line = std::to_string(drop ? 95.0 : 35 + i * 1e-6) + " " + std::to_string(135 + i * 1e-6);
     // Every third point has a fraction of its second, which its time carries.
-    const gpx::SecondFraction fraction{static_cast<std::uint32_t>(i % 1000),
+    const documents::SecondFraction fraction{static_cast<std::uint32_t>(i % 1000),
                                        static_cast<std::uint8_t>(i % 3 == 0 ? 3 : 0)};
-    pipeline.add_point_line(gpx::PointLine{line, 0, 0, static_cast<std::uint64_t>(i + 2)}, 1'000'000'000 + i, fraction,
+    pipeline.add_point_line(documents::PointLine{line, 0, 0, static_cast<std::uint64_t>(i + 2)}, 1'000'000'000 + i, fraction,
                             i % 1500 == 0);
     if (i % 5003 == 0) pipeline.add_message("Warning - after line " + std::to_string(i + 2) + ".\n");
   }
@@ -125,11 +125,11 @@ TEST(DocumentPipeline, DroppedPointLinesAreReportedInTheirPlaces) {
   const std::string in_place = written_lines_document(false, dropped_in_place);
   EXPECT_EQ(written_lines_document(true, dropped_in_background), in_place);
   EXPECT_EQ(dropped_in_background, dropped_in_place);
-  EXPECT_GT(dropped_in_place, static_cast<int>(gpx::batch_size));
+  EXPECT_GT(dropped_in_place, static_cast<int>(documents::batch_size));
   // Nothing of the track before its first point, which is the first batch's last.
-  EXPECT_LT(in_place.find("Dropped line " + std::to_string(gpx::batch_size) + "."), in_place.find("<trk>"));
+  EXPECT_LT(in_place.find("Dropped line " + std::to_string(documents::batch_size) + "."), in_place.find("<trk>"));
   // Points of the batches behind the first, dropped and written.
-  static_assert(gpx::batch_size < 17946);
+  static_assert(documents::batch_size < 17946);
   EXPECT_NE(in_place.find("Dropped line 17948.\r\n"), std::string::npos);                // i = 18 * 997
   EXPECT_NE(in_place.find("<time>2001-09-09T06:46:43.003Z</time>"), std::string::npos);  // i = 18003
   EXPECT_NE(in_place.find("<time>2001-09-09T06:46:44Z</time>"), std::string::npos);      // i = 18004

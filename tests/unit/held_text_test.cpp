@@ -26,7 +26,7 @@ TEST(HeldText, ComesOutWholeInOrderWhereverItWasKept) {
   std::string messages_text;
   track::TextOutput messages;
   messages.attach_capture(&messages_text);
-  gpx::HeldText held(messages, room);
+  documents::HeldText held(messages, room);
   struct Hold {
     const char* what;
     std::string pieces[3];
@@ -61,8 +61,8 @@ TEST(HeldText, KeepsOrDropsTheMarkedHeightsWhole) {
   std::string messages_text;
   track::TextOutput messages;
   messages.attach_capture(&messages_text);
-  gpx::HeldText held(messages, room);
-  const std::string mark(1, gpx::height_mark);
+  documents::HeldText held(messages, room);
+  const std::string mark(1, documents::height_mark);
   std::string tuples;
   std::string with_heights;
   std::string without_heights;

@@ -11,8 +11,8 @@
 namespace {
 
 std::string csv_field(std::string_view xml_text) {
-  std::array<char, gpx::kept_text_capacity> out{};
-  return {out.data(), gpx::put_csv_field(out.data(), xml_text)};
+  std::array<char, documents::kept_text_capacity> out{};
+  return {out.data(), documents::put_csv_field(out.data(), xml_text)};
 }
 
 TEST(CsvField, QuotedWhereItHoldsACommaOrAQuote) {

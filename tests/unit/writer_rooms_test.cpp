@@ -29,7 +29,7 @@ class Measured {
                                                                                       held_.data(),        0,
                                                                                       outlets_.data(),     0,
                                                                                       second_held_.data(), 0} {}
-  gpx::BatchText& text() { return batch_; }
+  documents::BatchText& text() { return batch_; }
   // What the step wrote since the last look.
   Sizes since_last() {
     const Sizes grown{batch_.length - last_.text, batch_.held_length - last_.held,
@@ -42,20 +42,20 @@ class Measured {
   std::vector<char> text_;
   std::vector<char> held_;
   std::vector<char> second_held_;
-  std::vector<gpx::Outlet> outlets_;
-  gpx::BatchText batch_;
+  std::vector<documents::Outlet> outlets_;
+  documents::BatchText batch_;
   Sizes last_{};
 };
 
 // 127 quotes, each its longest escape: the longest name and description.
 std::string longest_text() {
   std::string text;
-  for (std::size_t i = 0; i < gpx::longest_track_text; ++i) text += "&quot;";
+  for (std::size_t i = 0; i < documents::longest_track_text; ++i) text += "&quot;";
   return text;
 }
 
 TEST(WriterRooms, NoStepWritesMoreThanItsRoom) {
-  const gpx::DocumentWriter* writers[] = {&gpx::kml_writer, &gpx::geojson_writer};
+  const documents::DocumentWriter* writers[] = {&documents::kml_writer, &documents::geojson_writer};
   const std::string text = longest_text();
   // Points: a segment of one point, a line whose second point crosses the antimeridian, a line, a last point.
   constexpr std::size_t count = 7;
@@ -64,7 +64,7 @@ TEST(WriterRooms, NoStepWritesMoreThanItsRoom) {
   std::array<double, count> longitudes{};
   std::array<std::int64_t, count> units{};
   std::array<std::int64_t, count> seconds{};
-  std::array<gpx::SecondFraction, count> fractions{};
+  std::array<documents::SecondFraction, count> fractions{};
   std::array<double, count> elevations{};
   std::array<int, count> decimals{};
   for (std::size_t i = 0; i < count; ++i) {
@@ -72,22 +72,22 @@ TEST(WriterRooms, NoStepWritesMoreThanItsRoom) {
     longitudes[i] = i == 2 ? -179.99999999 : 179.99999999;
     units[i] = datum::no_eight_decimal_units;
     seconds[i] = 253402300799;  // 9999-12-31T23:59:59Z, the last second there is
-    fractions[i] = gpx::SecondFraction{999999999, 9};
+    fractions[i] = documents::SecondFraction{999999999, 9};
     elevations[i] = -999999999.999;
-    decimals[i] = gpx::max_elevation_decimals;
+    decimals[i] = documents::max_elevation_decimals;
   }
-  for (const gpx::DocumentWriter* writer : writers) {
-    SCOPED_TRACE(writer == &gpx::kml_writer ? "KML" : "GeoJSON");
-    const gpx::WriterRooms& rooms = writer->rooms;
+  for (const documents::DocumentWriter* writer : writers) {
+    SCOPED_TRACE(writer == &documents::kml_writer ? "KML" : "GeoJSON");
+    const documents::WriterRooms& rooms = writer->rooms;
     Measured measured;
-    gpx::WriterState state{};
-    writer->start_document(measured.text(), gpx::DocumentTexts{text}, state);
+    documents::WriterState state{};
+    writer->start_document(measured.text(), documents::DocumentTexts{text}, state);
     EXPECT_LE(measured.since_last().text, rooms.document_start);
-    writer->start_track(measured.text(), gpx::TrackTexts{text, text, true}, state);
+    writer->start_track(measured.text(), documents::TrackTexts{text, text, true}, state);
     EXPECT_LE(measured.since_last().text, rooms.track_start);
     for (std::size_t i = 0; i < count; ++i) {
       SCOPED_TRACE(i);
-      const gpx::PointRun run{latitudes.data(),
+      const documents::PointRun run{latitudes.data(),
                               longitudes.data(),
                               units.data(),
                               units.data(),

@@ -12,17 +12,17 @@ namespace page_map {
 
 namespace {
 
-using gpx::BatchText;
-using gpx::PointRun;
-using gpx::WriterState;
+using documents::BatchText;
+using documents::PointRun;
+using documents::WriterState;
 
 constexpr std::size_t count_digits = std::numeric_limits<std::uint64_t>::digits10 + 1;
 constexpr std::size_t kind_room = 2;  // the line's letter and the blank behind it
-constexpr std::size_t position_room = kind_room + 2 * track::fixed_text_capacity + 1 + gpx::line_end.size();
+constexpr std::size_t position_room = kind_room + 2 * track::fixed_text_capacity + 1 + documents::line_end.size();
 // A track point's line: its position, a blank and its time.
-constexpr std::size_t track_point_room = position_room + 1 + gpx::utc_time_length;
-constexpr std::size_t text_line_room = kind_room + gpx::xml_text_capacity + gpx::line_end.size();
-constexpr std::size_t mark_room = 1 + gpx::line_end.size();
+constexpr std::size_t track_point_room = position_room + 1 + documents::utc_time_length;
+constexpr std::size_t text_line_room = kind_room + documents::xml_text_capacity + documents::line_end.size();
+constexpr std::size_t mark_room = 1 + documents::line_end.size();
 
 void put_mark(BatchText& text, char kind) {
   char* out = text.line_space();
@@ -41,9 +41,9 @@ void put_position(BatchText& text, char kind, const PointRun& run, std::size_t i
   char* out = text.line_space();
   *out++ = kind;
   *out++ = ' ';
-  out = gpx::put_coordinate(out, run.latitudes[i], run.latitude_units[i]);
+  out = documents::put_coordinate(out, run.latitudes[i], run.latitude_units[i]);
   *out++ = ' ';
-  text.end_line(gpx::put_longitude(out, run.longitudes[i], run.longitude_units[i]));
+  text.end_line(documents::put_longitude(out, run.longitudes[i], run.longitude_units[i]));
 }
 
 // A track's point with its time: the map's readout of when a line was where, and the photos' fixes.
@@ -51,27 +51,27 @@ void put_track_point(BatchText& text, const PointRun& run, std::size_t i, Writer
   char* out = text.line_space();
   *out++ = 'p';
   *out++ = ' ';
-  out = gpx::put_coordinate(out, run.latitudes[i], run.latitude_units[i]);
+  out = documents::put_coordinate(out, run.latitudes[i], run.latitude_units[i]);
   *out++ = ' ';
-  out = gpx::put_longitude(out, run.longitudes[i], run.longitude_units[i]);
+  out = documents::put_longitude(out, run.longitudes[i], run.longitude_units[i]);
   *out++ = ' ';
-  text.end_line(gpx::put_utc_time(out, state.dates, run.seconds_since_1970[i], run.second_fractions[i]));
+  text.end_line(documents::put_utc_time(out, state.dates, run.seconds_since_1970[i], run.second_fractions[i]));
 }
 
-void start_document(BatchText& /*text*/, const gpx::DocumentTexts& /*texts*/, WriterState& state) {
+void start_document(BatchText& /*text*/, const documents::DocumentTexts& /*texts*/, WriterState& state) {
   state.map_stride = 1;
   state.map_seen = 0;
   state.map_kept = 0;
 }
 
-void put_named_point(BatchText& text, const PointRun& run, gpx::PointRole role, const gpx::PointTexts& texts,
+void put_named_point(BatchText& text, const PointRun& run, documents::PointRole role, const documents::PointTexts& texts,
                      WriterState& /*state*/) {
   if (!texts.name.empty()) put_text_line(text, 'n', texts.name);
   if (!texts.comment.empty()) put_text_line(text, 'c', texts.comment);
-  put_position(text, role == gpx::PointRole::waypoint ? 'w' : 'q', run, run.begin);
+  put_position(text, role == documents::PointRole::waypoint ? 'w' : 'q', run, run.begin);
 }
 
-void start_route(BatchText& text, const gpx::PointTexts& texts, WriterState& /*state*/) {
+void start_route(BatchText& text, const documents::PointTexts& texts, WriterState& /*state*/) {
   if (!texts.name.empty()) put_text_line(text, 'n', texts.name);
   if (!texts.comment.empty()) put_text_line(text, 'c', texts.comment);
   put_mark(text, 'r');
@@ -79,7 +79,7 @@ void start_route(BatchText& text, const gpx::PointTexts& texts, WriterState& /*s
 
 void end_route(BatchText& text, WriterState& /*state*/) { put_mark(text, 'x'); }
 
-void start_track(BatchText& text, const gpx::TrackTexts& texts, WriterState& state) {
+void start_track(BatchText& text, const documents::TrackTexts& texts, WriterState& state) {
   put_text_line(text, 't', texts.name);
   if (texts.described) put_text_line(text, 'd', texts.description);
   state.points = 0;
@@ -87,7 +87,7 @@ void start_track(BatchText& text, const gpx::TrackTexts& texts, WriterState& sta
 
 void put_points(BatchText& text, const PointRun& run, WriterState& state) {
   for (std::size_t i = run.begin; i < run.end; ++i) {
-    const gpx::PointTime time{run.seconds_since_1970[i], run.second_fractions[i]};
+    const documents::PointTime time{run.seconds_since_1970[i], run.second_fractions[i]};
     if (state.points == 0) state.first = time;
     state.last = time;
     ++state.points;
@@ -110,14 +110,14 @@ void end_track(BatchText& text, WriterState& state) {
   *out++ = ' ';
   out = track::put_unsigned(out, state.points);
   *out++ = ' ';
-  out = gpx::put_utc_time(out, state.dates, state.first.seconds_since_1970, state.first.fraction);
+  out = documents::put_utc_time(out, state.dates, state.first.seconds_since_1970, state.first.fraction);
   *out++ = ' ';
-  text.end_line(gpx::put_utc_time(out, state.dates, state.last.seconds_since_1970, state.last.fraction));
+  text.end_line(documents::put_utc_time(out, state.dates, state.last.seconds_since_1970, state.last.fraction));
 }
 
-void start_points_document(BatchText& /*text*/, const gpx::DocumentTexts& /*texts*/, WriterState& /*state*/) {}
+void start_points_document(BatchText& /*text*/, const documents::DocumentTexts& /*texts*/, WriterState& /*state*/) {}
 
-void start_points_track(BatchText& /*text*/, const gpx::TrackTexts& /*texts*/, WriterState& state) { state.points = 0; }
+void start_points_track(BatchText& /*text*/, const documents::TrackTexts& /*texts*/, WriterState& state) { state.points = 0; }
 
 void put_every_point(BatchText& text, const PointRun& run, WriterState& state) {
   for (std::size_t i = run.begin; i < run.end; ++i) {
@@ -128,15 +128,15 @@ void put_every_point(BatchText& text, const PointRun& run, WriterState& state) {
 
 }  // namespace
 
-const gpx::DocumentWriter points_writer{
+const documents::DocumentWriter points_writer{
     .start_document = start_points_document,
-    .put_named_point = gpx::write_no_named_point,
-    .start_route = gpx::write_no_route_start,
-    .end_route = gpx::write_nothing,
+    .put_named_point = documents::write_no_named_point,
+    .start_route = documents::write_no_route_start,
+    .end_route = documents::write_nothing,
     .start_track = start_points_track,
     .put_points = put_every_point,
-    .end_track = gpx::write_nothing,
-    .end_document = gpx::write_nothing,
+    .end_track = documents::write_nothing,
+    .end_document = documents::write_nothing,
     .rooms =
         {
             .document_start = 0,
@@ -151,7 +151,7 @@ const gpx::DocumentWriter points_writer{
         },
 };
 
-const gpx::DocumentWriter map_writer{
+const documents::DocumentWriter map_writer{
     .start_document = start_document,
     .put_named_point = put_named_point,
     .start_route = start_route,
@@ -159,7 +159,7 @@ const gpx::DocumentWriter map_writer{
     .start_track = start_track,
     .put_points = put_points,
     .end_track = end_track,
-    .end_document = gpx::write_nothing,
+    .end_document = documents::write_nothing,
     .rooms =
         {
             .document_start = 0,
@@ -170,7 +170,7 @@ const gpx::DocumentWriter map_writer{
             .segment_break = mark_room,
             // A point may start a segment, be kept and double the stride.
             .point = mark_room + track_point_room + mark_room,
-            .track_end = kind_room + count_digits + 1 + 2 * (gpx::utc_time_length + 1) + gpx::line_end.size(),
+            .track_end = kind_room + count_digits + 1 + 2 * (documents::utc_time_length + 1) + documents::line_end.size(),
             .document_end = 0,
         },
 };

@@ -21,12 +21,12 @@ namespace page_map {
 // so that it keeps no more than about this many at any time.
 inline constexpr std::uint64_t points_at_most = 20000;
 
-extern const gpx::DocumentWriter map_writer;
+extern const documents::DocumentWriter map_writer;
 
 // Every track point of the file, for tagging photos: a segment's start, and
 // each point with its time, as the GPX writes them.
 //   s                        a segment begins
 //   p LAT LON TIME           a point (UTC)
-extern const gpx::DocumentWriter points_writer;
+extern const documents::DocumentWriter points_writer;
 
 }  // namespace page_map

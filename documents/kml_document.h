@@ -19,7 +19,7 @@
 #include "document_writer.h"
 #include "point_text.h"
 
-namespace gpx {
+namespace documents {
 
 inline constexpr std::array<std::string_view, 4> kml_document_start = {
     R"(<?xml version="1.0" encoding="UTF-8"?>)",
@@ -81,4 +81,4 @@ inline constexpr WriterRooms kml_rooms{
 
 extern const DocumentWriter kml_writer;
 
-}  // namespace gpx
+}  // namespace documents

@@ -14,7 +14,7 @@
 #include "jst_shift.h"
 #include "point_text.h"
 
-namespace gpx {
+namespace documents {
 
 inline constexpr std::string_view csv_byte_order_mark = "\xEF\xBB\xBF";
 inline constexpr std::string_view csv_header = "track,name,segment,time_utc,time_jst,latitude,longitude,elevation";
@@ -35,4 +35,4 @@ inline constexpr WriterRooms csv_rooms{
 
 extern const DocumentWriter csv_writer;
 
-}  // namespace gpx
+}  // namespace documents

@@ -15,7 +15,7 @@
 #include "csv_document.h"
 #include "document_writer.h"
 
-namespace gpx {
+namespace documents {
 
 inline constexpr std::string_view summary_header =
     "file,name,start_jst,end_jst,start_utc,end_utc,duration,driving_time,distance_km,average_kmh,max_kmh,points,"
@@ -41,4 +41,4 @@ inline constexpr WriterRooms summary_rooms{
 
 extern const DocumentWriter summary_writer;
 
-}  // namespace gpx
+}  // namespace documents

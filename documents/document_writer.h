@@ -19,7 +19,7 @@
 #include "jst_shift.h"
 #include "stamp_shapes.h"
 
-namespace gpx {
+namespace documents {
 
 inline constexpr std::string_view line_end = "\r\n";
 
@@ -283,4 +283,4 @@ struct DocumentWriter {
   WriterRooms rooms;
 };
 
-}  // namespace gpx
+}  // namespace documents

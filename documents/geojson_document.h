@@ -17,7 +17,7 @@
 #include "document_writer.h"
 #include "point_text.h"
 
-namespace gpx {
+namespace documents {
 
 inline constexpr std::string_view geojson_document_start = R"({"type":"FeatureCollection","features":[)";
 inline constexpr std::string_view geojson_document_end = "]}";
@@ -57,4 +57,4 @@ inline constexpr WriterRooms geojson_rooms{
 
 extern const DocumentWriter geojson_writer;
 
-}  // namespace gpx
+}  // namespace documents

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace gpx {
+namespace documents {
 
 namespace {
 
@@ -73,4 +73,4 @@ char* put_csv_field(char* out, std::string_view xml_text) {
   return out;
 }
 
-}  // namespace gpx
+}  // namespace documents

@@ -14,7 +14,7 @@
 #include "layout.h"
 #include "stamp_shapes.h"
 
-namespace gpx {
+namespace documents {
 
 // Inline: every writer's loop writes them for every point.
 
@@ -90,4 +90,4 @@ inline constexpr std::string_view lone_minus = "-";
 // as they are.
 char* put_csv_field(char* out, std::string_view xml_text);
 
-}  // namespace gpx
+}  // namespace documents

@@ -5,7 +5,7 @@
 #include <span>
 #include <system_error>
 
-namespace gpx {
+namespace documents {
 
 DocumentPipeline::DocumentPipeline(const DocumentWriter& writer, track::TextOutput& out, track::TextOutput& messages,
                                    datum::DatumShift shift, PointLines point_lines, Workers workers,
@@ -452,4 +452,4 @@ void DocumentPipeline::write_waiting() {
   take_to_end(filling());
 }
 
-}  // namespace gpx
+}  // namespace documents

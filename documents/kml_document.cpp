@@ -2,7 +2,7 @@
 
 #include "fixed_writing.h"
 
-namespace gpx {
+namespace documents {
 
 namespace {
 
@@ -263,4 +263,4 @@ const DocumentWriter kml_writer{
     .rooms = kml_rooms,
 };
 
-}  // namespace gpx
+}  // namespace documents

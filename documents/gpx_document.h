@@ -12,7 +12,7 @@
 #include "point_text.h"
 #include "stamp_shapes.h"
 
-namespace gpx {
+namespace documents {
 
 inline constexpr std::string_view trkseg_close = "    </trkseg>";
 inline constexpr std::string_view trkseg_open = "    <trkseg>";
@@ -92,4 +92,4 @@ inline constexpr WriterRooms gpx_rooms{
 
 extern const DocumentWriter gpx_writer;
 
-}  // namespace gpx
+}  // namespace documents

@@ -6,7 +6,7 @@
 #include "fixed_writing.h"
 #include "point_text.h"
 
-namespace gpx {
+namespace documents {
 
 namespace {
 
@@ -208,4 +208,4 @@ const DocumentWriter summary_writer{
     .rooms = summary_rooms,
 };
 
-}  // namespace gpx
+}  // namespace documents

@@ -11,7 +11,7 @@
 #include "document_writer.h"
 #include "text_io.h"
 
-namespace gpx {
+namespace documents {
 
 class HeldText {
  public:
@@ -43,4 +43,4 @@ class HeldText {
   std::size_t file_length_ = 0;  // held in the file, from its start, before what memory holds
 };
 
-}  // namespace gpx
+}  // namespace documents

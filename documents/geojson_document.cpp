@@ -7,7 +7,7 @@
 
 #include "fixed_writing.h"
 
-namespace gpx {
+namespace documents {
 
 namespace {
 
@@ -295,4 +295,4 @@ const DocumentWriter geojson_writer{
     .rooms = geojson_rooms,
 };
 
-}  // namespace gpx
+}  // namespace documents

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace gpx {
+namespace documents {
 
 namespace {
 
@@ -82,4 +82,4 @@ void HeldText::write_to(track::TextOutput& out, bool keeps_heights) {
   length_ = 0;
 }
 
-}  // namespace gpx
+}  // namespace documents

@@ -24,7 +24,7 @@
 #include "text_io.h"
 #include "track_text.h"
 
-namespace gpx {
+namespace documents {
 
 // The cache line of the machines the programs run on (x86-64 and ARM64
 // alike), which two threads' hot data should not share.
@@ -369,4 +369,4 @@ class DocumentPipeline {
   HeldText second_held_;
 };
 
-}  // namespace gpx
+}  // namespace documents

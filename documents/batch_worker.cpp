@@ -1,6 +1,6 @@
 #include "batch_worker.h"
 
-namespace gpx {
+namespace documents {
 
 BatchWorker::BatchWorker() : thread_([this] { run(); }) {}
 
@@ -42,4 +42,4 @@ void BatchWorker::run() {
   }
 }
 
-}  // namespace gpx
+}  // namespace documents

@@ -5,7 +5,7 @@
 #include "point_text.h"
 #include "track_reader.h"
 
-namespace gpx {
+namespace documents {
 
 namespace {
 
@@ -112,4 +112,4 @@ const DocumentWriter gpx_writer{
     .rooms = gpx_rooms,
 };
 
-}  // namespace gpx
+}  // namespace documents

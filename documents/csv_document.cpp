@@ -2,7 +2,7 @@
 
 #include "fixed_writing.h"
 
-namespace gpx {
+namespace documents {
 
 namespace {
 
@@ -57,4 +57,4 @@ const DocumentWriter csv_writer{
     .rooms = csv_rooms,
 };
 
-}  // namespace gpx
+}  // namespace documents

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-namespace gpx {
+namespace documents {
 
 class BatchWorker {
  public:
@@ -35,4 +35,4 @@ class BatchWorker {
   std::thread thread_;  // last, so that it starts once the rest is made
 };
 
-}  // namespace gpx
+}  // namespace documents
