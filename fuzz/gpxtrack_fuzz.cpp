@@ -241,7 +241,8 @@ void check_other_formats(std::string& path, const track::CapturedRun& gpx) {
     if (run.out.empty() != gpx.out.empty()) fuzz::violated("another format, a document where GPX has none");
     if (run.out.empty()) continue;
     check_utf8_text(run.out);
-    if (run.out.find(documents::height_mark) != std::string::npos) fuzz::violated("a held height's mark in the document");
+    if (run.out.find(documents::height_mark) != std::string::npos)
+      fuzz::violated("a held height's mark in the document");
     const std::string_view name(format);
     if (name == "kml") {
       if (!run.out.starts_with("<?xml") || !run.out.ends_with("</kml>\r\n")) fuzz::violated("KML not whole");

@@ -224,10 +224,11 @@ void convert_drive_log(const Run& run) {
     track::fail(streams.err, zone_with_drive_log_message);
   datum::DatumShift tokyo_shift{};
   if (!run.roads.tokyo(tokyo_shift)) track::fail(streams.err, no_transformation_message);
-  const std::unique_ptr<DriveLogRun> log(new DriveLogRun{{writer_for(run), streams.out, streams.err, tokyo_shift,
-                                                          documents::PointLines{}, documents::Workers::none, documents::Messages::beside},
-                                                         base_name(options.path),
-                                                         run.part});
+  const std::unique_ptr<DriveLogRun> log(
+      new DriveLogRun{{writer_for(run), streams.out, streams.err, tokyo_shift, documents::PointLines{},
+                       documents::Workers::none, documents::Messages::beside},
+                      base_name(options.path),
+                      run.part});
   log->pipeline.measure_with(run.roads.geodesic());
   drive_log::open_or_fail(log->file, options.path, streams.err);
   const drive_log::Sink sink{

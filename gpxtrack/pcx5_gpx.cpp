@@ -776,8 +776,9 @@ void read_t_record(Reading& reading, std::string_view line) {
         // The usual record: its position is read in the pipeline's reading stage, beside this loop.
         if (!reading.track_named) start_track(reading);
         const auto offset = [&](std::string_view word) { return static_cast<std::uint8_t>(word.data() - line.data()); };
-        reading.pipeline.add_point_line(documents::PointLine{line, offset(words[0]), offset(words[1]), reading.line_number},
-                                        point.seconds, {}, reading.segment_pending, point.metres, point.decimals);
+        reading.pipeline.add_point_line(
+            documents::PointLine{line, offset(words[0]), offset(words[1]), reading.line_number}, point.seconds, {},
+            reading.segment_pending, point.metres, point.decimals);
         reading.segment_pending = false;
         ++reading.lines.points;
         return;
@@ -1055,11 +1056,11 @@ void convert_pcx5(const TextConversion& conversion, std::string_view first_line)
   // The line reading outlives the pipeline, whose reading stage reads its coordinate system.
   LineReading lines{conversion.streams.err};
   documents::DocumentPipeline pipeline{conversion.writer,
-                                 conversion.streams.out,
-                                 conversion.streams.err,
-                                 datum::unchanged_positions(),
-                                 documents::PointLines{read_positions, drop_point, &lines, time_back},
-                                 documents::Workers::wanted};
+                                       conversion.streams.out,
+                                       conversion.streams.err,
+                                       datum::unchanged_positions(),
+                                       documents::PointLines{read_positions, drop_point, &lines, time_back},
+                                       documents::Workers::wanted};
   const ClosedOnReadFailure closing{conversion.streams.in, pipeline};
   Reading reading{conversion, pipeline, lines};
   pipeline.measure_with(conversion.roads.geodesic());

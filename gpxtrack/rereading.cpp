@@ -39,7 +39,8 @@ void Rereading::restart(track::LineInput& input, track::TextOutput& messages, do
   close_document_on_failure(input, pipeline);
 }
 
-bool Rereading::in_gpx_order(const OrderCheck& check, track::TextOutput& messages, documents::DocumentPipeline& pipeline) {
+bool Rereading::in_gpx_order(const OrderCheck& check, track::TextOutput& messages,
+                             documents::DocumentPipeline& pipeline) {
   open_or_fail(messages, pipeline);
   const auto fail_to_read = [&] { fail_closed(messages, pipeline); };
   constexpr std::size_t block_size = 1 << 20;

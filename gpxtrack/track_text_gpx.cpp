@@ -545,8 +545,9 @@ void read_lines(TextReading& reading) {
       break_pending = break_pending || flagged;
       continue;
     }
-    const documents::PointLine point_line_text{line.substr(from), static_cast<std::uint8_t>(fields.latitude_start - from),
-                                         static_cast<std::uint8_t>(fields.longitude_start - from), line_number};
+    const documents::PointLine point_line_text{line.substr(from),
+                                               static_cast<std::uint8_t>(fields.latitude_start - from),
+                                               static_cast<std::uint8_t>(fields.longitude_start - from), line_number};
     pipeline.add_point_line(point_line_text, seconds, fields.fraction, flagged || break_pending);
     break_pending = false;
     ++points.points;
@@ -560,11 +561,11 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
   // The reading outlives the pipeline, whose reading stage reads its mode.
   PointLineReading points{conversion.streams.err, conversion.zone_seconds};
   documents::DocumentPipeline pipeline{conversion.writer,
-                                 conversion.streams.out,
-                                 conversion.streams.err,
-                                 shift,
-                                 documents::PointLines{read_positions, drop_point, &points, time_back},
-                                 documents::Workers::wanted};
+                                       conversion.streams.out,
+                                       conversion.streams.err,
+                                       shift,
+                                       documents::PointLines{read_positions, drop_point, &points, time_back},
+                                       documents::Workers::wanted};
   const ClosedOnReadFailure closing{conversion.streams.in, pipeline};
   pipeline.measure_with(conversion.roads.geodesic());
   pipeline.start_document(conversion.track_name);

@@ -27,7 +27,9 @@ struct JoinedStreams {
   }
 };
 
-documents::Workers workers(bool in_background) { return in_background ? documents::Workers::wanted : documents::Workers::none; }
+documents::Workers workers(bool in_background) {
+  return in_background ? documents::Workers::wanted : documents::Workers::none;
+}
 
 // Three tracks of points in segments, heights on the last one, and a
 // message now and then as a reader adds its warnings: behind the points
@@ -35,8 +37,8 @@ documents::Workers workers(bool in_background) { return in_background ? document
 // batch holds events, between its points.
 std::string written_document(bool in_background) {
   JoinedStreams streams;
-  documents::DocumentPipeline pipeline{documents::gpx_writer,       streams.out, streams.messages, datum::unchanged_positions(), {},
-                                 workers(in_background)};
+  documents::DocumentPipeline pipeline{documents::gpx_writer,        streams.out, streams.messages,
+                                       datum::unchanged_positions(), {},          workers(in_background)};
   constexpr int points_per_track = 3 * static_cast<int>(documents::batch_size) + 123;
   pipeline.start_document("lines.txt");
   for (int track = 0; track < 3; ++track) {
@@ -95,11 +97,11 @@ std::string written_lines_document(bool in_background, int& dropped) {
   track::TextOutput& messages = streams.messages;
   LineReading reading{&messages};
   documents::DocumentPipeline pipeline{documents::gpx_writer,
-                                 streams.out,
-                                 messages,
-                                 datum::unchanged_positions(),
-                                 documents::PointLines{read_lines, report_drop, &reading},
-                                 workers(in_background)};
+                                       streams.out,
+                                       messages,
+                                       datum::unchanged_positions(),
+                                       documents::PointLines{read_lines, report_drop, &reading},
+                                       workers(in_background)};
   pipeline.start_document("lines.txt");
   pipeline.name_track("lines.txt");
   constexpr int lines = 5 * static_cast<int>(documents::batch_size) + 77;
@@ -109,9 +111,9 @@ std::string written_lines_document(bool in_background, int& dropped) {
     const std::string line = std::to_string(drop ? 95.0 : 35 + i * 1e-6) + " " + std::to_string(135 + i * 1e-6);
     // Every third point has a fraction of its second, which its time carries.
     const documents::SecondFraction fraction{static_cast<std::uint32_t>(i % 1000),
-                                       static_cast<std::uint8_t>(i % 3 == 0 ? 3 : 0)};
-    pipeline.add_point_line(documents::PointLine{line, 0, 0, static_cast<std::uint64_t>(i + 2)}, 1'000'000'000 + i, fraction,
-                            i % 1500 == 0);
+                                             static_cast<std::uint8_t>(i % 3 == 0 ? 3 : 0)};
+    pipeline.add_point_line(documents::PointLine{line, 0, 0, static_cast<std::uint64_t>(i + 2)}, 1'000'000'000 + i,
+                            fraction, i % 1500 == 0);
     if (i % 5003 == 0) pipeline.add_message("Warning - after line " + std::to_string(i + 2) + ".\n");
   }
   pipeline.end_document();

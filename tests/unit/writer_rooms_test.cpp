@@ -88,17 +88,17 @@ TEST(WriterRooms, NoStepWritesMoreThanItsRoom) {
     for (std::size_t i = 0; i < count; ++i) {
       SCOPED_TRACE(i);
       const documents::PointRun run{latitudes.data(),
-                              longitudes.data(),
-                              units.data(),
-                              units.data(),
-                              seconds.data(),
-                              fractions.data(),
-                              starts.data(),
-                              elevations.data(),
-                              decimals.data(),
-                              i,
-                              i + 1,
-                              i == 0};
+                                    longitudes.data(),
+                                    units.data(),
+                                    units.data(),
+                                    seconds.data(),
+                                    fractions.data(),
+                                    starts.data(),
+                                    elevations.data(),
+                                    decimals.data(),
+                                    i,
+                                    i + 1,
+                                    i == 0};
       writer->put_points(measured.text(), run, state);
       const Sizes point = measured.since_last();
       EXPECT_LE(point.text, rooms.segment_break + rooms.point);

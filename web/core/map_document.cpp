@@ -64,8 +64,8 @@ void start_document(BatchText& /*text*/, const documents::DocumentTexts& /*texts
   state.map_kept = 0;
 }
 
-void put_named_point(BatchText& text, const PointRun& run, documents::PointRole role, const documents::PointTexts& texts,
-                     WriterState& /*state*/) {
+void put_named_point(BatchText& text, const PointRun& run, documents::PointRole role,
+                     const documents::PointTexts& texts, WriterState& /*state*/) {
   if (!texts.name.empty()) put_text_line(text, 'n', texts.name);
   if (!texts.comment.empty()) put_text_line(text, 'c', texts.comment);
   put_position(text, role == documents::PointRole::waypoint ? 'w' : 'q', run, run.begin);
@@ -117,7 +117,9 @@ void end_track(BatchText& text, WriterState& state) {
 
 void start_points_document(BatchText& /*text*/, const documents::DocumentTexts& /*texts*/, WriterState& /*state*/) {}
 
-void start_points_track(BatchText& /*text*/, const documents::TrackTexts& /*texts*/, WriterState& state) { state.points = 0; }
+void start_points_track(BatchText& /*text*/, const documents::TrackTexts& /*texts*/, WriterState& state) {
+  state.points = 0;
+}
 
 void put_every_point(BatchText& text, const PointRun& run, WriterState& state) {
   for (std::size_t i = run.begin; i < run.end; ++i) {
@@ -170,7 +172,8 @@ const documents::DocumentWriter map_writer{
             .segment_break = mark_room,
             // A point may start a segment, be kept and double the stride.
             .point = mark_room + track_point_room + mark_room,
-            .track_end = kind_room + count_digits + 1 + 2 * (documents::utc_time_length + 1) + documents::line_end.size(),
+            .track_end =
+                kind_room + count_digits + 1 + 2 * (documents::utc_time_length + 1) + documents::line_end.size(),
             .document_end = 0,
         },
 };
