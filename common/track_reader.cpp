@@ -2,7 +2,9 @@
 
 #include "clock_fields.h"
 #include "decimal_reading.h"
-#include "text_io.h"
+#include "line_input.h"
+#include "program_run.h"
+#include "text_output.h"
 #include "track_text.h"
 
 namespace track {

@@ -8,7 +8,8 @@
 #include <string_view>
 
 #include "decimal_reading.h"
-#include "text_io.h"
+#include "program_run.h"
+#include "text_output.h"
 
 namespace track {
 

@@ -15,9 +15,11 @@
 #include "hour_text.h"
 #include "jst_shift.h"
 #include "layout.h"
+#include "line_input.h"
+#include "program_run.h"
 #include "scaled_decimal.h"
 #include "stamp_shapes.h"
-#include "text_io.h"
+#include "text_output.h"
 #include "track_text.h"
 
 namespace dmslist {

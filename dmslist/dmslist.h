@@ -4,8 +4,9 @@
 #include <cstddef>
 #include <string_view>
 
+#include "program_run.h"
 #include "scaled_decimal.h"
-#include "text_io.h"
+#include "text_output.h"
 
 namespace dmslist {
 

@@ -21,7 +21,7 @@
 #include "gpx_document.h"
 #include "held_text.h"
 #include "jst_shift.h"
-#include "text_io.h"
+#include "line_input.h"
 #include "track_text.h"
 
 namespace documents {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "document_writer.h"
-#include "text_io.h"
+#include "text_output.h"
 
 namespace documents {
 

@@ -11,7 +11,7 @@
 
 #include "drive_log.h"
 #include "input_file.h"
-#include "text_io.h"
+#include "text_output.h"
 
 namespace drive_log {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz_checks.h"
-#include "text_io.h"
+#include "program_run.h"
 
 namespace fuzz {
 

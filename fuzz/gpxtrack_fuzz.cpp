@@ -25,7 +25,7 @@
 #include "fuzz_checks.h"
 #include "gpxtrack.h"
 #include "logtrack.h"
-#include "text_io.h"
+#include "program_run.h"
 
 namespace {
 

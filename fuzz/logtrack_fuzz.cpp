@@ -10,7 +10,7 @@
 #include "drive_log_oracle.h"
 #include "fuzz_checks.h"
 #include "logtrack.h"
-#include "text_io.h"
+#include "program_run.h"
 
 namespace {
 

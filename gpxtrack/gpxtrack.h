@@ -10,7 +10,8 @@
 #include "document_writer.h"
 #include "drive_log_file.h"
 #include "options.h"
-#include "text_io.h"
+#include "program_run.h"
+#include "text_output.h"
 
 namespace gpxtrack {
 

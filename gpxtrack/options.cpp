@@ -5,8 +5,8 @@
 #include "decimal_reading.h"
 #include "layout.h"
 #include "stamp_shapes.h"
-#include "text_io.h"
 #include "text_message.h"
+#include "text_output.h"
 
 namespace gpxtrack {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text_io.h"
+#include "text_output.h"
 
 namespace gpxtrack {
 

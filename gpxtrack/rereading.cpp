@@ -8,6 +8,8 @@
 #include <memory>
 #include <string_view>
 
+#include "descriptor_io.h"
+
 namespace gpxtrack {
 
 namespace {

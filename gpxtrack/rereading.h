@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "document_pipeline.h"
-#include "text_io.h"
+#include "line_input.h"
 
 namespace gpxtrack {
 

@@ -11,8 +11,9 @@
 
 #include "document_pipeline.h"
 #include "fixed_writing.h"
+#include "line_input.h"
 #include "rereading.h"
-#include "text_io.h"
+#include "text_output.h"
 #include "track_text.h"
 
 namespace gpxtrack {

@@ -7,8 +7,8 @@
 
 #include "datum_roads.h"
 #include "document_writer.h"
+#include "program_run.h"
 #include "rereading.h"
-#include "text_io.h"
 
 namespace gpxtrack {
 

@@ -9,8 +9,8 @@
 #include "drive_log_file.h"
 #include "fixed_writing.h"
 #include "jst_shift.h"
+#include "program_run.h"
 #include "stamp_shapes.h"
-#include "text_io.h"
 #include "track_text.h"
 
 namespace logtrack {

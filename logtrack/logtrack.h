@@ -1,7 +1,8 @@
 // logtrack: a drive log (an NYP file or a single DriveLog block) to track text.
 #pragma once
 
-#include "text_io.h"
+#include "program_run.h"
+#include "text_output.h"
 
 namespace logtrack {
 

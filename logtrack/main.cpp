@@ -1,4 +1,4 @@
 #include "logtrack.h"
-#include "text_io.h"
+#include "program_run.h"
 
 int main(int argc, char** argv) { return track::run_on_standard_streams(logtrack::run, argc, argv); }

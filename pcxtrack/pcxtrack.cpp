@@ -9,9 +9,10 @@
 #include "hour_text.h"
 #include "jst_shift.h"
 #include "layout.h"
+#include "program_run.h"
 #include "scaled_decimal.h"
 #include "stamp_shapes.h"
-#include "text_io.h"
+#include "text_output.h"
 #include "track_reader.h"
 #include "track_text.h"
 

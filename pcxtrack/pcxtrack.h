@@ -1,7 +1,8 @@
 // pcxtrack: track text to a PCX5 track file, with times moved to Japan Standard Time.
 #pragma once
 
-#include "text_io.h"
+#include "program_run.h"
+#include "text_output.h"
 
 namespace pcxtrack {
 

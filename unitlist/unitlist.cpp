@@ -6,8 +6,9 @@
 #include <string_view>
 
 #include "fixed_writing.h"
+#include "program_run.h"
 #include "sexagesimal.h"
-#include "text_io.h"
+#include "text_output.h"
 #include "track_reader.h"
 #include "track_text.h"
 

@@ -1,7 +1,8 @@
 // unitlist: track text on the Tokyo datum to at most 750 points in 1/256 arc-second units.
 #pragma once
 
-#include "text_io.h"
+#include "program_run.h"
+#include "text_output.h"
 
 namespace unitlist {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "text_io.h"
+#include "text_output.h"
 
 namespace {
 

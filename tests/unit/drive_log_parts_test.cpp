@@ -12,8 +12,9 @@
 
 #include "drive_log_builder.h"
 #include "gpxtrack.h"
+#include "program_run.h"
 #include "temporary_folder.h"
-#include "text_io.h"
+#include "text_output.h"
 
 namespace {
 

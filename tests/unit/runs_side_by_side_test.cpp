@@ -11,8 +11,8 @@
 #include "dmslist.h"
 #include "gpxtrack.h"
 #include "pcxtrack.h"
+#include "program_run.h"
 #include "temporary_folder.h"
-#include "text_io.h"
 #include "unitlist.h"
 
 namespace {

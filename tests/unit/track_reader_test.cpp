@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "text_io.h"
+#include "text_output.h"
 
 namespace {
 

@@ -24,7 +24,8 @@
 #include "logtrack.h"
 #include "map_document.h"
 #include "pcxtrack.h"
-#include "text_io.h"
+#include "program_run.h"
+#include "text_output.h"
 #include "unitlist.h"
 
 // clang-format off
