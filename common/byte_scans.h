@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstddef>
 
-#include "decimal_reading.h"
+#include "decimal_digit.h"
 
 #if defined(__SSE2__) && !defined(TRACK_PORTABLE)
 #include <emmintrin.h>

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "byte_scans.h"
-#include "decimal_reading.h"
+#include "decimal_digit.h"
 #include "layout.h"
 #include "stamp_shapes.h"
 #include "track_text.h"

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "byte_scans.h"
+#include "decimal_digit.h"
 #include "fixed_writing.h"
 #include "powers_of_ten.h"
 

@@ -7,8 +7,6 @@
 
 namespace track {
 
-inline bool is_decimal_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-
 // White space as the C conversions skip it: blank, or \t \n \v \f \r.
 bool is_c_space(char c);
 

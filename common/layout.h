@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "decimal_reading.h"
+#include "decimal_digit.h"
 #include "fixed_writing.h"
 
 namespace track {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "byte_scans.h"
+#include "decimal_digit.h"
 #include "decimal_reading.h"
 #include "powers_of_ten.h"
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "decimal_digit.h"
 #include "decimal_reading.h"
 #include "track_text.h"
 

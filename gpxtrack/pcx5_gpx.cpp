@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "byte_scans.h"
+#include "decimal_digit.h"
 #include "decimal_reading.h"
 #include "fixed_writing.h"
 #include "jst_shift.h"

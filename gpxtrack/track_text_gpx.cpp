@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "clock_fields.h"
+#include "decimal_digit.h"
 #include "decimal_reading.h"
 #include "document_pipeline.h"
 #include "fixed_writing.h"
