@@ -21,6 +21,7 @@
 #include "line_input.h"
 #include "options.h"
 #include "pcx5_gpx.h"
+#include "pieced_text.h"
 #include "program_run.h"
 #include "summary_document.h"
 #include "text_message.h"
@@ -38,24 +39,27 @@ constexpr std::string_view banner =
 constexpr std::string_view usage_message =
     "\nUsage: gpxtrack [--time-zone=+HH:MM] [--format=FORMAT] FILE\n"
     "       gpxtrack --summary [--time-zone=+HH:MM] FILE...\n";
-constexpr std::string_view help_text =
-    "Usage: gpxtrack [--time-zone=+HH:MM] [--format=FORMAT] FILE\n"
-    "       gpxtrack --summary [--time-zone=+HH:MM] FILE...\n"
-    "Writes GPX 1.1 on WGS 84 with UTC times to standard output.\n"
-    "FILE is a drive log (NYP file or DriveLog block), track text or PCX5;\n"
-    "- reads track text or PCX5 from standard input.\n"
-    "  --time-zone=+HH:MM  the zone of a text file's times, -24:00 to +24:00\n"
-    "                      (when not given: track text UTC, PCX5 +09:00;\n"
-    "                      logtrack's track text is +09:00, logtrack | pcxtrack +18:00)\n"
-    "  --format=FORMAT     the document written, the same positions and times in each:\n"
-    "                      gpx (the default), kml (KML 2.2, for Google Earth),\n"
-    "                      geojson (RFC 7946, for a GIS or a web map) or\n"
-    "                      csv (a row for each track point, for a spreadsheet)\n"
-    "  --summary FILE...   the trip table instead, as CSV: a row for each track of\n"
-    "                      every file, with its times, duration, driving time,\n"
-    "                      distance on the WGS 84 ellipsoid and speeds\n"
-    "  --help              this text\n"
-    "  --version           the suite's version\n";
+// The column where the help's words on each option start.
+constexpr std::size_t help_words_column = 22;
+// --help, its lines on the formats from the table that --format reads.
+constexpr void write_help(TextPiecer& text) {
+  text << "Usage: gpxtrack [--time-zone=+HH:MM] [--format=FORMAT] FILE\n"
+          "       gpxtrack --summary [--time-zone=+HH:MM] FILE...\n"
+          "Writes GPX 1.1 on WGS 84 with UTC times to standard output.\n"
+          "FILE is a drive log (NYP file or DriveLog block), track text or PCX5;\n"
+          "- reads track text or PCX5 from standard input.\n"
+          "  --time-zone=+HH:MM  the zone of a text file's times, -24:00 to +24:00\n"
+          "                      (when not given: track text UTC, PCX5 +09:00;\n"
+          "                      logtrack's track text is +09:00, logtrack | pcxtrack +18:00)\n"
+          "  --format=FORMAT     the document written, the same positions and times in each:\n";
+  put_format_descriptions(text, help_words_column);
+  text << "  --summary FILE...   the trip table instead, as CSV: a row for each track of\n"
+          "                      every file, with its times, duration, driving time,\n"
+          "                      distance on the WGS 84 ellipsoid and speeds\n"
+          "  --help              this text\n"
+          "  --version           the suite's version\n";
+}
+constexpr std::string_view help_text = pieced_text<write_help>;
 constexpr std::string_view version_text = "gpxtrack (drivelog-tracks) " DRIVELOG_TRACKS_VERSION "\n";
 constexpr std::string_view no_transformation_message =
     "\n*Error - can't set up the datum transformation (Tokyo to WGS 84, EPSG:15484).\n";

@@ -1,9 +1,8 @@
 #include "options.h"
 
-#include <array>
-
 #include "decimal_reading.h"
 #include "layout.h"
+#include "pieced_text.h"
 #include "stamp_shapes.h"
 #include "text_message.h"
 #include "text_output.h"
@@ -16,16 +15,17 @@ constexpr std::string_view zone_option = "--time-zone";
 constexpr std::string_view format_option = "--format";
 constexpr std::string_view summary_option = "--summary";
 
-struct FormatName {
-  std::string_view name;
-  OutputFormat format;
-};
-constexpr std::array<FormatName, 4> format_names = {{
-    {"gpx", OutputFormat::gpx},
-    {"kml", OutputFormat::kml},
-    {"geojson", OutputFormat::geojson},
-    {"csv", OutputFormat::csv},
-}};
+// The ends of the two messages that list the formats.
+constexpr void write_unknown_format_end(TextPiecer& text) {
+  text << "' (give ";
+  put_format_list(text);
+  text << ").\n";
+}
+constexpr void write_format_needed_end(TextPiecer& text) {
+  text << " needs a format: ";
+  put_format_list(text);
+  text << ".\n";
+}
 constexpr std::int64_t largest_zone_hours = 24;  // logtrack | pcxtrack stamps lie 18 hours east of UTC
 
 [[noreturn]] void fail_with(track::TextOutput& messages, std::string_view start, std::string_view argument,
@@ -49,7 +49,7 @@ void set_format_or_fail(std::string_view text, Options& options, track::TextOutp
       return;
     }
   }
-  fail_with(messages, "\n*Error - unknown format '", text, "' (give gpx, kml, geojson or csv).\n");
+  fail_with(messages, "\n*Error - unknown format '", text, pieced_text<write_unknown_format_end>);
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ Request read_options_or_fail(int argc, char** argv, Options& options, track::Tex
     } else if (argument.starts_with(zone_option) && argument[zone_option.size()] == '=') {
       set_zone_or_fail(argument.substr(zone_option.size() + 1), options, messages);
     } else if (argument == format_option) {
-      if (i + 1 == argc) fail_with(messages, "\n*Error - ", argument, " needs a format: gpx, kml, geojson or csv.\n");
+      if (i + 1 == argc) fail_with(messages, "\n*Error - ", argument, pieced_text<write_format_needed_end>);
       set_format_or_fail(argv[++i], options, messages);
     } else if (argument.starts_with(format_option) && argument[format_option.size()] == '=') {
       set_format_or_fail(argument.substr(format_option.size() + 1), options, messages);

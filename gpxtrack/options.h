@@ -1,11 +1,13 @@
 // gpxtrack's command line: the file, the zone of a text file's times, and the document's format.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "pieced_text.h"
 #include "text_output.h"
 
 namespace gpxtrack {
@@ -13,6 +15,53 @@ namespace gpxtrack {
 // The document's format; the same reading writes each. The summary is the
 // trip table of any number of files.
 enum class OutputFormat { gpx, kml, geojson, csv, summary };
+
+// The formats that --format names, in the order that --help and the
+// messages list them, with the words --help says of each.
+struct FormatName {
+  std::string_view name;
+  OutputFormat format;
+  std::string_view about;
+};
+inline constexpr std::array<FormatName, 4> format_names = {{
+    {"gpx", OutputFormat::gpx, "the default"},
+    {"kml", OutputFormat::kml, "KML 2.2, for Google Earth"},
+    {"geojson", OutputFormat::geojson, "RFC 7946, for a GIS or a web map"},
+    {"csv", OutputFormat::csv, "a row for each track point, for a spreadsheet"},
+}};
+
+// The names as a sentence lists them: "gpx, kml, geojson or csv".
+constexpr void put_format_list(TextPiecer& text) {
+  for (std::size_t i = 0; i < format_names.size(); ++i) {
+    if (i > 0) text << (i + 1 == format_names.size() ? " or " : ", ");
+    text << format_names[i].name;
+  }
+}
+
+// The formats as --help describes them, "name (about)" listed as a sentence
+// lists them; each line starts at `indent` columns and the list moves on to
+// the next line where an entry would pass a terminal's 80 columns.
+constexpr void put_format_descriptions(TextPiecer& text, std::size_t indent) {
+  constexpr std::size_t terminal_width = 80;
+  std::size_t column = indent;
+  text.repeat(' ', indent);
+  for (std::size_t i = 0; i < format_names.size(); ++i) {
+    const FormatName& named = format_names[i];
+    const std::string_view joint = i + 2 < format_names.size() ? "," : i + 2 == format_names.size() ? " or" : "";
+    const std::size_t entry_size = named.name.size() + 2 + named.about.size() + 1 + joint.size();
+    if (i > 0 && column + 1 + entry_size <= terminal_width) {
+      text << " ";
+      ++column;
+    } else if (i > 0) {
+      text << "\n";
+      text.repeat(' ', indent);
+      column = indent;
+    }
+    text << named.name << " (" << named.about << ")" << joint;
+    column += entry_size;
+  }
+  text << "\n";
+}
 
 // The most files one run takes: the trip summary's, as a shell passes them.
 inline constexpr std::size_t most_files = 65536;
