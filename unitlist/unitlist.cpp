@@ -68,17 +68,31 @@ void write_point(void* context, const track::TrackPoint& point, int mode_index) 
 
 }  // namespace
 
+// The steps run in long double, as an x87 evaluates an expression of doubles
+// (a 64-bit mantissa on x86-64, the constants staying the doubles above), and
+// the result is rounded to a double once before "%8.0f" rounds it to whole
+// 1/256 arc-seconds. The DMS split (the fraction times 100) and D's degrees
+// times 921600 are exact then, needing at most 61 bits; the other steps lose
+// 2^-64 of their size instead of 2^-53. That can move a printed unit only
+// where the value lies within about 1e-8 units of a half unit: coordinates of
+// seven decimals lie at least 0.00016 units from one, longer ones can come that
+// near, and there all-double steps would print the other unit for one or two
+// in a hundred. Nor is it an exact rounding of the units: the one rounding to
+// a double may land on the half itself, which "%8.0f" then rounds to even.
 double to_units(double value, int mode_index) {
-  const long double v = value;
-  long double degrees = v;
+  const long double written = value;  // degrees, or DM's ddd.mmmmm, or DMS's ddd.mmsss
+  long double degrees = written;
   if (mode_index == track::mode_dm) {
-    const long double d = std::floor(v);
-    degrees = (v - d) * minutes_fraction_to_degrees + d;
+    const long double whole_degrees = std::floor(written);
+    degrees = (written - whole_degrees) * minutes_fraction_to_degrees + whole_degrees;
   } else if (mode_index == track::mode_dms) {
-    const long double d = std::floor(v);
-    const long double m = (v - d) * 100.0L;
-    const long double w = std::floor(m + track::whole_minute_guard);
-    degrees = ((m - w) * seconds_fraction_to_degrees + w * minute_to_degrees) + d;
+    const long double whole_degrees = std::floor(written);
+    // mm.sss: the whole minutes, and the seconds divided by 100 behind the point
+    const long double minutes_and_seconds = (written - whole_degrees) * 100.0L;
+    const long double whole_minutes = std::floor(minutes_and_seconds + track::whole_minute_guard);
+    degrees =
+        ((minutes_and_seconds - whole_minutes) * seconds_fraction_to_degrees + whole_minutes * minute_to_degrees) +
+        whole_degrees;
   }
   return static_cast<double>(degrees * arcsecond_256ths_per_degree);
 }
