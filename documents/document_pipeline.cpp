@@ -55,8 +55,8 @@ void DocumentPipeline::name_track(std::string_view name, std::string_view descri
   Event& event = add_event(EventKind::name_track, track_texts_size);
   Batch& batch = filling();
   char* const start = batch.payload.data() + event.payload_start;
-  char* const name_end = put_xml_text(start, name);
-  char* const end = put_xml_text(name_end, description);
+  char* const name_end = track::put_xml_text(start, name);
+  char* const end = track::put_xml_text(name_end, description);
   event.name_length = static_cast<std::size_t>(name_end - start);
   event.payload_length = static_cast<std::size_t>(end - start);
   event.described = true;
@@ -69,8 +69,8 @@ Event& DocumentPipeline::add_texts_event(EventKind kind, std::string_view name, 
   Event& event = add_event(kind, track_texts_size);
   Batch& batch = filling();
   char* const start = batch.payload.data() + event.payload_start;
-  char* const name_end = put_xml_name(start, name);
-  char* const end = put_xml_name(name_end, comment);
+  char* const name_end = track::put_xml_name(start, name);
+  char* const end = track::put_xml_name(name_end, comment);
   event.name_length = static_cast<std::size_t>(name_end - start);
   event.payload_length = static_cast<std::size_t>(end - start);
   batch.payload_length = event.payload_start + event.payload_length;
@@ -221,8 +221,9 @@ namespace {
 
 // An event's two texts (a name and a description or comment) into the
 // document's, which outlive the batch.
-void keep_texts(const Batch& batch, const Event& event, std::array<char, xml_text_capacity>& name,
-                std::size_t& name_length, std::array<char, xml_text_capacity>& second, std::size_t& second_length) {
+void keep_texts(const Batch& batch, const Event& event, std::array<char, track::xml_text_capacity>& name,
+                std::size_t& name_length, std::array<char, track::xml_text_capacity>& second,
+                std::size_t& second_length) {
   const char* const payload = batch.payload.data() + event.payload_start;
   std::memcpy(name.data(), payload, event.name_length);
   name_length = event.name_length;

@@ -18,13 +18,14 @@
 #include "block_text.h"
 #include "datum_shift.h"
 #include "document_writer.h"
-#include "gpx_document.h"
 #include "held_text.h"
-#include "jst_shift.h"
 #include "text_io.h"
 #include "track_text.h"
 
 namespace documents {
+
+// The longest name a track keeps, the block texts' bound, which the readers of text files cut their names to.
+using track::longest_track_text;
 
 // The cache line of the machines the programs run on (x86-64 and ARM64
 // alike), which two threads' hot data should not share.
@@ -51,7 +52,7 @@ inline constexpr std::size_t batch_event_capacity = 256;
 
 // The bytes the events carry (a message's text, a track's texts), and the
 // most that one event carries: the batch passes on before it cannot take it.
-inline constexpr std::size_t track_texts_size = 2 * xml_text_capacity;
+inline constexpr std::size_t track_texts_size = 2 * track::xml_text_capacity;
 // The fixed words and numbers of the longest message a reader writes (about
 // a hundred characters), with room to spare, and a name as long as the longest line.
 inline constexpr std::size_t message_words_room = 160;
@@ -296,9 +297,9 @@ class DocumentPipeline {
   struct Document {
     bool open = false;
     bool track_open = false;
-    std::array<char, xml_text_capacity> track_name{};
+    std::array<char, track::xml_text_capacity> track_name{};
     std::size_t track_name_length = 0;
-    std::array<char, xml_text_capacity> track_description{};
+    std::array<char, track::xml_text_capacity> track_description{};
     std::size_t track_description_length = 0;
     bool track_described = true;
     bool break_pending = false;  // a dropped point started a segment
@@ -306,9 +307,9 @@ class DocumentPipeline {
     // The role and texts of the next point, where a name_point event came before it.
     bool next_point_named = false;
     PointRole next_role = PointRole::waypoint;
-    std::array<char, xml_text_capacity> point_name{};
+    std::array<char, track::xml_text_capacity> point_name{};
     std::size_t point_name_length = 0;
-    std::array<char, xml_text_capacity> point_comment{};
+    std::array<char, track::xml_text_capacity> point_comment{};
     std::size_t point_comment_length = 0;
     WriterState writer{};
     std::uint64_t tracks_written = 0;

@@ -186,7 +186,7 @@ inline KeptPoint kept_point(const PointRun& run, std::size_t i) {
 // own escaping, which takes at most longest_escape bytes for a byte of the
 // text it comes from, as XML does, and a pair of quotes around it and the
 // mark that keeps a name that starts like a formula text (CSV's).
-inline constexpr std::size_t kept_text_capacity = xml_text_capacity + 2 + 1;
+inline constexpr std::size_t kept_text_capacity = track::xml_text_capacity + 2 + 1;
 
 // What a writer keeps of the document between its steps, in the formatting
 // stage: the dates it has written, how many tracks, segments and points of

@@ -10,7 +10,7 @@ namespace documents {
 namespace {
 
 static_assert(point_line_capacity <= track::longest_line_reservation);
-static_assert(xml_text_capacity + desc_open.size() + desc_close.size() <= track::longest_line_reservation);
+static_assert(track::xml_text_capacity + desc_open.size() + desc_close.size() <= track::longest_line_reservation);
 
 void start_document(BatchText& text, const DocumentTexts& /*texts*/, WriterState& /*state*/) {
   for (std::string_view line : gpx_document_start) text.put_line(line);

@@ -73,17 +73,18 @@ inline constexpr std::size_t named_point_close_room =
     route_point_indent.size() + 2 + rtept_tag.size() + 1 + line_end.size();
 inline constexpr std::size_t named_point_room =
     named_point_line_room + element_line_room(ele_tags, elevation_text_capacity) +
-    element_line_room(time_tags, utc_time_length) + element_line_room(name_tags, xml_text_capacity) +
-    element_line_room(cmt_tags, xml_text_capacity) + named_point_close_room;
+    element_line_room(time_tags, utc_time_length) + element_line_room(name_tags, track::xml_text_capacity) +
+    element_line_room(cmt_tags, track::xml_text_capacity) + named_point_close_room;
 
 inline constexpr WriterRooms gpx_rooms{
     .document_start = gpx_document_start[0].size() + gpx_document_start[1].size() + 2 * line_end.size(),
     .named_point = named_point_room,
-    .route_start = rte_open.size() + line_end.size() + element_line_room(name_tags, xml_text_capacity) +
-                   element_line_room(cmt_tags, xml_text_capacity),
+    .route_start = rte_open.size() + line_end.size() + element_line_room(name_tags, track::xml_text_capacity) +
+                   element_line_room(cmt_tags, track::xml_text_capacity),
     .route_end = rte_close.size() + line_end.size(),
-    .track_start = trk_open.size() + name_open.size() + xml_text_capacity + name_close.size() + desc_open.size() +
-                   xml_text_capacity + desc_close.size() + trkseg_open.size() + 4 * line_end.size(),
+    .track_start = trk_open.size() + name_open.size() + track::xml_text_capacity + name_close.size() +
+                   desc_open.size() + track::xml_text_capacity + desc_close.size() + trkseg_open.size() +
+                   4 * line_end.size(),
     .segment_break = trkseg_close.size() + trkseg_open.size() + 2 * line_end.size(),
     .point = point_line_capacity + line_end.size(),
     .track_end = trkseg_close.size() + trk_close.size() + 2 * line_end.size(),

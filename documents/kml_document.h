@@ -47,7 +47,7 @@ inline constexpr std::size_t kml_style_lines = 6;
 inline constexpr std::size_t kml_line_room = 96;
 inline constexpr std::size_t kml_counter_room = 20;  // a segment's number
 // A segment's name: its track's, with the segment's number.
-inline constexpr std::size_t kml_segment_name_room = kml_line_room + xml_text_capacity + kml_counter_room;
+inline constexpr std::size_t kml_segment_name_room = kml_line_room + track::xml_text_capacity + kml_counter_room;
 
 // A segment's end: the gx:Track's close and the LineString placemark, its
 // held texts spliced in; or the Point placemark of a segment of one point.
@@ -58,14 +58,14 @@ inline constexpr std::size_t kml_point_segment_end =
 inline constexpr std::size_t kml_track_head = 5 * kml_line_room + kml_segment_name_room + 2 * utc_time_length;
 
 inline constexpr WriterRooms kml_rooms{
-    .document_start = (4 + kml_style_lines * kml_track_colours.size()) * kml_line_room + xml_text_capacity,
+    .document_start = (4 + kml_style_lines * kml_track_colours.size()) * kml_line_room + track::xml_text_capacity,
     // A Point placemark: its name, description, time and position.
-    .named_point = 6 * kml_line_room + 2 * xml_text_capacity + utc_time_length + position_text_capacity,
-    .route_start = 3 * kml_line_room + 2 * xml_text_capacity,
+    .named_point = 6 * kml_line_room + 2 * track::xml_text_capacity + utc_time_length + position_text_capacity,
+    .route_start = 3 * kml_line_room + 2 * track::xml_text_capacity,
     // The route's line placemark before its folder's end.
-    .route_end = 9 * kml_line_room + xml_text_capacity,
+    .route_end = 9 * kml_line_room + track::xml_text_capacity,
     // The folder's head: its name, description and style.
-    .track_start = 4 * kml_line_room + 2 * xml_text_capacity,
+    .track_start = 4 * kml_line_room + 2 * track::xml_text_capacity,
     // A point that starts a segment ends the one before; a segment's second
     // point opens its gx:Track (a point does one or the other).
     .segment_break = std::max({kml_line_segment_end, kml_point_segment_end, kml_track_head}),

@@ -63,7 +63,7 @@ constexpr std::string_view zone_with_drive_log_message =
 constexpr std::string_view read_failure_message = "*Error - can't read input.\n";
 constexpr std::string_view standard_input_name = "-";
 
-static_assert(drive_log::text_capacity == documents::longest_track_text, "a block text names a track whole");
+static_assert(drive_log::text_capacity == track::longest_track_text, "a block text names a track whole");
 
 // A run: its streams and datum roads, its command line, the part of a drive
 // log it converts (the whole on the command line) and the writer of its

@@ -8,8 +8,8 @@
 namespace {
 
 std::string xml_text(const std::string& bytes) {
-  std::array<char, documents::xml_text_capacity> out{};
-  return {out.data(), documents::put_xml_text(out.data(), bytes)};
+  std::array<char, track::xml_text_capacity> out{};
+  return {out.data(), track::put_xml_text(out.data(), bytes)};
 }
 
 struct TextCase {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "gpx_document.h"
 #include "text_io.h"
 
 namespace {

@@ -50,7 +50,7 @@ class Measured {
 // 127 quotes, each its longest escape: the longest name and description.
 std::string longest_text() {
   std::string text;
-  for (std::size_t i = 0; i < documents::longest_track_text; ++i) text += "&quot;";
+  for (std::size_t i = 0; i < track::longest_track_text; ++i) text += "&quot;";
   return text;
 }
 

@@ -21,7 +21,7 @@ constexpr std::size_t kind_room = 2;  // the line's letter and the blank behind 
 constexpr std::size_t position_room = kind_room + 2 * track::fixed_text_capacity + 1 + documents::line_end.size();
 // A track point's line: its position, a blank and its time.
 constexpr std::size_t track_point_room = position_room + 1 + documents::utc_time_length;
-constexpr std::size_t text_line_room = kind_room + documents::xml_text_capacity + documents::line_end.size();
+constexpr std::size_t text_line_room = kind_room + track::xml_text_capacity + documents::line_end.size();
 constexpr std::size_t mark_room = 1 + documents::line_end.size();
 
 void put_mark(BatchText& text, char kind) {

@@ -175,7 +175,7 @@ EMSCRIPTEN_KEEPALIVE int web_convert_for_points(int count, char* arguments) {
 // read them; the UTF-8 length, or -1 where the bytes are not CP932 or do not fit.
 EMSCRIPTEN_KEEPALIVE int web_cp932_to_utf8(const char* bytes, std::size_t length, char* utf8, std::size_t capacity) {
   std::size_t written = 0;
-  if (!documents::cp932_to_utf8({bytes, length}, {utf8, capacity}, written)) return -1;
+  if (!track::cp932_to_utf8({bytes, length}, {utf8, capacity}, written)) return -1;
   return static_cast<int>(written);
 }
 // Cuts a drive log's run into at most `most_parts` parts of about equal

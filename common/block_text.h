@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace documents {
+namespace track {
 
 // The longest name or description a track is given: a drive log's block
 // texts keep 127 bytes, and a file's name is cut to as many.
@@ -29,4 +29,4 @@ char* put_xml_text(char* out, std::string_view bytes);
 // character's start.
 char* put_xml_name(char* out, std::string_view bytes);
 
-}  // namespace documents
+}  // namespace track

@@ -9,7 +9,7 @@
 #include "file_text.h"
 #include "fixed_writing.h"
 
-namespace documents {
+namespace track {
 
 namespace {
 
@@ -98,4 +98,4 @@ char* put_xml_text(char* out, std::string_view bytes) {
   return out;
 }
 
-}  // namespace documents
+}  // namespace track
