@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "document_writer.h"
@@ -33,6 +34,19 @@ inline constexpr WriterRooms csv_rooms{
     .document_end = 0,
 };
 
-extern const DocumentWriter csv_writer;
+// What the CSV writer keeps between its steps: the dates it has written on
+// both clocks, the open track's number and name (as a CSV field), and the
+// number of its open segment and of its points so far.
+struct CsvState {
+  track::DateMemo dates{};
+  track::DateMemo jst_dates{};
+  std::uint64_t tracks = 0;
+  std::uint64_t segments = 0;
+  std::uint64_t points = 0;
+  KeptText name{};
+};
+
+// The CSV writer of a run, keeping its state in `state`.
+DocumentWriter csv_writer(CsvState& state);
 
 }  // namespace documents

@@ -148,6 +148,21 @@ void DocumentPipeline::shift(Batch& batch) {
 // written as the writer's text; touches the document, not the output.
 void DocumentPipeline::format(Batch& batch) {
   BatchText text{batch.text.get(), 0, batch.held.get(), 0, batch.outlets.data(), 0, batch.second_held.get(), 0};
+  // The batch's points as the writer reads them; each call gives the stretch of them it hands over.
+  PointRun run{
+      .latitudes = batch.latitudes.data(),
+      .longitudes = batch.longitudes.data(),
+      .latitude_units = batch.latitude_units.data(),
+      .longitude_units = batch.longitude_units.data(),
+      .seconds_since_1970 = batch.seconds_since_1970.data(),
+      .second_fractions = batch.second_fractions.data(),
+      .segment_starts = batch.segment_starts.data(),
+      .elevations = batch.elevations.data(),
+      .elevation_decimals = batch.elevation_decimals.data(),
+      .begin = 0,
+      .end = 0,
+      .opens_track = false,
+  };
   std::size_t next_event = 0;
   std::size_t i = 0;
   for (;;) {
@@ -163,15 +178,12 @@ void DocumentPipeline::format(Batch& batch) {
       if (batch.dropped[i]) {
         text.add_outlet(OutletKind::dropped_point, i);
       } else {
-        writer_.put_named_point(text,
-                                PointRun{batch.latitudes.data(), batch.longitudes.data(), batch.latitude_units.data(),
-                                         batch.longitude_units.data(), batch.seconds_since_1970.data(),
-                                         batch.second_fractions.data(), batch.segment_starts.data(),
-                                         batch.elevations.data(), batch.elevation_decimals.data(), i, i + 1, false},
-                                document_.next_role,
+        run.begin = i;
+        run.end = i + 1;
+        run.opens_track = false;
+        writer_.put_named_point(writer_.context, text, run, document_.next_role,
                                 PointTexts{{document_.point_name.data(), document_.point_name_length},
-                                           {document_.point_comment.data(), document_.point_comment_length}},
-                                document_.writer);
+                                           {document_.point_comment.data(), document_.point_comment_length}});
       }
       ++i;
       continue;
@@ -192,22 +204,18 @@ void DocumentPipeline::format(Batch& batch) {
     // Only points that came as lines can be dropped.
     std::size_t end = point_lines_.read == nullptr ? stop : i;
     while (end < stop && !batch.dropped[end]) ++end;
-    const bool opens_track = !document_.track_open;
-    if (opens_track) {
-      writer_.start_track(text,
+    run.begin = i;
+    run.end = end;
+    run.opens_track = !document_.track_open;
+    if (run.opens_track) {
+      writer_.start_track(writer_.context, text,
                           TrackTexts{{document_.track_name.data(), document_.track_name_length},
                                      {document_.track_description.data(), document_.track_description_length},
-                                     document_.track_described},
-                          document_.writer);
+                                     document_.track_described});
       document_.track_open = true;
       ++document_.tracks_written;
     }
-    writer_.put_points(text,
-                       PointRun{batch.latitudes.data(), batch.longitudes.data(), batch.latitude_units.data(),
-                                batch.longitude_units.data(), batch.seconds_since_1970.data(),
-                                batch.second_fractions.data(), batch.segment_starts.data(), batch.elevations.data(),
-                                batch.elevation_decimals.data(), i, end, opens_track},
-                       document_.writer);
+    writer_.put_points(writer_.context, text, run);
     i = end;
   }
   batch.text_length = text.length;
@@ -239,8 +247,8 @@ void DocumentPipeline::apply(Batch& batch, const Event& event, BatchText& text) 
     case EventKind::start_part: {
       // A part keeps what the writer keeps of the start (the trip summary's file name), not its text.
       const std::size_t start_mark = text.length;
-      writer_.start_document(text, DocumentTexts{{batch.payload.data() + event.payload_start, event.name_length}},
-                             document_.writer);
+      writer_.start_document(writer_.context, text,
+                             DocumentTexts{{batch.payload.data() + event.payload_start, event.name_length}});
       if (event.kind == EventKind::start_part) text.length = start_mark;
       document_.open = true;
       return;
@@ -253,17 +261,17 @@ void DocumentPipeline::apply(Batch& batch, const Event& event, BatchText& text) 
       return;
     }
     case EventKind::end_track:
-      if (document_.track_open) writer_.end_track(text, document_.writer);
+      if (document_.track_open) writer_.end_track(writer_.context, text);
       document_.track_open = false;
       return;
     case EventKind::end_document:
     case EventKind::end_part:
       if (!document_.open) return;
-      if (document_.route_open) writer_.end_route(text, document_.writer);
+      if (document_.route_open) writer_.end_route(writer_.context, text);
       document_.route_open = false;
-      if (document_.track_open) writer_.end_track(text, document_.writer);
+      if (document_.track_open) writer_.end_track(writer_.context, text);
       document_.track_open = false;
-      if (event.kind == EventKind::end_document) writer_.end_document(text, document_.writer);
+      if (event.kind == EventKind::end_document) writer_.end_document(writer_.context, text);
       document_.open = false;
       return;
     case EventKind::message:
@@ -277,15 +285,14 @@ void DocumentPipeline::apply(Batch& batch, const Event& event, BatchText& text) 
     }
     case EventKind::start_route: {
       const char* const payload = batch.payload.data() + event.payload_start;
-      writer_.start_route(text,
+      writer_.start_route(writer_.context, text,
                           PointTexts{{payload, event.name_length},
-                                     {payload + event.name_length, event.payload_length - event.name_length}},
-                          document_.writer);
+                                     {payload + event.name_length, event.payload_length - event.name_length}});
       document_.route_open = true;
       return;
     }
     case EventKind::end_route:
-      if (document_.route_open) writer_.end_route(text, document_.writer);
+      if (document_.route_open) writer_.end_route(writer_.context, text);
       document_.route_open = false;
       return;
   }

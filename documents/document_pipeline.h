@@ -197,8 +197,8 @@ enum class Messages { in_pipeline, beside };
 
 class DocumentPipeline {
  public:
-  // The document goes to `out`, the messages to `messages`. The point lines'
-  // context must outlive the pipeline.
+  // The document goes to `out`, the messages to `messages`. The writer's and
+  // the point lines' contexts must outlive the pipeline.
   DocumentPipeline(const DocumentWriter& writer, track::TextOutput& out, track::TextOutput& messages,
                    datum::DatumShift shift, PointLines point_lines = {}, Workers workers = Workers::none,
                    Messages messages_road = Messages::in_pipeline);
@@ -208,7 +208,7 @@ class DocumentPipeline {
   ~DocumentPipeline();
 
   // The geodesic the writer measures with (the trip summary's), before the document starts.
-  void measure_with(datum::Geodesic geodesic) { document_.writer.geodesic = geodesic; }
+  void measure_with(datum::Geodesic geodesic) { writer_.measure_with(writer_.context, geodesic); }
   // The document's name: its input's (a file's name, "-" for standard input).
   void start_document(std::string_view name);
   // The same for a part of the document that follows another part (the
@@ -311,7 +311,6 @@ class DocumentPipeline {
     std::size_t point_name_length = 0;
     std::array<char, track::xml_text_capacity> point_comment{};
     std::size_t point_comment_length = 0;
-    WriterState writer{};
     std::uint64_t tracks_written = 0;
   };
 
@@ -341,7 +340,7 @@ class DocumentPipeline {
   static void shift_behind(void* pipeline);
   static void format_behind(void* pipeline);
 
-  const DocumentWriter& writer_;
+  const DocumentWriter writer_;  // a copy: its context, not the table, must outlive the pipeline
   track::TextOutput& out_;
   track::TextOutput& messages_;
   datum::DatumShift shift_;

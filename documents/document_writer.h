@@ -16,7 +16,6 @@
 #include "block_text.h"
 #include "fixed_writing.h"
 #include "geodesic_distance.h"
-#include "jst_shift.h"
 #include "stamp_shapes.h"
 
 namespace documents {
@@ -173,13 +172,13 @@ struct KeptPoint {
   bool has_height() const { return elevation_decimals != no_elevation; }
 };
 inline KeptPoint kept_point(const PointRun& run, std::size_t i) {
-  return KeptPoint{run.latitudes[i],
-                   run.longitudes[i],
-                   run.latitude_units[i],
-                   run.longitude_units[i],
-                   run.elevations[i],
-                   run.elevation_decimals[i],
-                   PointTime{run.seconds_since_1970[i], run.second_fractions[i]}};
+  return KeptPoint{.latitude = run.latitudes[i],
+                   .longitude = run.longitudes[i],
+                   .latitude_units = run.latitude_units[i],
+                   .longitude_units = run.longitude_units[i],
+                   .elevation = run.elevations[i],
+                   .elevation_decimals = run.elevation_decimals[i],
+                   .time = PointTime{run.seconds_since_1970[i], run.second_fractions[i]}};
 }
 
 // The most bytes a text that a writer keeps takes: a name or comment in its
@@ -188,52 +187,15 @@ inline KeptPoint kept_point(const PointRun& run, std::size_t i) {
 // mark that keeps a name that starts like a formula text (CSV's).
 inline constexpr std::size_t kept_text_capacity = track::xml_text_capacity + 2 + 1;
 
-// What a writer keeps of the document between its steps, in the formatting
-// stage: the dates it has written, how many tracks, segments and points of
-// the open one it has written, the first and last times among them, and
-// two texts of its choosing (a route's or track's name and comment).
-struct WriterState {
-  track::DateMemo dates{};
-  track::DateMemo other_dates{};  // of a second clock: CSV's Japan Standard Time
-  std::uint64_t features = 0;     // waypoints, routes and tracks written
-  std::uint64_t tracks = 0;
-  std::uint64_t segments = 0;  // of the open track
-  std::uint64_t points = 0;    // of the open segment or route
-  bool described = false;      // the open track has a description (a drive log's block)
-  PointTime first{};           // of the open segment (KML) or track (GeoJSON)
-  PointTime last{};
-  // The open segment's first point, which a second makes a line (KML and
-  // GeoJSON write a segment of one point as a point), and the point before
-  // the next one (GeoJSON cuts a line where it crosses the antimeridian).
-  KeptPoint opening{};
-  KeptPoint previous_point{};
-  // Every point of the open geometry has a height: it is written in three dimensions.
-  bool heights_throughout = true;
-  std::uint64_t lines = 0;  // of the open track, written (GeoJSON)
-  // What the trip summary measures with and adds up for the open track.
-  datum::Geodesic geodesic{};
-  std::array<char, kept_text_capacity> document_name{};  // the input's, as a CSV field
-  std::size_t document_name_length = 0;
-  PointTime earliest{};  // of the open track
-  PointTime latest{};
-  bool time_ran_back = false;  // the open track's warning is given
-  PointTime previous{};
-  double previous_latitude = 0;
-  double previous_longitude = 0;
-  double metres = 0;
-  std::int64_t driving_seconds = 0;  // and driving_nanoseconds, exactly
-  std::int64_t driving_nanoseconds = 0;
-  double fastest_kmh = -1;  // none yet
-  // The page's map: it keeps every stride-th point it has seen, and counts what it keeps.
-  std::uint64_t map_stride = 1;
-  std::uint64_t map_seen = 0;
-  std::uint64_t map_kept = 0;
-  std::array<char, kept_text_capacity> name{};
-  std::size_t name_length = 0;
-  std::array<char, kept_text_capacity> comment{};
-  std::size_t comment_length = 0;
-  std::string_view kept_name() const { return {name.data(), name_length}; }
-  std::string_view kept_comment() const { return {comment.data(), comment_length}; }
+// A name or comment as a writer keeps it between its steps, in its own escaping.
+struct KeptText {
+  std::array<char, kept_text_capacity> bytes{};
+  std::size_t length = 0;
+  std::string_view view() const { return {bytes.data(), length}; }
+  // The text as `put` writes it (put_csv_field, put_json_characters, track::put_text).
+  void keep(char* (*put)(char* out, std::string_view text), std::string_view text) {
+    length = static_cast<std::size_t>(put(bytes.data(), text) - bytes.data());
+  }
 };
 
 // The document's own texts: the name of its input as XML text (a file's name, "-" for standard input).
@@ -243,10 +205,12 @@ struct DocumentTexts {
 
 // Steps for a writer that writes nothing there: the tables (CSV, the trip
 // summary) have no rows for waypoints and routes, and nothing to close.
-inline void write_no_named_point(BatchText& /*text*/, const PointRun& /*run*/, PointRole /*role*/,
-                                 const PointTexts& /*texts*/, WriterState& /*state*/) {}
-inline void write_no_route_start(BatchText& /*text*/, const PointTexts& /*texts*/, WriterState& /*state*/) {}
-inline void write_nothing(BatchText& /*text*/, WriterState& /*state*/) {}
+inline void write_no_named_point(void* /*context*/, BatchText& /*text*/, const PointRun& /*run*/, PointRole /*role*/,
+                                 const PointTexts& /*texts*/) {}
+inline void write_no_route_start(void* /*context*/, BatchText& /*text*/, const PointTexts& /*texts*/) {}
+inline void write_nothing(void* /*context*/, BatchText& /*text*/) {}
+// A writer that measures nothing takes no geodesic.
+inline void measure_nothing(void* /*context*/, datum::Geodesic /*geodesic*/) {}
 
 // The most text each step of a writer writes, CR LF ends included; the
 // pipeline's batches hold as much as their writer's steps may write.
@@ -267,18 +231,24 @@ struct WriterRooms {
   std::size_t second_held_point = 0;
 };
 
+// A writer's steps and the state they keep of the document, its own
+// record, which the context points at: whoever makes the writer for a run
+// (gpxtrack for the file's document, the page for its map) makes its state
+// too, and it outlives the pipeline that calls the steps.
 struct DocumentWriter {
-  void (*start_document)(BatchText& text, const DocumentTexts& texts, WriterState& state);
+  void* context;
+  void (*start_document)(void* context, BatchText& text, const DocumentTexts& texts);
   // The point at the run's begin, alone, named.
-  void (*put_named_point)(BatchText& text, const PointRun& run, PointRole role, const PointTexts& texts,
-                          WriterState& state);
-  void (*start_route)(BatchText& text, const PointTexts& texts, WriterState& state);
-  void (*end_route)(BatchText& text, WriterState& state);
-  void (*start_track)(BatchText& text, const TrackTexts& texts, WriterState& state);
+  void (*put_named_point)(void* context, BatchText& text, const PointRun& run, PointRole role, const PointTexts& texts);
+  void (*start_route)(void* context, BatchText& text, const PointTexts& texts);
+  void (*end_route)(void* context, BatchText& text);
+  void (*start_track)(void* context, BatchText& text, const TrackTexts& texts);
   // The run's points, with the segments' breaks between them.
-  void (*put_points)(BatchText& text, const PointRun& run, WriterState& state);
-  void (*end_track)(BatchText& text, WriterState& state);
-  void (*end_document)(BatchText& text, WriterState& state);
+  void (*put_points)(void* context, BatchText& text, const PointRun& run);
+  void (*end_track)(void* context, BatchText& text);
+  void (*end_document)(void* context, BatchText& text);
+  // The geodesic it measures with (the trip summary's), before the document starts.
+  void (*measure_with)(void* context, datum::Geodesic geodesic) = measure_nothing;
   // The bounds of its steps' text, which the pipeline sizes its batches by.
   WriterRooms rooms;
 };

@@ -11,6 +11,8 @@ namespace documents {
 
 namespace {
 
+GeoJsonState& state_of(void* context) { return *static_cast<GeoJsonState*>(context); }
+
 char* put_json_string(char* out, std::string_view xml_text) {
   *out++ = '"';
   out = put_json_characters(out, xml_text);
@@ -42,7 +44,7 @@ char* put_position(char* out, const KeptPoint& point, bool marked, Edge edge = E
   return out;
 }
 
-char* put_time_string(char* out, WriterState& state, const PointTime& time) {
+char* put_time_string(char* out, GeoJsonState& state, const PointTime& time) {
   *out++ = '"';
   out = put_utc_time(out, state.dates, time.seconds_since_1970, time.fraction);
   *out++ = '"';
@@ -50,7 +52,7 @@ char* put_time_string(char* out, WriterState& state, const PointTime& time) {
 }
 
 // A feature's start, behind a comma where one came before it.
-char* start_feature(char* out, WriterState& state) {
+char* start_feature(char* out, GeoJsonState& state) {
   if (state.features++ > 0) *out++ = ',';
   return track::put_text(out, R"({"type":"Feature",)");
 }
@@ -65,12 +67,12 @@ char* put_member(char* out, bool& first, std::string_view key, std::string_view 
   return put_json_string(out, xml_text);
 }
 
-void start_document(BatchText& text, const DocumentTexts& /*texts*/, WriterState& /*state*/) {
+void start_document(void* /*context*/, BatchText& text, const DocumentTexts& /*texts*/) {
   text.put_line(geojson_document_start);
 }
 
-void put_named_point(BatchText& text, const PointRun& run, PointRole role, const PointTexts& texts,
-                     WriterState& state) {
+void put_named_point(void* context, BatchText& text, const PointRun& run, PointRole role, const PointTexts& texts) {
+  GeoJsonState& state = state_of(context);
   const std::size_t i = run.begin;
   if (role == PointRole::route_point) {
     // Its name among the route's names, its position among the held coordinates.
@@ -100,7 +102,8 @@ void put_named_point(BatchText& text, const PointRun& run, PointRole role, const
 
 // A route's properties first, its names as its points come; its geometry,
 // held, once their number says which it is.
-void start_route(BatchText& text, const PointTexts& texts, WriterState& state) {
+void start_route(void* context, BatchText& text, const PointTexts& texts) {
+  GeoJsonState& state = state_of(context);
   state.points = 0;
   char* end = track::put_text(start_feature(text.line_space(), state), R"("properties":{)");
   bool first = true;
@@ -110,7 +113,8 @@ void start_route(BatchText& text, const PointTexts& texts, WriterState& state) {
   text.end_line(track::put_text(end, R"("coordinateProperties":{"names":[)"));
 }
 
-void end_route(BatchText& text, WriterState& state) {
+void end_route(void* context, BatchText& text) {
+  GeoJsonState& state = state_of(context);
   if (state.points == 0) {
     text.put_line(R"(]}},"geometry":null})");
     return;
@@ -126,28 +130,24 @@ void end_route(BatchText& text, WriterState& state) {
 
 // A track is written at its end, once its segments of one point, which are
 // features of their own, are known: until then its coordinates and times are held.
-void start_track(BatchText& /*text*/, const TrackTexts& texts, WriterState& state) {
-  ++state.tracks;
-  state.segments = 0;
+void start_track(void* context, BatchText& /*text*/, const TrackTexts& texts) {
+  GeoJsonState& state = state_of(context);
   state.points = 0;
   state.lines = 0;
   state.heights_throughout = true;
-  state.name_length = static_cast<std::size_t>(put_json_characters(state.name.data(), texts.name) - state.name.data());
+  state.name.keep(put_json_characters, texts.name);
   state.described = texts.described;
-  state.comment_length = texts.described
-                             ? static_cast<std::size_t>(put_json_characters(state.comment.data(), texts.description) -
-                                                        state.comment.data())
-                             : 0;
+  state.description.keep(put_json_characters, texts.described ? texts.description : std::string_view{});
 }
 
 // "name":"…" and "desc":"…" where the track has one: a track's feature's and its points'.
-char* put_track_texts(char* out, const WriterState& state) {
+char* put_track_texts(char* out, const GeoJsonState& state) {
   out = track::put_text(out, R"("name":")");
-  out = track::put_text(out, state.kept_name());
+  out = track::put_text(out, state.name.view());
   *out++ = '"';
   if (state.described) {
     out = track::put_text(out, R"(,"desc":")");
-    out = track::put_text(out, {state.comment.data(), state.comment_length});
+    out = track::put_text(out, state.description.view());
     *out++ = '"';
   }
   return out;
@@ -155,7 +155,7 @@ char* put_track_texts(char* out, const WriterState& state) {
 
 // A segment of one point is a Point feature with its track's texts and its
 // time: a LineString takes two positions or more.
-void end_segment(BatchText& text, WriterState& state) {
+void end_segment(BatchText& text, GeoJsonState& state) {
   if (state.points != 1) return;
   char* end = start_feature(text.line_space(), state);
   end = track::put_text(end, R"("geometry":{"type":"Point","coordinates":)");
@@ -167,7 +167,7 @@ void end_segment(BatchText& text, WriterState& state) {
 
 // A point of the track's lines and its time, on their two roads, behind the
 // text that goes before it ("[", a line's start, or ",").
-void hold_line_point(BatchText& text, WriterState& state, const KeptPoint& point, std::string_view before,
+void hold_line_point(BatchText& text, GeoJsonState& state, const KeptPoint& point, std::string_view before,
                      Edge edge = Edge::none) {
   text.end_held_line(put_position(track::put_text(text.held_space(), before), point, true, edge));
   char* const time = track::put_text(text.second_held_space(), before);
@@ -175,7 +175,7 @@ void hold_line_point(BatchText& text, WriterState& state, const KeptPoint& point
 }
 
 // The text before a line's first point: the first line's, or one after another's end.
-std::string_view line_start(const WriterState& state) { return state.lines == 0 ? "[" : "],["; }
+std::string_view line_start(const GeoJsonState& state) { return state.lines == 0 ? "[" : "],["; }
 
 // 10 to a power of at most max_fraction_digits.
 std::int64_t ten_to(int digits) {
@@ -215,7 +215,7 @@ PointTime time_between(const PointTime& from, const PointTime& to, double way) {
 // more than 180 degrees apart, neither on it) is cut there: it ends at the
 // crossing, and a new line starts at the same crossing on the other side;
 // latitude, height and time are taken in proportion to the longitude's way.
-void cut_at_antimeridian(BatchText& text, WriterState& state, const KeptPoint& from, const KeptPoint& to) {
+void cut_at_antimeridian(BatchText& text, GeoJsonState& state, const KeptPoint& from, const KeptPoint& to) {
   if (std::fabs(to.longitude - from.longitude) <= 180 || std::fabs(from.longitude) == 180 ||
       std::fabs(to.longitude) == 180) {
     return;
@@ -236,12 +236,12 @@ void cut_at_antimeridian(BatchText& text, WriterState& state, const KeptPoint& f
 }
 
 // A segment's first point waits for a second, which makes it a line.
-void put_points(BatchText& text, const PointRun& run, WriterState& state) {
+void put_points(void* context, BatchText& text, const PointRun& run) {
+  GeoJsonState& state = state_of(context);
   for (std::size_t i = run.begin; i < run.end; ++i) {
     const KeptPoint point = kept_point(run, i);
     if (state.points == 0 || run.segment_starts[i]) {
       end_segment(text, state);
-      ++state.segments;
       state.opening = point;
       state.previous_point = point;
       state.points = 1;
@@ -264,7 +264,8 @@ void put_points(BatchText& text, const PointRun& run, WriterState& state) {
 
 // The track's lines as one MultiLineString feature, its coordinates and
 // their times spliced in, where it has any.
-void end_track(BatchText& text, WriterState& state) {
+void end_track(void* context, BatchText& text) {
+  GeoJsonState& state = state_of(context);
   end_segment(text, state);
   state.points = 0;
   if (state.lines == 0) return;
@@ -279,20 +280,23 @@ void end_track(BatchText& text, WriterState& state) {
   text.put_line("]]}}}");
 }
 
-void end_document(BatchText& text, WriterState& /*state*/) { text.put_line(geojson_document_end); }
+void end_document(void* /*context*/, BatchText& text) { text.put_line(geojson_document_end); }
 
 }  // namespace
 
-const DocumentWriter geojson_writer{
-    .start_document = start_document,
-    .put_named_point = put_named_point,
-    .start_route = start_route,
-    .end_route = end_route,
-    .start_track = start_track,
-    .put_points = put_points,
-    .end_track = end_track,
-    .end_document = end_document,
-    .rooms = geojson_rooms,
-};
+DocumentWriter geojson_writer(GeoJsonState& state) {
+  return DocumentWriter{
+      .context = &state,
+      .start_document = start_document,
+      .put_named_point = put_named_point,
+      .start_route = start_route,
+      .end_route = end_route,
+      .start_track = start_track,
+      .put_points = put_points,
+      .end_track = end_track,
+      .end_document = end_document,
+      .rooms = geojson_rooms,
+  };
+}
 
 }  // namespace documents

@@ -11,10 +11,12 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "block_text.h"
 #include "document_writer.h"
+#include "jst_shift.h"
 #include "point_text.h"
 
 namespace documents {
@@ -55,6 +57,29 @@ inline constexpr WriterRooms geojson_rooms{
     .second_held_point = geojson_held_positions_per_point * geojson_held_time,
 };
 
-extern const DocumentWriter geojson_writer;
+// What the GeoJSON writer keeps between its steps: the dates it has
+// written, how many features (a comma goes between them), the open track's
+// texts (as JSON characters), the points of its open segment (or of the
+// open route), the lines it has held, their first and last times, the
+// segment's first point, which a second makes a line, the point before the
+// next one (a line is cut where it crosses the antimeridian), and whether
+// every point so far has a height (the geometry is written in three dimensions).
+struct GeoJsonState {
+  track::DateMemo dates{};
+  std::uint64_t features = 0;
+  KeptText name{};
+  bool described = false;  // the open track has a description (a drive log's block)
+  KeptText description{};
+  std::uint64_t points = 0;
+  std::uint64_t lines = 0;
+  PointTime first{};
+  PointTime last{};
+  KeptPoint opening{};
+  KeptPoint previous_point{};
+  bool heights_throughout = true;
+};
+
+// The GeoJSON writer of a run, keeping its state in `state`.
+DocumentWriter geojson_writer(GeoJsonState& state);
 
 }  // namespace documents

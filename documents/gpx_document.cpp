@@ -12,11 +12,11 @@ namespace {
 static_assert(point_line_capacity <= track::longest_line_reservation);
 static_assert(track::xml_text_capacity + desc_open.size() + desc_close.size() <= track::longest_line_reservation);
 
-void start_document(BatchText& text, const DocumentTexts& /*texts*/, WriterState& /*state*/) {
+void start_document(void* /*context*/, BatchText& text, const DocumentTexts& /*texts*/) {
   for (std::string_view line : gpx_document_start) text.put_line(line);
 }
 
-void start_track(BatchText& text, const TrackTexts& texts, WriterState& /*state*/) {
+void start_track(void* /*context*/, BatchText& text, const TrackTexts& texts) {
   text.put_line(trk_open);
   text.put_element_line(name_open, texts.name, name_close);
   if (texts.described) text.put_element_line(desc_open, texts.description, desc_close);
@@ -28,7 +28,8 @@ void break_segment(BatchText& text) {
   text.put_line(trkseg_open);
 }
 
-void put_points(BatchText& text, const PointRun& run, WriterState& state) {
+void put_points(void* context, BatchText& text, const PointRun& run) {
+  GpxState& state = *static_cast<GpxState*>(context);
   for (std::size_t i = run.begin; i < run.end; ++i) {
     if (run.segment_starts[i] && (i != run.begin || !run.opens_track)) break_segment(text);
     char* end = track::put_text(text.line_space(), point_start);
@@ -54,8 +55,8 @@ void put_element(BatchText& text, std::string_view indent, ElementTags tags, std
 }
 
 // <wpt lat="…" lon="…"> or <rtept …>, its height, time, name and comment where it has them.
-void put_named_point(BatchText& text, const PointRun& run, PointRole role, const PointTexts& texts,
-                     WriterState& state) {
+void put_named_point(void* context, BatchText& text, const PointRun& run, PointRole role, const PointTexts& texts) {
+  GpxState& state = *static_cast<GpxState*>(context);
   const std::size_t i = run.begin;
   const bool waypoint = role == PointRole::waypoint;
   const std::string_view indent = waypoint ? waypoint_indent : route_point_indent;
@@ -83,33 +84,36 @@ void put_named_point(BatchText& text, const PointRun& run, PointRole role, const
   text.end_line(track::put_text(track::put_text(end, tag), ">"));
 }
 
-void start_route(BatchText& text, const PointTexts& texts, WriterState& /*state*/) {
+void start_route(void* /*context*/, BatchText& text, const PointTexts& texts) {
   text.put_line(rte_open);
   if (!texts.name.empty()) put_element(text, waypoint_indent, name_tags, texts.name);
   if (!texts.comment.empty()) put_element(text, waypoint_indent, cmt_tags, texts.comment);
 }
 
-void end_route(BatchText& text, WriterState& /*state*/) { text.put_line(rte_close); }
+void end_route(void* /*context*/, BatchText& text) { text.put_line(rte_close); }
 
-void end_track(BatchText& text, WriterState& /*state*/) {
+void end_track(void* /*context*/, BatchText& text) {
   text.put_line(trkseg_close);
   text.put_line(trk_close);
 }
 
-void end_document(BatchText& text, WriterState& /*state*/) { text.put_line(gpx_close); }
+void end_document(void* /*context*/, BatchText& text) { text.put_line(gpx_close); }
 
 }  // namespace
 
-const DocumentWriter gpx_writer{
-    .start_document = start_document,
-    .put_named_point = put_named_point,
-    .start_route = start_route,
-    .end_route = end_route,
-    .start_track = start_track,
-    .put_points = put_points,
-    .end_track = end_track,
-    .end_document = end_document,
-    .rooms = gpx_rooms,
-};
+DocumentWriter gpx_writer(GpxState& state) {
+  return DocumentWriter{
+      .context = &state,
+      .start_document = start_document,
+      .put_named_point = put_named_point,
+      .start_route = start_route,
+      .end_route = end_route,
+      .start_track = start_track,
+      .put_points = put_points,
+      .end_track = end_track,
+      .end_document = end_document,
+      .rooms = gpx_rooms,
+  };
+}
 
 }  // namespace documents

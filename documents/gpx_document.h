@@ -9,6 +9,7 @@
 #include "block_text.h"
 #include "document_writer.h"
 #include "fixed_writing.h"
+#include "jst_shift.h"
 #include "point_text.h"
 #include "stamp_shapes.h"
 
@@ -91,6 +92,12 @@ inline constexpr WriterRooms gpx_rooms{
     .document_end = gpx_close.size() + line_end.size(),
 };
 
-extern const DocumentWriter gpx_writer;
+// What the GPX writer keeps between its steps: the dates it has written.
+struct GpxState {
+  track::DateMemo dates{};
+};
+
+// The GPX writer of a run, keeping its state in `state`.
+DocumentWriter gpx_writer(GpxState& state);
 
 }  // namespace documents

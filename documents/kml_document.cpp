@@ -47,11 +47,7 @@ void hold_tuple(BatchText& text, const KeptPoint& point) {
   text.end_held_line(put_tuple(track::put_text(text.held_space(), coordinates_indent), point, true));
 }
 
-void keep_texts(WriterState& state, std::string_view name, std::string_view comment) {
-  state.name_length = static_cast<std::size_t>(track::put_text(state.name.data(), name) - state.name.data());
-  state.comment_length =
-      static_cast<std::size_t>(track::put_text(state.comment.data(), comment) - state.comment.data());
-}
+KmlState& state_of(void* context) { return *static_cast<KmlState*>(context); }
 
 // The geometry of held tuples on the road given: a point where there is
 // one, a line through them where there are more (a LineString takes two or more).
@@ -80,7 +76,7 @@ void put_time(char* out, BatchText& text, track::DateMemo& dates, std::string_vi
   text.end_line(track::put_text(end, close));
 }
 
-void start_document(BatchText& text, const DocumentTexts& texts, WriterState& /*state*/) {
+void start_document(void* /*context*/, BatchText& text, const DocumentTexts& texts) {
   for (std::size_t i = 0; i + 1 < kml_document_start.size(); ++i) text.put_line(kml_document_start[i]);
   text.put_element_line(kml_document_start.back(), texts.name, name_end);
   for (std::size_t c = 0; c < kml_track_colours.size(); ++c) {
@@ -95,7 +91,7 @@ void start_document(BatchText& text, const DocumentTexts& texts, WriterState& /*
 }
 
 // The open track's style: its colour's, which cycle over the palette.
-void put_style_url(BatchText& text, std::string_view indent, const WriterState& state) {
+void put_style_url(BatchText& text, std::string_view indent, const KmlState& state) {
   char* end = track::put_text(track::put_text(text.line_space(), indent), "<styleUrl>#colour-");
   end = track::put_unsigned(end, (state.tracks - 1) % kml_track_colours.size() + 1);
   text.end_line(track::put_text(end, "</styleUrl>"));
@@ -103,21 +99,21 @@ void put_style_url(BatchText& text, std::string_view indent, const WriterState& 
 
 // A segment's placemark head: its track's name and its number, so that
 // readers that leave out the folders tell the tracks apart ("Segment N" for a track without a name).
-void start_segment_placemark(BatchText& text, const WriterState& state) {
+void start_segment_placemark(BatchText& text, const KmlState& state) {
   text.put_line("      <Placemark>");
   char* end = track::put_text(text.line_space(), "        <name>");
-  end = state.name_length == 0 ? track::put_text(end, "Segment ")
-                               : track::put_text(track::put_text(end, state.kept_name()), ", segment ");
+  end = state.name.length == 0 ? track::put_text(end, "Segment ")
+                               : track::put_text(track::put_text(end, state.name.view()), ", segment ");
   end = track::put_unsigned(end, state.segments);
   text.end_line(track::put_text(end, name_end));
 }
 
-void put_when(BatchText& text, WriterState& state, const PointTime& time) {
+void put_when(BatchText& text, KmlState& state, const PointTime& time) {
   put_time(text.line_space(), text, state.dates, "          <when>", time, "</when>");
 }
 
 // A point of a line segment: its time now, its gx:coord and its tuple in the line behind it.
-void put_track_point(BatchText& text, WriterState& state, const KeptPoint& point) {
+void put_track_point(BatchText& text, KmlState& state, const KeptPoint& point) {
   put_when(text, state, point.time);
   text.end_held_line(put_track_coordinate(track::put_text(text.held_space(), coordinates_indent), point));
   text.end_second_held_line(put_tuple(track::put_text(text.second_held_space(), coordinates_indent), point, true));
@@ -126,7 +122,7 @@ void put_track_point(BatchText& text, WriterState& state, const KeptPoint& point
 // A segment's end: a segment of one point is a Point placemark with its
 // time; a line closes its gx:Track and is written again as a LineString
 // placemark with its time span, for readers of plain KML.
-void end_segment(BatchText& text, WriterState& state) {
+void end_segment(BatchText& text, KmlState& state) {
   if (state.points == 0) return;
   if (state.points == 1) {
     start_segment_placemark(text, state);
@@ -155,11 +151,12 @@ void end_segment(BatchText& text, WriterState& state) {
   state.points = 0;
 }
 
-void start_track(BatchText& text, const TrackTexts& texts, WriterState& state) {
+void start_track(void* context, BatchText& text, const TrackTexts& texts) {
+  KmlState& state = state_of(context);
   ++state.tracks;
   state.segments = 0;
   state.points = 0;
-  keep_texts(state, texts.name, {});
+  state.name.keep(track::put_text, texts.name);
   text.put_line("    <Folder>");
   text.put_element_line("      <name>", texts.name, name_end);
   if (texts.described) text.put_element_line("      <description>", texts.description, "</description>");
@@ -167,7 +164,8 @@ void start_track(BatchText& text, const TrackTexts& texts, WriterState& state) {
 }
 
 // A segment's first point waits for a second, which makes it a line.
-void put_points(BatchText& text, const PointRun& run, WriterState& state) {
+void put_points(void* context, BatchText& text, const PointRun& run) {
+  KmlState& state = state_of(context);
   for (std::size_t i = run.begin; i < run.end; ++i) {
     const KeptPoint point = kept_point(run, i);
     if (run.segment_starts[i] || state.points == 0) {
@@ -193,14 +191,14 @@ void put_points(BatchText& text, const PointRun& run, WriterState& state) {
   }
 }
 
-void end_track(BatchText& text, WriterState& state) {
-  end_segment(text, state);
+void end_track(void* context, BatchText& text) {
+  end_segment(text, state_of(context));
   text.put_line("    </Folder>");
 }
 
 // A waypoint, or a route's point, as a Point placemark with its name, comment and time.
-void put_named_point(BatchText& text, const PointRun& run, PointRole role, const PointTexts& texts,
-                     WriterState& state) {
+void put_named_point(void* context, BatchText& text, const PointRun& run, PointRole role, const PointTexts& texts) {
+  KmlState& state = state_of(context);
   const std::size_t i = run.begin;
   const std::string_view indent = role == PointRole::waypoint ? "    " : "      ";
   char* end = track::put_text(track::put_text(text.line_space(), indent), "<Placemark>");
@@ -225,8 +223,9 @@ void put_named_point(BatchText& text, const PointRun& run, PointRole role, const
   }
 }
 
-void start_route(BatchText& text, const PointTexts& texts, WriterState& state) {
-  keep_texts(state, texts.name, texts.comment);
+void start_route(void* context, BatchText& text, const PointTexts& texts) {
+  KmlState& state = state_of(context);
+  state.name.keep(track::put_text, texts.name);
   state.points = 0;
   text.put_line("    <Folder>");
   if (!texts.name.empty()) put_element(text, "      ", "name", texts.name);
@@ -234,10 +233,11 @@ void start_route(BatchText& text, const PointTexts& texts, WriterState& state) {
 }
 
 // The line through the route's points, behind them (a route of one point: that point again).
-void end_route(BatchText& text, WriterState& state) {
+void end_route(void* context, BatchText& text) {
+  KmlState& state = state_of(context);
   if (state.points > 0) {
     text.put_line("      <Placemark>");
-    if (state.name_length > 0) put_element(text, "        ", "name", state.kept_name());
+    if (state.name.length > 0) put_element(text, "        ", "name", state.name.view());
     put_held_geometry(text, "        ", state.points, false, state.heights_throughout);
     text.put_line("      </Placemark>");
   }
@@ -245,22 +245,25 @@ void end_route(BatchText& text, WriterState& state) {
   text.put_line("    </Folder>");
 }
 
-void end_document(BatchText& text, WriterState& /*state*/) {
+void end_document(void* /*context*/, BatchText& text) {
   for (std::string_view line : kml_document_end) text.put_line(line);
 }
 
 }  // namespace
 
-const DocumentWriter kml_writer{
-    .start_document = start_document,
-    .put_named_point = put_named_point,
-    .start_route = start_route,
-    .end_route = end_route,
-    .start_track = start_track,
-    .put_points = put_points,
-    .end_track = end_track,
-    .end_document = end_document,
-    .rooms = kml_rooms,
-};
+DocumentWriter kml_writer(KmlState& state) {
+  return DocumentWriter{
+      .context = &state,
+      .start_document = start_document,
+      .put_named_point = put_named_point,
+      .start_route = start_route,
+      .end_route = end_route,
+      .start_track = start_track,
+      .put_points = put_points,
+      .end_track = end_track,
+      .end_document = end_document,
+      .rooms = kml_rooms,
+  };
+}
 
 }  // namespace documents

@@ -13,10 +13,12 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "block_text.h"
 #include "document_writer.h"
+#include "jst_shift.h"
 #include "point_text.h"
 
 namespace documents {
@@ -79,6 +81,25 @@ inline constexpr WriterRooms kml_rooms{
     .second_held_point = kml_line_room + held_position_capacity,
 };
 
-extern const DocumentWriter kml_writer;
+// What the KML writer keeps between its steps: the dates it has written,
+// how many tracks it has opened (their colours cycle), the open track's
+// name, the number of its open segment, the points of that segment (or of
+// the open route) and their first and last times, the segment's first
+// point, which a second makes a line, and whether every point so far has a
+// height (the geometry is written in three dimensions).
+struct KmlState {
+  track::DateMemo dates{};
+  std::uint64_t tracks = 0;
+  KeptText name{};
+  std::uint64_t segments = 0;
+  std::uint64_t points = 0;
+  PointTime first{};
+  PointTime last{};
+  KeptPoint opening{};
+  bool heights_throughout = true;
+};
+
+// The KML writer of a run, keeping its state in `state`.
+DocumentWriter kml_writer(KmlState& state);
 
 }  // namespace documents

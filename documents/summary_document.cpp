@@ -72,13 +72,16 @@ char* put_duration(char* out, const Span& s) {
   return out + digits;
 }
 
-void start_document(BatchText& /*text*/, const DocumentTexts& texts, WriterState& state) {
-  state.document_name_length =
-      static_cast<std::size_t>(put_csv_field(state.document_name.data(), texts.name) - state.document_name.data());
+SummaryState& state_of(void* context) { return *static_cast<SummaryState*>(context); }
+
+void measure_with(void* context, datum::Geodesic geodesic) { state_of(context).geodesic = geodesic; }
+
+void start_document(void* context, BatchText& /*text*/, const DocumentTexts& texts) {
+  state_of(context).document_name.keep(put_csv_field, texts.name);
 }
 
-void start_track(BatchText& /*text*/, const TrackTexts& texts, WriterState& state) {
-  ++state.tracks;
+void start_track(void* context, BatchText& /*text*/, const TrackTexts& texts) {
+  SummaryState& state = state_of(context);
   state.segments = 0;
   state.points = 0;
   state.metres = 0;
@@ -86,7 +89,7 @@ void start_track(BatchText& /*text*/, const TrackTexts& texts, WriterState& stat
   state.driving_nanoseconds = 0;
   state.fastest_kmh = -1;
   state.time_ran_back = false;
-  state.name_length = static_cast<std::size_t>(put_csv_field(state.name.data(), texts.name) - state.name.data());
+  state.name.keep(put_csv_field, texts.name);
 }
 
 bool longer(const Span& a, const Span& b) {
@@ -96,7 +99,7 @@ bool longer(const Span& a, const Span& b) {
 // A step forward within a segment is driven; a step back drives no time.
 // Times that run back and forth would count some time twice: the driving
 // time is never more than the trip's duration so far, which also bounds the sum.
-void add_driven(WriterState& state, const Span& step) {
+void add_driven(SummaryState& state, const Span& step) {
   if (runs_back(step)) return;
   state.driving_seconds += step.seconds;
   state.driving_nanoseconds += step.nanoseconds;
@@ -114,7 +117,7 @@ void add_driven(WriterState& state, const Span& step) {
 // A track's times may run back (a receiver's clock set back, points out of
 // order): the trip runs from its earliest time to its latest, and the
 // first point that runs back is told of in its place, once a track.
-void keep_time(BatchText& text, std::size_t i, const PointTime& time, WriterState& state) {
+void keep_time(BatchText& text, std::size_t i, const PointTime& time, SummaryState& state) {
   if (state.points == 0) {
     state.earliest = time;
     state.latest = time;
@@ -128,7 +131,8 @@ void keep_time(BatchText& text, std::size_t i, const PointTime& time, WriterStat
   }
 }
 
-void put_points(BatchText& text, const PointRun& run, WriterState& state) {
+void put_points(void* context, BatchText& text, const PointRun& run) {
+  SummaryState& state = state_of(context);
   for (std::size_t i = run.begin; i < run.end; ++i) {
     const PointTime time{run.seconds_since_1970[i], run.second_fractions[i]};
     const double latitude = written_degrees(run.latitudes[i], run.latitude_units[i]);
@@ -153,22 +157,22 @@ void put_points(BatchText& text, const PointRun& run, WriterState& state) {
   }
 }
 
-char* put_time_pair(char* out, WriterState& state, std::int64_t zone_seconds) {
+char* put_time_pair(char* out, SummaryState& state, std::int64_t zone_seconds) {
   if (zone_seconds == 0) {
     out = put_utc_time(out, state.dates, state.earliest.seconds_since_1970, state.earliest.fraction);
     *out++ = ',';
     return put_utc_time(out, state.dates, state.latest.seconds_since_1970, state.latest.fraction);
   }
-  out =
-      put_zoned_time(out, state.other_dates, state.earliest.seconds_since_1970, state.earliest.fraction, zone_seconds);
+  out = put_zoned_time(out, state.zone_dates, state.earliest.seconds_since_1970, state.earliest.fraction, zone_seconds);
   *out++ = ',';
-  return put_zoned_time(out, state.other_dates, state.latest.seconds_since_1970, state.latest.fraction, zone_seconds);
+  return put_zoned_time(out, state.zone_dates, state.latest.seconds_since_1970, state.latest.fraction, zone_seconds);
 }
 
-void end_track(BatchText& text, WriterState& state) {
-  char* end = track::put_text(text.line_space(), {state.document_name.data(), state.document_name_length});
+void end_track(void* context, BatchText& text) {
+  SummaryState& state = state_of(context);
+  char* end = track::put_text(text.line_space(), state.document_name.view());
   *end++ = ',';
-  end = track::put_text(end, state.kept_name());
+  end = track::put_text(end, state.name.view());
   *end++ = ',';
   end = put_time_pair(end, state, track::jst_offset_seconds);
   *end++ = ',';
@@ -196,16 +200,20 @@ void end_track(BatchText& text, WriterState& state) {
 
 }  // namespace
 
-const DocumentWriter summary_writer{
-    .start_document = start_document,
-    .put_named_point = write_no_named_point,
-    .start_route = write_no_route_start,
-    .end_route = write_nothing,
-    .start_track = start_track,
-    .put_points = put_points,
-    .end_track = end_track,
-    .end_document = write_nothing,
-    .rooms = summary_rooms,
-};
+DocumentWriter summary_writer(SummaryState& state) {
+  return DocumentWriter{
+      .context = &state,
+      .start_document = start_document,
+      .put_named_point = write_no_named_point,
+      .start_route = write_no_route_start,
+      .end_route = write_nothing,
+      .start_track = start_track,
+      .put_points = put_points,
+      .end_track = end_track,
+      .end_document = write_nothing,
+      .measure_with = measure_with,
+      .rooms = summary_rooms,
+  };
+}
 
 }  // namespace documents

@@ -10,10 +10,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "csv_document.h"
 #include "document_writer.h"
+#include "geodesic_distance.h"
+#include "jst_shift.h"
 
 namespace documents {
 
@@ -39,6 +42,31 @@ inline constexpr WriterRooms summary_rooms{
     .document_end = 0,
 };
 
-extern const DocumentWriter summary_writer;
+// What the trip summary keeps between its steps: the dates it has written
+// on both clocks, what it measures with, the file's name and the open
+// track's (as CSV fields), and what it has measured and added up of the
+// open track so far.
+struct SummaryState {
+  track::DateMemo dates{};
+  track::DateMemo zone_dates{};
+  datum::Geodesic geodesic{};
+  KeptText document_name{};
+  KeptText name{};
+  std::uint64_t segments = 0;
+  std::uint64_t points = 0;
+  PointTime earliest{};
+  PointTime latest{};
+  bool time_ran_back = false;  // the open track's warning is given
+  PointTime previous{};
+  double previous_latitude = 0;
+  double previous_longitude = 0;
+  double metres = 0;
+  std::int64_t driving_seconds = 0;  // and driving_nanoseconds, exactly
+  std::int64_t driving_nanoseconds = 0;
+  double fastest_kmh = -1;  // none yet
+};
+
+// The trip summary's writer of a run, keeping its state in `state`.
+DocumentWriter summary_writer(SummaryState& state);
 
 }  // namespace documents

@@ -55,7 +55,9 @@ std::string longest_text() {
 }
 
 TEST(WriterRooms, NoStepWritesMoreThanItsRoom) {
-  const documents::DocumentWriter* writers[] = {&documents::kml_writer, &documents::geojson_writer};
+  documents::KmlState kml{};
+  documents::GeoJsonState geojson{};
+  const documents::DocumentWriter writers[] = {documents::kml_writer(kml), documents::geojson_writer(geojson)};
   const std::string text = longest_text();
   // Points: a segment of one point, a line whose second point crosses the antimeridian, a line, a last point.
   constexpr std::size_t count = 7;
@@ -76,38 +78,37 @@ TEST(WriterRooms, NoStepWritesMoreThanItsRoom) {
     elevations[i] = -999999999.999;
     decimals[i] = documents::max_elevation_decimals;
   }
-  for (const documents::DocumentWriter* writer : writers) {
-    SCOPED_TRACE(writer == &documents::kml_writer ? "KML" : "GeoJSON");
-    const documents::WriterRooms& rooms = writer->rooms;
+  for (const documents::DocumentWriter& writer : writers) {
+    SCOPED_TRACE(writer.context == &kml ? "KML" : "GeoJSON");
+    const documents::WriterRooms& rooms = writer.rooms;
     Measured measured;
-    documents::WriterState state{};
-    writer->start_document(measured.text(), documents::DocumentTexts{text}, state);
+    writer.start_document(writer.context, measured.text(), documents::DocumentTexts{text});
     EXPECT_LE(measured.since_last().text, rooms.document_start);
-    writer->start_track(measured.text(), documents::TrackTexts{text, text, true}, state);
+    writer.start_track(writer.context, measured.text(), documents::TrackTexts{text, text, true});
     EXPECT_LE(measured.since_last().text, rooms.track_start);
     for (std::size_t i = 0; i < count; ++i) {
       SCOPED_TRACE(i);
-      const documents::PointRun run{latitudes.data(),
-                                    longitudes.data(),
-                                    units.data(),
-                                    units.data(),
-                                    seconds.data(),
-                                    fractions.data(),
-                                    starts.data(),
-                                    elevations.data(),
-                                    decimals.data(),
-                                    i,
-                                    i + 1,
-                                    i == 0};
-      writer->put_points(measured.text(), run, state);
+      const documents::PointRun run{.latitudes = latitudes.data(),
+                                    .longitudes = longitudes.data(),
+                                    .latitude_units = units.data(),
+                                    .longitude_units = units.data(),
+                                    .seconds_since_1970 = seconds.data(),
+                                    .second_fractions = fractions.data(),
+                                    .segment_starts = starts.data(),
+                                    .elevations = elevations.data(),
+                                    .elevation_decimals = decimals.data(),
+                                    .begin = i,
+                                    .end = i + 1,
+                                    .opens_track = i == 0};
+      writer.put_points(writer.context, measured.text(), run);
       const Sizes point = measured.since_last();
       EXPECT_LE(point.text, rooms.segment_break + rooms.point);
       EXPECT_LE(point.held, rooms.held_point);
       EXPECT_LE(point.second_held, rooms.second_held_point);
     }
-    writer->end_track(measured.text(), state);
+    writer.end_track(writer.context, measured.text());
     EXPECT_LE(measured.since_last().text, rooms.track_end);
-    writer->end_document(measured.text(), state);
+    writer.end_document(writer.context, measured.text());
     EXPECT_LE(measured.since_last().text, rooms.document_end);
   }
 }
