@@ -7,7 +7,8 @@ namespace documents {
 namespace {
 
 void start_document(void* /*context*/, BatchText& text, const DocumentTexts& /*texts*/) {
-  text.end_line(track::put_text(track::put_text(text.line_space(), csv_byte_order_mark), csv_header));
+  text.end_line(
+      track::put_text(track::put_text(text.line_space(csv_document_start_room), csv_byte_order_mark), csv_header));
 }
 
 void start_track(void* context, BatchText& /*text*/, const TrackTexts& texts) {
@@ -23,21 +24,21 @@ void put_points(void* context, BatchText& text, const PointRun& run) {
   for (std::size_t i = run.begin; i < run.end; ++i) {
     if (state.points == 0 || run.segment_starts[i]) ++state.segments;
     ++state.points;
-    char* end = track::put_unsigned(text.line_space(), state.tracks);
-    *end++ = ',';
+    char* end = track::put_unsigned(text.line_space(csv_point_room), state.tracks);
+    *end++ = csv_separator;
     end = track::put_text(end, state.name.view());
-    *end++ = ',';
+    *end++ = csv_separator;
     end = track::put_unsigned(end, state.segments);
-    *end++ = ',';
+    *end++ = csv_separator;
     end = put_utc_time(end, state.dates, run.seconds_since_1970[i], run.second_fractions[i]);
-    *end++ = ',';
+    *end++ = csv_separator;
     end = put_zoned_time(end, state.jst_dates, run.seconds_since_1970[i], run.second_fractions[i],
                          track::jst_offset_seconds);
-    *end++ = ',';
+    *end++ = csv_separator;
     end = put_coordinate(end, run.latitudes[i], run.latitude_units[i]);
-    *end++ = ',';
+    *end++ = csv_separator;
     end = put_longitude(end, run.longitudes[i], run.longitude_units[i]);
-    *end++ = ',';
+    *end++ = csv_separator;
     if (run.elevation_decimals[i] != no_elevation) {
       end = put_elevation(end, run.elevations[i], run.elevation_decimals[i]);
     }

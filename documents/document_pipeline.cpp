@@ -147,7 +147,13 @@ void DocumentPipeline::shift(Batch& batch) {
 // The formatting stage: the points, with the events in their places,
 // written as the writer's text; touches the document, not the output.
 void DocumentPipeline::format(Batch& batch) {
-  BatchText text{batch.text.get(), 0, batch.held.get(), 0, batch.outlets.data(), 0, batch.second_held.get(), 0};
+  BatchText text{
+      .text = {.data = batch.text.get(), .capacity = batch.text_capacity},
+      .held = {.data = batch.held.get(), .capacity = batch.held_capacity},
+      .second_held = {.data = batch.second_held.get(), .capacity = batch.second_held_capacity},
+      .outlets = batch.outlets.data(),
+      .outlet_capacity = batch.outlets.size(),
+  };
   // The batch's points as the writer reads them; each call gives the stretch of them it hands over.
   PointRun run{
       .latitudes = batch.latitudes.data(),
@@ -218,9 +224,9 @@ void DocumentPipeline::format(Batch& batch) {
     writer_.put_points(writer_.context, text, run);
     i = end;
   }
-  batch.text_length = text.length;
-  batch.held_length = text.held_length;
-  batch.second_held_length = text.second_held_length;
+  batch.text_length = text.text.length;
+  batch.held_length = text.held.length;
+  batch.second_held_length = text.second_held.length;
   batch.outlet_count = text.outlet_count;
   batch.stage = Stage::formatted;
 }
@@ -246,10 +252,10 @@ void DocumentPipeline::apply(Batch& batch, const Event& event, BatchText& text) 
     case EventKind::start_document:
     case EventKind::start_part: {
       // A part keeps what the writer keeps of the start (the trip summary's file name), not its text.
-      const std::size_t start_mark = text.length;
+      const std::size_t start_mark = text.text.length;
       writer_.start_document(writer_.context, text,
                              DocumentTexts{{batch.payload.data() + event.payload_start, event.name_length}});
-      if (event.kind == EventKind::start_part) text.length = start_mark;
+      if (event.kind == EventKind::start_part) text.text.length = start_mark;
       document_.open = true;
       return;
     }

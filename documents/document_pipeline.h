@@ -123,9 +123,15 @@ struct Event {
 struct Batch {
   // The text and held text as large as the writer's steps may write.
   explicit Batch(const WriterRooms& rooms)
-      : text(new char[batch_text_capacity(rooms)]),
-        held(new char[batch_held_capacity(rooms)]),
-        second_held(new char[batch_second_held_capacity(rooms)]) {}
+      : text_capacity(batch_text_capacity(rooms)),
+        held_capacity(batch_held_capacity(rooms)),
+        second_held_capacity(batch_second_held_capacity(rooms)),
+        text(new char[text_capacity]),
+        held(new char[held_capacity]),
+        second_held(new char[second_held_capacity]) {}
+  std::size_t text_capacity;
+  std::size_t held_capacity;
+  std::size_t second_held_capacity;
   Stage stage = Stage::filling;
   std::array<double, batch_size> latitudes{};
   std::array<double, batch_size> longitudes{};

@@ -10,6 +10,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 #include <limits>
 #include <string_view>
 
@@ -43,8 +46,39 @@ struct Outlet {
 inline constexpr char height_mark = '\x1f';
 inline constexpr std::size_t height_marks_size = 2;
 
+// The room of a write: the sizes of its pieces (its literal texts, and its
+// fields at their longest) together, and its line end where it ends a line.
+constexpr std::size_t room_of(std::initializer_list<std::size_t> pieces) {
+  std::size_t room = 0;
+  for (const std::size_t piece : pieces) room += piece;
+  return room;
+}
+constexpr std::size_t line_room(std::initializer_list<std::size_t> pieces) { return room_of(pieces) + line_end.size(); }
+
+// The digits of a counter at its largest.
+inline constexpr std::size_t counter_room = std::numeric_limits<std::uint64_t>::digits10 + 1;
+
+// A checked build (the check and sanitize presets define
+// DRIVELOG_CHECKED_ROOMS) stops at the first write that takes more than the
+// room it asked for, asks for more than its batch has left, or adds an
+// outlet the batch has no place for: a room counted short is found where
+// it is, not as the bytes it overwrote behind the batch's text.
+#ifdef DRIVELOG_CHECKED_ROOMS
+inline constexpr bool checked_rooms = true;
+#else
+inline constexpr bool checked_rooms = false;
+#endif
+[[noreturn]] inline void room_overrun(const char* what) {
+  std::fputs(what, stderr);
+  std::abort();
+}
+inline void check_room(bool holds, const char* what) {
+  if (checked_rooms && !holds) room_overrun(what);
+}
+
 // Lines into a batch's text, which its capacity holds by construction: the
-// pipeline sizes it from the bounds of the writers it may be given.
+// pipeline sizes it from the bounds of the writers it may be given, and
+// every write asks for its room.
 // Beside it, held text: what a writer can write only once it knows more
 // than the points so far tell (KML's coordinates, which go behind the time
 // span of their segment; GeoJSON's times, behind a track's coordinates).
@@ -53,35 +87,51 @@ inline constexpr std::size_t height_marks_size = 2;
 // There are two roads of it, spliced apart, for a writer that writes two
 // texts of the same points behind them (KML's gx:Track and its line).
 struct BatchText {
-  char* data;
-  std::size_t length;
-  char* held;
-  std::size_t held_length;
-  Outlet* outlets;
-  std::size_t outlet_count;
-  char* second_held = nullptr;
-  std::size_t second_held_length = 0;
+  // One road: its bytes, how many are written, how many it holds, and (in a
+  // checked build) where the write that asked for room must end.
+  struct Road {
+    char* data = nullptr;
+    std::size_t length = 0;
+    std::size_t capacity = 0;
+    const char* room_end = nullptr;
+    char* space(std::size_t room) {
+      if constexpr (checked_rooms) {
+        check_room(room <= capacity - length, "documents: a write asks for more room than its batch has left\n");
+        room_end = data + length + room;
+      }
+      return data + length;
+    }
+    void end(char* end) {
+      check_room(end <= room_end, "documents: a write took more than the room it asked for\n");
+      length = static_cast<std::size_t>(end - data);
+    }
+  };
+  Road text;
+  Road held;
+  Road second_held;
+  Outlet* outlets = nullptr;
+  std::size_t outlet_count = 0;
+  std::size_t outlet_capacity = 0;
 
-  char* line_space() { return data + length; }
-  void end_line(char* end) { length = static_cast<std::size_t>(track::put_text(end, line_end) - data); }
-  void put_line(std::string_view line) { end_line(track::put_text(line_space(), line)); }
-  void put_element_line(std::string_view open, std::string_view text, std::string_view close) {
-    end_line(track::put_text(track::put_text(track::put_text(line_space(), open), text), close));
+  char* line_space(std::size_t room) { return text.space(room); }
+  void end_line(char* end) { text.end(track::put_text(end, line_end)); }
+  void put_line(std::string_view line) { end_line(track::put_text(line_space(line_room({line.size()})), line)); }
+  void put_element_line(std::string_view open, std::string_view value, std::string_view close) {
+    char* const out = line_space(line_room({open.size(), value.size(), close.size()}));
+    end_line(track::put_text(track::put_text(track::put_text(out, open), value), close));
   }
-  char* held_space() { return held + held_length; }
-  void end_held(char* end) { held_length = static_cast<std::size_t>(end - held); }
-  void end_held_line(char* end) { end_held(track::put_text(end, line_end)); }
-  char* second_held_space() { return second_held + second_held_length; }
-  void end_second_held_line(char* end) {
-    second_held_length = static_cast<std::size_t>(track::put_text(end, line_end) - second_held);
-  }
+  char* held_space(std::size_t room) { return held.space(room); }
+  void end_held_line(char* end) { held.end(track::put_text(end, line_end)); }
+  char* second_held_space(std::size_t room) { return second_held.space(room); }
+  void end_second_held_line(char* end) { second_held.end(track::put_text(end, line_end)); }
   // Everything held so far on the road goes out here, with its marked heights or without, and nothing stays held.
-  void splice_held(bool keeps_heights = true) { add_outlet(OutletKind::splice, held_length, keeps_heights); }
+  void splice_held(bool keeps_heights = true) { add_outlet(OutletKind::splice, held.length, keeps_heights); }
   void splice_second_held(bool keeps_heights = true) {
-    add_outlet(OutletKind::splice_second, second_held_length, keeps_heights);
+    add_outlet(OutletKind::splice_second, second_held.length, keeps_heights);
   }
   void add_outlet(OutletKind kind, std::size_t index, bool keeps_heights = true) {
-    outlets[outlet_count++] = Outlet{length, kind, index, keeps_heights};
+    check_room(outlet_count < outlet_capacity, "documents: an outlet more than its batch holds\n");
+    outlets[outlet_count++] = Outlet{text.length, kind, index, keeps_heights};
   }
 };
 
@@ -91,14 +141,21 @@ inline constexpr int no_elevation = -1;
 // Heights have at most max_elevation_digits whole digits and max_elevation_decimals decimals.
 inline constexpr int max_elevation_digits = 9;
 inline constexpr int max_elevation_decimals = 3;
-inline constexpr std::size_t elevation_text_capacity = 1 + max_elevation_digits + 1 + max_elevation_decimals;
+// Its sign, its digits, the point and its decimals.
+inline constexpr std::string_view minus_sign = "-";
+inline constexpr std::string_view decimal_point = ".";
+inline constexpr std::size_t elevation_text_capacity =
+    room_of({minus_sign.size(), max_elevation_digits, decimal_point.size(), max_elevation_decimals});
 
-// A position's text: longitude and latitude (or the other way round), the
-// separators between them and before the height, and the height, in the
-// brackets of a JSON array.
-inline constexpr std::size_t position_text_capacity = 2 * track::fixed_text_capacity + 2 + elevation_text_capacity + 2;
-// The same held, its height between marks (see height_mark).
-inline constexpr std::size_t held_position_capacity = position_text_capacity + height_marks_size;
+// A coordinate's text: "%.8f" of any double, a sign, 309 whole digits, the
+// point and the decimals (a coordinate that no datum shift knew may be
+// anything its input said).
+inline constexpr int coordinate_decimals = 8;
+// The longest fixed-point text of a double with so many decimals (see track::fixed_text_capacity).
+constexpr std::size_t fixed_text_room(int decimals) {
+  return track::fixed_text_capacity - static_cast<std::size_t>(track::max_fixed_precision - decimals);
+}
+inline constexpr std::size_t coordinate_text_capacity = fixed_text_room(coordinate_decimals);
 
 // A waypoint's time where its record gave none; a track point always has one.
 inline constexpr std::int64_t no_time = std::numeric_limits<std::int64_t>::min();
@@ -150,9 +207,9 @@ struct PointTexts {
 };
 
 // A time and the fraction of its second where the text had one: ".812".
-inline constexpr std::size_t utc_time_length = track::utc_time_shape.size() + 1 + max_fraction_digits;
-// The same in a JSON string's quotes.
-inline constexpr std::size_t utc_time_capacity = utc_time_length + 2;
+inline constexpr std::string_view fraction_point = decimal_point;
+inline constexpr std::size_t utc_time_length =
+    track::utc_time_shape.size() + fraction_point.size() + max_fraction_digits;
 
 // A time as a writer keeps it: seconds since 1970 in UTC and the fraction as written.
 struct PointTime {
@@ -185,7 +242,9 @@ inline KeptPoint kept_point(const PointRun& run, std::size_t i) {
 // own escaping, which takes at most longest_escape bytes for a byte of the
 // text it comes from, as XML does, and a pair of quotes around it and the
 // mark that keeps a name that starts like a formula text (CSV's).
-inline constexpr std::size_t kept_text_capacity = track::xml_text_capacity + 2 + 1;
+inline constexpr std::size_t field_quotes_size = 2;
+inline constexpr std::size_t text_mark_size = 1;
+inline constexpr std::size_t kept_text_capacity = track::xml_text_capacity + field_quotes_size + text_mark_size;
 
 // A name or comment as a writer keeps it between its steps, in its own escaping.
 struct KeptText {

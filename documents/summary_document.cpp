@@ -13,8 +13,6 @@ namespace {
 constexpr std::int64_t nanoseconds_per_second = 1'000'000'000;
 constexpr double metres_per_second_in_kmh = 3.6;
 constexpr double metres_per_km = 1000;
-constexpr int distance_decimals = 3;  // metres
-constexpr int speed_decimals = 1;
 
 // A coordinate as its eight decimals read back, where the datum shift knew
 // them: what every reader of the documents measures, and the same numbers
@@ -67,7 +65,7 @@ char* put_duration(char* out, const Span& s) {
     fraction /= 10;
     --digits;
   }
-  *out++ = '.';
+  *out++ = fraction_point.front();
   track::put_digits(out, static_cast<std::uint32_t>(fraction), digits);
   return out + digits;
 }
@@ -160,40 +158,40 @@ void put_points(void* context, BatchText& text, const PointRun& run) {
 char* put_time_pair(char* out, SummaryState& state, std::int64_t zone_seconds) {
   if (zone_seconds == 0) {
     out = put_utc_time(out, state.dates, state.earliest.seconds_since_1970, state.earliest.fraction);
-    *out++ = ',';
+    *out++ = csv_separator;
     return put_utc_time(out, state.dates, state.latest.seconds_since_1970, state.latest.fraction);
   }
   out = put_zoned_time(out, state.zone_dates, state.earliest.seconds_since_1970, state.earliest.fraction, zone_seconds);
-  *out++ = ',';
+  *out++ = csv_separator;
   return put_zoned_time(out, state.zone_dates, state.latest.seconds_since_1970, state.latest.fraction, zone_seconds);
 }
 
 void end_track(void* context, BatchText& text) {
   SummaryState& state = state_of(context);
-  char* end = track::put_text(text.line_space(), state.document_name.view());
-  *end++ = ',';
+  char* end = track::put_text(text.line_space(summary_row_room), state.document_name.view());
+  *end++ = csv_separator;
   end = track::put_text(end, state.name.view());
-  *end++ = ',';
+  *end++ = csv_separator;
   end = put_time_pair(end, state, track::jst_offset_seconds);
-  *end++ = ',';
+  *end++ = csv_separator;
   end = put_time_pair(end, state, 0);
-  *end++ = ',';
+  *end++ = csv_separator;
   end = put_duration(end, span(state.earliest, state.latest));
-  *end++ = ',';
+  *end++ = csv_separator;
   const Span driving{state.driving_seconds, state.driving_nanoseconds};
   end = put_duration(end, driving);
-  *end++ = ',';
+  *end++ = csv_separator;
   end = track::put_fixed(end, state.metres / metres_per_km, 0, distance_decimals, false);
-  *end++ = ',';
+  *end++ = csv_separator;
   const double driving_seconds = seconds_of(driving);
   if (driving_seconds > 0) {
     end = track::put_fixed(end, state.metres / driving_seconds * metres_per_second_in_kmh, 0, speed_decimals, false);
   }
-  *end++ = ',';
+  *end++ = csv_separator;
   if (state.fastest_kmh >= 0) end = track::put_fixed(end, state.fastest_kmh, 0, speed_decimals, false);
-  *end++ = ',';
+  *end++ = csv_separator;
   end = track::put_unsigned(end, state.points);
-  *end++ = ',';
+  *end++ = csv_separator;
   text.end_line(track::put_unsigned(end, state.segments));
   state.points = 0;
 }

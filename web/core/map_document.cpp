@@ -1,7 +1,6 @@
 #include "map_document.h"
 
 #include <cstdint>
-#include <limits>
 #include <string_view>
 
 #include "block_text.h"
@@ -15,45 +14,53 @@ namespace {
 using documents::BatchText;
 using documents::PointRun;
 
-constexpr std::size_t count_digits = std::numeric_limits<std::uint64_t>::digits10 + 1;
-constexpr std::size_t kind_room = 2;  // the line's letter and the blank behind it
-constexpr std::size_t position_room = kind_room + 2 * track::fixed_text_capacity + 1 + documents::line_end.size();
+using documents::line_room;
+
+// Every line starts with its kind's letter; its fields follow, a blank before each.
+constexpr std::size_t kind_size = 1;
+constexpr std::string_view blank = " ";
+constexpr std::size_t mark_room = line_room({kind_size});
+constexpr std::size_t text_line_room = line_room({kind_size, blank.size(), track::xml_text_capacity});
+constexpr std::size_t position_room = line_room(
+    {kind_size, blank.size(), documents::coordinate_text_capacity, blank.size(), documents::coordinate_text_capacity});
 // A track point's line: its position, a blank and its time.
-constexpr std::size_t track_point_room = position_room + 1 + documents::utc_time_length;
-constexpr std::size_t text_line_room = kind_room + track::xml_text_capacity + documents::line_end.size();
-constexpr std::size_t mark_room = 1 + documents::line_end.size();
+constexpr std::size_t track_point_room = position_room + blank.size() + documents::utc_time_length;
+// A track's end: its points and its first and last times.
+constexpr std::size_t track_end_room =
+    line_room({kind_size, blank.size(), documents::counter_room, blank.size(), documents::utc_time_length, blank.size(),
+               documents::utc_time_length});
 
 void put_mark(BatchText& text, char kind) {
-  char* out = text.line_space();
+  char* out = text.line_space(mark_room);
   *out++ = kind;
   text.end_line(out);
 }
 
 void put_text_line(BatchText& text, char kind, std::string_view value) {
-  char* out = text.line_space();
+  char* out = text.line_space(text_line_room);
   *out++ = kind;
-  *out++ = ' ';
+  out = track::put_text(out, blank);
   text.end_line(track::put_text(out, value));
 }
 
 void put_position(BatchText& text, char kind, const PointRun& run, std::size_t i) {
-  char* out = text.line_space();
+  char* out = text.line_space(position_room);
   *out++ = kind;
-  *out++ = ' ';
+  out = track::put_text(out, blank);
   out = documents::put_coordinate(out, run.latitudes[i], run.latitude_units[i]);
-  *out++ = ' ';
+  out = track::put_text(out, blank);
   text.end_line(documents::put_longitude(out, run.longitudes[i], run.longitude_units[i]));
 }
 
 // A track's point with its time: the map's readout of when a line was where, and the photos' fixes.
 void put_track_point(BatchText& text, const PointRun& run, std::size_t i, track::DateMemo& dates) {
-  char* out = text.line_space();
+  char* out = text.line_space(track_point_room);
   *out++ = 'p';
-  *out++ = ' ';
+  out = track::put_text(out, blank);
   out = documents::put_coordinate(out, run.latitudes[i], run.latitude_units[i]);
-  *out++ = ' ';
+  out = track::put_text(out, blank);
   out = documents::put_longitude(out, run.longitudes[i], run.longitude_units[i]);
-  *out++ = ' ';
+  out = track::put_text(out, blank);
   text.end_line(documents::put_utc_time(out, dates, run.seconds_since_1970[i], run.second_fractions[i]));
 }
 
@@ -109,13 +116,13 @@ void put_points(void* context, BatchText& text, const PointRun& run) {
 
 void end_track(void* context, BatchText& text) {
   MapState& state = map_state(context);
-  char* out = text.line_space();
+  char* out = text.line_space(track_end_room);
   *out++ = 'e';
-  *out++ = ' ';
+  out = track::put_text(out, blank);
   out = track::put_unsigned(out, state.points);
-  *out++ = ' ';
+  out = track::put_text(out, blank);
   out = documents::put_utc_time(out, state.dates, state.first.seconds_since_1970, state.first.fraction);
-  *out++ = ' ';
+  out = track::put_text(out, blank);
   text.end_line(documents::put_utc_time(out, state.dates, state.last.seconds_since_1970, state.last.fraction));
 }
 
@@ -155,8 +162,9 @@ documents::DocumentWriter points_writer(PointsState& state) {
               .route_start = 0,
               .route_end = 0,
               .track_start = 0,
+              // A segment's start, then the point.
               .segment_break = mark_room,
-              .point = mark_room + track_point_room,
+              .point = track_point_room,
               .track_end = 0,
               .document_end = 0,
           },
@@ -181,11 +189,10 @@ documents::DocumentWriter map_writer(MapState& state) {
               .route_start = 2 * text_line_room + mark_room,
               .route_end = mark_room,
               .track_start = 2 * text_line_room,
+              // A point may start a segment, then be kept and double the stride.
               .segment_break = mark_room,
-              // A point may start a segment, be kept and double the stride.
-              .point = mark_room + track_point_room + mark_room,
-              .track_end =
-                  kind_room + count_digits + 1 + 2 * (documents::utc_time_length + 1) + documents::line_end.size(),
+              .point = track_point_room + mark_room,
+              .track_end = track_end_room,
               .document_end = 0,
           },
   };
