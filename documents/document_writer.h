@@ -2,9 +2,11 @@
 // pipeline hands it, in order (the document's start, its waypoints, its
 // routes with their points, each track's start with its name, its segments
 // and points, its end, the document's end).
-// GPX, KML, GeoJSON and CSV are writers of their own, each a DocumentWriter
-// with its functions and a WriterRooms with its bounds, which
-// document_pipeline.h takes the largest of.
+// GPX, KML, GeoJSON, CSV and the trip summary are writers of their own
+// (the page's map and points too), each a record of its state and a
+// DocumentWriter with its functions, a context pointing at that record and
+// a WriterRooms with the bounds of what its steps write, which
+// document_pipeline.h sizes its batches by.
 #pragma once
 
 #include <array>

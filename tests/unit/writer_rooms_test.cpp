@@ -148,7 +148,7 @@ void write_every_step(const WriterCase& c) {
   w.put_named_point(w.context, measured.text(), points.run(0, false), documents::PointRole::waypoint, point_texts);
   expect_within(measured, rooms.named_point, rooms.held_named_point);
   // A route of two points, one of one point, one of none.
-  for (std::size_t route_points : {2, 1, 0}) {
+  for (const std::size_t route_points : std::array<std::size_t, 3>{2, 1, 0}) {
     w.start_route(w.context, measured.text(), point_texts);
     expect_within(measured, rooms.route_start);
     for (std::size_t p = 0; p < route_points; ++p) {
