@@ -55,8 +55,8 @@ void DocumentPipeline::name_track(std::string_view name, std::string_view descri
   Event& event = add_event(EventKind::name_track, track_texts_size);
   Batch& batch = filling();
   char* const start = batch.payload.data() + event.payload_start;
-  char* const name_end = put_xml_text(start, name);
-  char* const end = put_xml_text(name_end, description);
+  char* const name_end = track::put_xml_text(start, name);
+  char* const end = track::put_xml_text(name_end, description);
   event.name_length = static_cast<std::size_t>(name_end - start);
   event.payload_length = static_cast<std::size_t>(end - start);
   event.described = true;
@@ -69,8 +69,8 @@ Event& DocumentPipeline::add_texts_event(EventKind kind, std::string_view name, 
   Event& event = add_event(kind, track_texts_size);
   Batch& batch = filling();
   char* const start = batch.payload.data() + event.payload_start;
-  char* const name_end = put_xml_name(start, name);
-  char* const end = put_xml_name(name_end, comment);
+  char* const name_end = track::put_xml_name(start, name);
+  char* const end = track::put_xml_name(name_end, comment);
   event.name_length = static_cast<std::size_t>(name_end - start);
   event.payload_length = static_cast<std::size_t>(end - start);
   batch.payload_length = event.payload_start + event.payload_length;
@@ -147,7 +147,28 @@ void DocumentPipeline::shift(Batch& batch) {
 // The formatting stage: the points, with the events in their places,
 // written as the writer's text; touches the document, not the output.
 void DocumentPipeline::format(Batch& batch) {
-  BatchText text{batch.text.get(), 0, batch.held.get(), 0, batch.outlets.data(), 0, batch.second_held.get(), 0};
+  BatchText text{
+      .text = {.data = batch.text.get(), .capacity = batch.text_capacity},
+      .held = {.data = batch.held.get(), .capacity = batch.held_capacity},
+      .second_held = {.data = batch.second_held.get(), .capacity = batch.second_held_capacity},
+      .outlets = batch.outlets.data(),
+      .outlet_capacity = batch.outlets.size(),
+  };
+  // The batch's points as the writer reads them; each call gives the stretch of them it hands over.
+  PointRun run{
+      .latitudes = batch.latitudes.data(),
+      .longitudes = batch.longitudes.data(),
+      .latitude_units = batch.latitude_units.data(),
+      .longitude_units = batch.longitude_units.data(),
+      .seconds_since_1970 = batch.seconds_since_1970.data(),
+      .second_fractions = batch.second_fractions.data(),
+      .segment_starts = batch.segment_starts.data(),
+      .elevations = batch.elevations.data(),
+      .elevation_decimals = batch.elevation_decimals.data(),
+      .begin = 0,
+      .end = 0,
+      .opens_track = false,
+  };
   std::size_t next_event = 0;
   std::size_t i = 0;
   for (;;) {
@@ -163,15 +184,12 @@ void DocumentPipeline::format(Batch& batch) {
       if (batch.dropped[i]) {
         text.add_outlet(OutletKind::dropped_point, i);
       } else {
-        writer_.put_named_point(text,
-                                PointRun{batch.latitudes.data(), batch.longitudes.data(), batch.latitude_units.data(),
-                                         batch.longitude_units.data(), batch.seconds_since_1970.data(),
-                                         batch.second_fractions.data(), batch.segment_starts.data(),
-                                         batch.elevations.data(), batch.elevation_decimals.data(), i, i + 1, false},
-                                document_.next_role,
+        run.begin = i;
+        run.end = i + 1;
+        run.opens_track = false;
+        writer_.put_named_point(writer_.context, text, run, document_.next_role,
                                 PointTexts{{document_.point_name.data(), document_.point_name_length},
-                                           {document_.point_comment.data(), document_.point_comment_length}},
-                                document_.writer);
+                                           {document_.point_comment.data(), document_.point_comment_length}});
       }
       ++i;
       continue;
@@ -192,27 +210,23 @@ void DocumentPipeline::format(Batch& batch) {
     // Only points that came as lines can be dropped.
     std::size_t end = point_lines_.read == nullptr ? stop : i;
     while (end < stop && !batch.dropped[end]) ++end;
-    const bool opens_track = !document_.track_open;
-    if (opens_track) {
-      writer_.start_track(text,
+    run.begin = i;
+    run.end = end;
+    run.opens_track = !document_.track_open;
+    if (run.opens_track) {
+      writer_.start_track(writer_.context, text,
                           TrackTexts{{document_.track_name.data(), document_.track_name_length},
                                      {document_.track_description.data(), document_.track_description_length},
-                                     document_.track_described},
-                          document_.writer);
+                                     document_.track_described});
       document_.track_open = true;
       ++document_.tracks_written;
     }
-    writer_.put_points(text,
-                       PointRun{batch.latitudes.data(), batch.longitudes.data(), batch.latitude_units.data(),
-                                batch.longitude_units.data(), batch.seconds_since_1970.data(),
-                                batch.second_fractions.data(), batch.segment_starts.data(), batch.elevations.data(),
-                                batch.elevation_decimals.data(), i, end, opens_track},
-                       document_.writer);
+    writer_.put_points(writer_.context, text, run);
     i = end;
   }
-  batch.text_length = text.length;
-  batch.held_length = text.held_length;
-  batch.second_held_length = text.second_held_length;
+  batch.text_length = text.text.length;
+  batch.held_length = text.held.length;
+  batch.second_held_length = text.second_held.length;
   batch.outlet_count = text.outlet_count;
   batch.stage = Stage::formatted;
 }
@@ -221,8 +235,9 @@ namespace {
 
 // An event's two texts (a name and a description or comment) into the
 // document's, which outlive the batch.
-void keep_texts(const Batch& batch, const Event& event, std::array<char, xml_text_capacity>& name,
-                std::size_t& name_length, std::array<char, xml_text_capacity>& second, std::size_t& second_length) {
+void keep_texts(const Batch& batch, const Event& event, std::array<char, track::xml_text_capacity>& name,
+                std::size_t& name_length, std::array<char, track::xml_text_capacity>& second,
+                std::size_t& second_length) {
   const char* const payload = batch.payload.data() + event.payload_start;
   std::memcpy(name.data(), payload, event.name_length);
   name_length = event.name_length;
@@ -237,10 +252,10 @@ void DocumentPipeline::apply(Batch& batch, const Event& event, BatchText& text) 
     case EventKind::start_document:
     case EventKind::start_part: {
       // A part keeps what the writer keeps of the start (the trip summary's file name), not its text.
-      const std::size_t start_mark = text.length;
-      writer_.start_document(text, DocumentTexts{{batch.payload.data() + event.payload_start, event.name_length}},
-                             document_.writer);
-      if (event.kind == EventKind::start_part) text.length = start_mark;
+      const std::size_t start_mark = text.text.length;
+      writer_.start_document(writer_.context, text,
+                             DocumentTexts{{batch.payload.data() + event.payload_start, event.name_length}});
+      if (event.kind == EventKind::start_part) text.text.length = start_mark;
       document_.open = true;
       return;
     }
@@ -252,17 +267,17 @@ void DocumentPipeline::apply(Batch& batch, const Event& event, BatchText& text) 
       return;
     }
     case EventKind::end_track:
-      if (document_.track_open) writer_.end_track(text, document_.writer);
+      if (document_.track_open) writer_.end_track(writer_.context, text);
       document_.track_open = false;
       return;
     case EventKind::end_document:
     case EventKind::end_part:
       if (!document_.open) return;
-      if (document_.route_open) writer_.end_route(text, document_.writer);
+      if (document_.route_open) writer_.end_route(writer_.context, text);
       document_.route_open = false;
-      if (document_.track_open) writer_.end_track(text, document_.writer);
+      if (document_.track_open) writer_.end_track(writer_.context, text);
       document_.track_open = false;
-      if (event.kind == EventKind::end_document) writer_.end_document(text, document_.writer);
+      if (event.kind == EventKind::end_document) writer_.end_document(writer_.context, text);
       document_.open = false;
       return;
     case EventKind::message:
@@ -276,15 +291,14 @@ void DocumentPipeline::apply(Batch& batch, const Event& event, BatchText& text) 
     }
     case EventKind::start_route: {
       const char* const payload = batch.payload.data() + event.payload_start;
-      writer_.start_route(text,
+      writer_.start_route(writer_.context, text,
                           PointTexts{{payload, event.name_length},
-                                     {payload + event.name_length, event.payload_length - event.name_length}},
-                          document_.writer);
+                                     {payload + event.name_length, event.payload_length - event.name_length}});
       document_.route_open = true;
       return;
     }
     case EventKind::end_route:
-      if (document_.route_open) writer_.end_route(text, document_.writer);
+      if (document_.route_open) writer_.end_route(writer_.context, text);
       document_.route_open = false;
       return;
   }

@@ -18,13 +18,14 @@
 #include "block_text.h"
 #include "datum_shift.h"
 #include "document_writer.h"
-#include "gpx_document.h"
 #include "held_text.h"
-#include "jst_shift.h"
 #include "line_input.h"
 #include "track_text.h"
 
 namespace documents {
+
+// The longest name a track keeps, the block texts' bound, which the readers of text files cut their names to.
+using track::longest_track_text;
 
 // The cache line of the machines the programs run on (x86-64 and ARM64
 // alike), which two threads' hot data should not share.
@@ -51,7 +52,7 @@ inline constexpr std::size_t batch_event_capacity = 256;
 
 // The bytes the events carry (a message's text, a track's texts), and the
 // most that one event carries: the batch passes on before it cannot take it.
-inline constexpr std::size_t track_texts_size = 2 * xml_text_capacity;
+inline constexpr std::size_t track_texts_size = 2 * track::xml_text_capacity;
 // The fixed words and numbers of the longest message a reader writes (about
 // a hundred characters), with room to spare, and a name as long as the longest line.
 inline constexpr std::size_t message_words_room = 160;
@@ -122,9 +123,15 @@ struct Event {
 struct Batch {
   // The text and held text as large as the writer's steps may write.
   explicit Batch(const WriterRooms& rooms)
-      : text(new char[batch_text_capacity(rooms)]),
-        held(new char[batch_held_capacity(rooms)]),
-        second_held(new char[batch_second_held_capacity(rooms)]) {}
+      : text_capacity(batch_text_capacity(rooms)),
+        held_capacity(batch_held_capacity(rooms)),
+        second_held_capacity(batch_second_held_capacity(rooms)),
+        text(new char[text_capacity]),
+        held(new char[held_capacity]),
+        second_held(new char[second_held_capacity]) {}
+  std::size_t text_capacity;
+  std::size_t held_capacity;
+  std::size_t second_held_capacity;
   Stage stage = Stage::filling;
   std::array<double, batch_size> latitudes{};
   std::array<double, batch_size> longitudes{};
@@ -196,8 +203,8 @@ enum class Messages { in_pipeline, beside };
 
 class DocumentPipeline {
  public:
-  // The document goes to `out`, the messages to `messages`. The point lines'
-  // context must outlive the pipeline.
+  // The document goes to `out`, the messages to `messages`. The writer's and
+  // the point lines' contexts must outlive the pipeline.
   DocumentPipeline(const DocumentWriter& writer, track::TextOutput& out, track::TextOutput& messages,
                    datum::DatumShift shift, PointLines point_lines = {}, Workers workers = Workers::none,
                    Messages messages_road = Messages::in_pipeline);
@@ -207,7 +214,7 @@ class DocumentPipeline {
   ~DocumentPipeline();
 
   // The geodesic the writer measures with (the trip summary's), before the document starts.
-  void measure_with(datum::Geodesic geodesic) { document_.writer.geodesic = geodesic; }
+  void measure_with(datum::Geodesic geodesic) { writer_.measure_with(writer_.context, geodesic); }
   // The document's name: its input's (a file's name, "-" for standard input).
   void start_document(std::string_view name);
   // The same for a part of the document that follows another part (the
@@ -296,9 +303,9 @@ class DocumentPipeline {
   struct Document {
     bool open = false;
     bool track_open = false;
-    std::array<char, xml_text_capacity> track_name{};
+    std::array<char, track::xml_text_capacity> track_name{};
     std::size_t track_name_length = 0;
-    std::array<char, xml_text_capacity> track_description{};
+    std::array<char, track::xml_text_capacity> track_description{};
     std::size_t track_description_length = 0;
     bool track_described = true;
     bool break_pending = false;  // a dropped point started a segment
@@ -306,11 +313,10 @@ class DocumentPipeline {
     // The role and texts of the next point, where a name_point event came before it.
     bool next_point_named = false;
     PointRole next_role = PointRole::waypoint;
-    std::array<char, xml_text_capacity> point_name{};
+    std::array<char, track::xml_text_capacity> point_name{};
     std::size_t point_name_length = 0;
-    std::array<char, xml_text_capacity> point_comment{};
+    std::array<char, track::xml_text_capacity> point_comment{};
     std::size_t point_comment_length = 0;
-    WriterState writer{};
     std::uint64_t tracks_written = 0;
   };
 
@@ -340,7 +346,7 @@ class DocumentPipeline {
   static void shift_behind(void* pipeline);
   static void format_behind(void* pipeline);
 
-  const DocumentWriter& writer_;
+  const DocumentWriter writer_;  // a copy: its context, not the table, must outlive the pipeline
   track::TextOutput& out_;
   track::TextOutput& messages_;
   datum::DatumShift shift_;

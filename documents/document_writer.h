@@ -2,21 +2,25 @@
 // pipeline hands it, in order (the document's start, its waypoints, its
 // routes with their points, each track's start with its name, its segments
 // and points, its end, the document's end).
-// GPX, KML, GeoJSON and CSV are writers of their own, each a DocumentWriter
-// with its functions and a WriterRooms with its bounds, which
-// document_pipeline.h takes the largest of.
+// GPX, KML, GeoJSON, CSV and the trip summary are writers of their own
+// (the page's map and points too), each a record of its state and a
+// DocumentWriter with its functions, a context pointing at that record and
+// a WriterRooms with the bounds of what its steps write, which
+// document_pipeline.h sizes its batches by.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 #include <limits>
 #include <string_view>
 
 #include "block_text.h"
 #include "fixed_writing.h"
 #include "geodesic_distance.h"
-#include "jst_shift.h"
 #include "stamp_shapes.h"
 
 namespace documents {
@@ -44,8 +48,39 @@ struct Outlet {
 inline constexpr char height_mark = '\x1f';
 inline constexpr std::size_t height_marks_size = 2;
 
+// The room of a write: the sizes of its pieces (its literal texts, and its
+// fields at their longest) together, and its line end where it ends a line.
+constexpr std::size_t room_of(std::initializer_list<std::size_t> pieces) {
+  std::size_t room = 0;
+  for (const std::size_t piece : pieces) room += piece;
+  return room;
+}
+constexpr std::size_t line_room(std::initializer_list<std::size_t> pieces) { return room_of(pieces) + line_end.size(); }
+
+// The digits of a counter at its largest.
+inline constexpr std::size_t counter_room = std::numeric_limits<std::uint64_t>::digits10 + 1;
+
+// A checked build (the check and sanitize presets define
+// DRIVELOG_CHECKED_ROOMS) stops at the first write that takes more than the
+// room it asked for, asks for more than its batch has left, or adds an
+// outlet the batch has no place for: a room counted short is found where
+// it is, not as the bytes it overwrote behind the batch's text.
+#ifdef DRIVELOG_CHECKED_ROOMS
+inline constexpr bool checked_rooms = true;
+#else
+inline constexpr bool checked_rooms = false;
+#endif
+[[noreturn]] inline void room_overrun(const char* what) {
+  std::fputs(what, stderr);
+  std::abort();
+}
+inline void check_room(bool holds, const char* what) {
+  if (checked_rooms && !holds) room_overrun(what);
+}
+
 // Lines into a batch's text, which its capacity holds by construction: the
-// pipeline sizes it from the bounds of the writers it may be given.
+// pipeline sizes it from the bounds of the writers it may be given, and
+// every write asks for its room.
 // Beside it, held text: what a writer can write only once it knows more
 // than the points so far tell (KML's coordinates, which go behind the time
 // span of their segment; GeoJSON's times, behind a track's coordinates).
@@ -54,35 +89,51 @@ inline constexpr std::size_t height_marks_size = 2;
 // There are two roads of it, spliced apart, for a writer that writes two
 // texts of the same points behind them (KML's gx:Track and its line).
 struct BatchText {
-  char* data;
-  std::size_t length;
-  char* held;
-  std::size_t held_length;
-  Outlet* outlets;
-  std::size_t outlet_count;
-  char* second_held = nullptr;
-  std::size_t second_held_length = 0;
+  // One road: its bytes, how many are written, how many it holds, and (in a
+  // checked build) where the write that asked for room must end.
+  struct Road {
+    char* data = nullptr;
+    std::size_t length = 0;
+    std::size_t capacity = 0;
+    const char* room_end = nullptr;
+    char* space(std::size_t room) {
+      if constexpr (checked_rooms) {
+        check_room(room <= capacity - length, "documents: a write asks for more room than its batch has left\n");
+        room_end = data + length + room;
+      }
+      return data + length;
+    }
+    void end(char* end) {
+      check_room(end <= room_end, "documents: a write took more than the room it asked for\n");
+      length = static_cast<std::size_t>(end - data);
+    }
+  };
+  Road text;
+  Road held;
+  Road second_held;
+  Outlet* outlets = nullptr;
+  std::size_t outlet_count = 0;
+  std::size_t outlet_capacity = 0;
 
-  char* line_space() { return data + length; }
-  void end_line(char* end) { length = static_cast<std::size_t>(track::put_text(end, line_end) - data); }
-  void put_line(std::string_view line) { end_line(track::put_text(line_space(), line)); }
-  void put_element_line(std::string_view open, std::string_view text, std::string_view close) {
-    end_line(track::put_text(track::put_text(track::put_text(line_space(), open), text), close));
+  char* line_space(std::size_t room) { return text.space(room); }
+  void end_line(char* end) { text.end(track::put_text(end, line_end)); }
+  void put_line(std::string_view line) { end_line(track::put_text(line_space(line_room({line.size()})), line)); }
+  void put_element_line(std::string_view open, std::string_view value, std::string_view close) {
+    char* const out = line_space(line_room({open.size(), value.size(), close.size()}));
+    end_line(track::put_text(track::put_text(track::put_text(out, open), value), close));
   }
-  char* held_space() { return held + held_length; }
-  void end_held(char* end) { held_length = static_cast<std::size_t>(end - held); }
-  void end_held_line(char* end) { end_held(track::put_text(end, line_end)); }
-  char* second_held_space() { return second_held + second_held_length; }
-  void end_second_held_line(char* end) {
-    second_held_length = static_cast<std::size_t>(track::put_text(end, line_end) - second_held);
-  }
+  char* held_space(std::size_t room) { return held.space(room); }
+  void end_held_line(char* end) { held.end(track::put_text(end, line_end)); }
+  char* second_held_space(std::size_t room) { return second_held.space(room); }
+  void end_second_held_line(char* end) { second_held.end(track::put_text(end, line_end)); }
   // Everything held so far on the road goes out here, with its marked heights or without, and nothing stays held.
-  void splice_held(bool keeps_heights = true) { add_outlet(OutletKind::splice, held_length, keeps_heights); }
+  void splice_held(bool keeps_heights = true) { add_outlet(OutletKind::splice, held.length, keeps_heights); }
   void splice_second_held(bool keeps_heights = true) {
-    add_outlet(OutletKind::splice_second, second_held_length, keeps_heights);
+    add_outlet(OutletKind::splice_second, second_held.length, keeps_heights);
   }
   void add_outlet(OutletKind kind, std::size_t index, bool keeps_heights = true) {
-    outlets[outlet_count++] = Outlet{length, kind, index, keeps_heights};
+    check_room(outlet_count < outlet_capacity, "documents: an outlet more than its batch holds\n");
+    outlets[outlet_count++] = Outlet{text.length, kind, index, keeps_heights};
   }
 };
 
@@ -92,14 +143,21 @@ inline constexpr int no_elevation = -1;
 // Heights have at most max_elevation_digits whole digits and max_elevation_decimals decimals.
 inline constexpr int max_elevation_digits = 9;
 inline constexpr int max_elevation_decimals = 3;
-inline constexpr std::size_t elevation_text_capacity = 1 + max_elevation_digits + 1 + max_elevation_decimals;
+// Its sign, its digits, the point and its decimals.
+inline constexpr std::string_view minus_sign = "-";
+inline constexpr std::string_view decimal_point = ".";
+inline constexpr std::size_t elevation_text_capacity =
+    room_of({minus_sign.size(), max_elevation_digits, decimal_point.size(), max_elevation_decimals});
 
-// A position's text: longitude and latitude (or the other way round), the
-// separators between them and before the height, and the height, in the
-// brackets of a JSON array.
-inline constexpr std::size_t position_text_capacity = 2 * track::fixed_text_capacity + 2 + elevation_text_capacity + 2;
-// The same held, its height between marks (see height_mark).
-inline constexpr std::size_t held_position_capacity = position_text_capacity + height_marks_size;
+// A coordinate's text: "%.8f" of any double, a sign, 309 whole digits, the
+// point and the decimals (a coordinate that no datum shift knew may be
+// anything its input said).
+inline constexpr int coordinate_decimals = 8;
+// The longest fixed-point text of a double with so many decimals (see track::fixed_text_capacity).
+constexpr std::size_t fixed_text_room(int decimals) {
+  return track::fixed_text_capacity - static_cast<std::size_t>(track::max_fixed_precision - decimals);
+}
+inline constexpr std::size_t coordinate_text_capacity = fixed_text_room(coordinate_decimals);
 
 // A waypoint's time where its record gave none; a track point always has one.
 inline constexpr std::int64_t no_time = std::numeric_limits<std::int64_t>::min();
@@ -151,9 +209,9 @@ struct PointTexts {
 };
 
 // A time and the fraction of its second where the text had one: ".812".
-inline constexpr std::size_t utc_time_length = track::utc_time_shape.size() + 1 + max_fraction_digits;
-// The same in a JSON string's quotes.
-inline constexpr std::size_t utc_time_capacity = utc_time_length + 2;
+inline constexpr std::string_view fraction_point = decimal_point;
+inline constexpr std::size_t utc_time_length =
+    track::utc_time_shape.size() + fraction_point.size() + max_fraction_digits;
 
 // A time as a writer keeps it: seconds since 1970 in UTC and the fraction as written.
 struct PointTime {
@@ -173,67 +231,32 @@ struct KeptPoint {
   bool has_height() const { return elevation_decimals != no_elevation; }
 };
 inline KeptPoint kept_point(const PointRun& run, std::size_t i) {
-  return KeptPoint{run.latitudes[i],
-                   run.longitudes[i],
-                   run.latitude_units[i],
-                   run.longitude_units[i],
-                   run.elevations[i],
-                   run.elevation_decimals[i],
-                   PointTime{run.seconds_since_1970[i], run.second_fractions[i]}};
+  return KeptPoint{.latitude = run.latitudes[i],
+                   .longitude = run.longitudes[i],
+                   .latitude_units = run.latitude_units[i],
+                   .longitude_units = run.longitude_units[i],
+                   .elevation = run.elevations[i],
+                   .elevation_decimals = run.elevation_decimals[i],
+                   .time = PointTime{run.seconds_since_1970[i], run.second_fractions[i]}};
 }
 
 // The most bytes a text that a writer keeps takes: a name or comment in its
 // own escaping, which takes at most longest_escape bytes for a byte of the
 // text it comes from, as XML does, and a pair of quotes around it and the
 // mark that keeps a name that starts like a formula text (CSV's).
-inline constexpr std::size_t kept_text_capacity = xml_text_capacity + 2 + 1;
+inline constexpr std::size_t field_quotes_size = 2;
+inline constexpr std::size_t text_mark_size = 1;
+inline constexpr std::size_t kept_text_capacity = track::xml_text_capacity + field_quotes_size + text_mark_size;
 
-// What a writer keeps of the document between its steps, in the formatting
-// stage: the dates it has written, how many tracks, segments and points of
-// the open one it has written, the first and last times among them, and
-// two texts of its choosing (a route's or track's name and comment).
-struct WriterState {
-  track::DateMemo dates{};
-  track::DateMemo other_dates{};  // of a second clock: CSV's Japan Standard Time
-  std::uint64_t features = 0;     // waypoints, routes and tracks written
-  std::uint64_t tracks = 0;
-  std::uint64_t segments = 0;  // of the open track
-  std::uint64_t points = 0;    // of the open segment or route
-  bool described = false;      // the open track has a description (a drive log's block)
-  PointTime first{};           // of the open segment (KML) or track (GeoJSON)
-  PointTime last{};
-  // The open segment's first point, which a second makes a line (KML and
-  // GeoJSON write a segment of one point as a point), and the point before
-  // the next one (GeoJSON cuts a line where it crosses the antimeridian).
-  KeptPoint opening{};
-  KeptPoint previous_point{};
-  // Every point of the open geometry has a height: it is written in three dimensions.
-  bool heights_throughout = true;
-  std::uint64_t lines = 0;  // of the open track, written (GeoJSON)
-  // What the trip summary measures with and adds up for the open track.
-  datum::Geodesic geodesic{};
-  std::array<char, kept_text_capacity> document_name{};  // the input's, as a CSV field
-  std::size_t document_name_length = 0;
-  PointTime earliest{};  // of the open track
-  PointTime latest{};
-  bool time_ran_back = false;  // the open track's warning is given
-  PointTime previous{};
-  double previous_latitude = 0;
-  double previous_longitude = 0;
-  double metres = 0;
-  std::int64_t driving_seconds = 0;  // and driving_nanoseconds, exactly
-  std::int64_t driving_nanoseconds = 0;
-  double fastest_kmh = -1;  // none yet
-  // The page's map: it keeps every stride-th point it has seen, and counts what it keeps.
-  std::uint64_t map_stride = 1;
-  std::uint64_t map_seen = 0;
-  std::uint64_t map_kept = 0;
-  std::array<char, kept_text_capacity> name{};
-  std::size_t name_length = 0;
-  std::array<char, kept_text_capacity> comment{};
-  std::size_t comment_length = 0;
-  std::string_view kept_name() const { return {name.data(), name_length}; }
-  std::string_view kept_comment() const { return {comment.data(), comment_length}; }
+// A name or comment as a writer keeps it between its steps, in its own escaping.
+struct KeptText {
+  std::array<char, kept_text_capacity> bytes{};
+  std::size_t length = 0;
+  std::string_view view() const { return {bytes.data(), length}; }
+  // The text as `put` writes it (put_csv_field, put_json_characters, track::put_text).
+  void keep(char* (*put)(char* out, std::string_view text), std::string_view text) {
+    length = static_cast<std::size_t>(put(bytes.data(), text) - bytes.data());
+  }
 };
 
 // The document's own texts: the name of its input as XML text (a file's name, "-" for standard input).
@@ -243,10 +266,12 @@ struct DocumentTexts {
 
 // Steps for a writer that writes nothing there: the tables (CSV, the trip
 // summary) have no rows for waypoints and routes, and nothing to close.
-inline void write_no_named_point(BatchText& /*text*/, const PointRun& /*run*/, PointRole /*role*/,
-                                 const PointTexts& /*texts*/, WriterState& /*state*/) {}
-inline void write_no_route_start(BatchText& /*text*/, const PointTexts& /*texts*/, WriterState& /*state*/) {}
-inline void write_nothing(BatchText& /*text*/, WriterState& /*state*/) {}
+inline void write_no_named_point(void* /*context*/, BatchText& /*text*/, const PointRun& /*run*/, PointRole /*role*/,
+                                 const PointTexts& /*texts*/) {}
+inline void write_no_route_start(void* /*context*/, BatchText& /*text*/, const PointTexts& /*texts*/) {}
+inline void write_nothing(void* /*context*/, BatchText& /*text*/) {}
+// A writer that measures nothing takes no geodesic.
+inline void measure_nothing(void* /*context*/, datum::Geodesic /*geodesic*/) {}
 
 // The most text each step of a writer writes, CR LF ends included; the
 // pipeline's batches hold as much as their writer's steps may write.
@@ -267,18 +292,24 @@ struct WriterRooms {
   std::size_t second_held_point = 0;
 };
 
+// A writer's steps and the state they keep of the document, its own
+// record, which the context points at: whoever makes the writer for a run
+// (gpxtrack for the file's document, the page for its map) makes its state
+// too, and it outlives the pipeline that calls the steps.
 struct DocumentWriter {
-  void (*start_document)(BatchText& text, const DocumentTexts& texts, WriterState& state);
+  void* context;
+  void (*start_document)(void* context, BatchText& text, const DocumentTexts& texts);
   // The point at the run's begin, alone, named.
-  void (*put_named_point)(BatchText& text, const PointRun& run, PointRole role, const PointTexts& texts,
-                          WriterState& state);
-  void (*start_route)(BatchText& text, const PointTexts& texts, WriterState& state);
-  void (*end_route)(BatchText& text, WriterState& state);
-  void (*start_track)(BatchText& text, const TrackTexts& texts, WriterState& state);
+  void (*put_named_point)(void* context, BatchText& text, const PointRun& run, PointRole role, const PointTexts& texts);
+  void (*start_route)(void* context, BatchText& text, const PointTexts& texts);
+  void (*end_route)(void* context, BatchText& text);
+  void (*start_track)(void* context, BatchText& text, const TrackTexts& texts);
   // The run's points, with the segments' breaks between them.
-  void (*put_points)(BatchText& text, const PointRun& run, WriterState& state);
-  void (*end_track)(BatchText& text, WriterState& state);
-  void (*end_document)(BatchText& text, WriterState& state);
+  void (*put_points)(void* context, BatchText& text, const PointRun& run);
+  void (*end_track)(void* context, BatchText& text);
+  void (*end_document)(void* context, BatchText& text);
+  // The geodesic it measures with (the trip summary's), before the document starts.
+  void (*measure_with)(void* context, datum::Geodesic geodesic) = measure_nothing;
   // The bounds of its steps' text, which the pipeline sizes its batches by.
   WriterRooms rooms;
 };

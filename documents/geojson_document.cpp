@@ -11,11 +11,12 @@ namespace documents {
 
 namespace {
 
+GeoJsonState& state_of(void* context) { return *static_cast<GeoJsonState*>(context); }
+
 char* put_json_string(char* out, std::string_view xml_text) {
-  *out++ = '"';
+  out = track::put_text(out, json_quote);
   out = put_json_characters(out, xml_text);
-  *out++ = '"';
-  return out;
+  return track::put_text(out, json_quote);
 }
 
 // Where a position's longitude is the antimeridian itself: a line cut there
@@ -24,158 +25,157 @@ enum class Edge : std::uint8_t { none, east, west };
 
 // [lon,lat] or [lon,lat,height], the height between marks where it is held.
 char* put_position(char* out, const KeptPoint& point, bool marked, Edge edge = Edge::none) {
-  *out++ = '[';
+  out = track::put_text(out, json_position_open);
   if (edge == Edge::none) {
     out = put_longitude(out, point.longitude, point.longitude_units);
   } else {
     out = track::put_text(out, edge == Edge::east ? antimeridian : antimeridian_west);
   }
-  *out++ = ',';
+  out = track::put_text(out, json_comma);
   out = put_coordinate(out, point.latitude, point.latitude_units);
   if (point.has_height()) {
     if (marked) *out++ = height_mark;
-    *out++ = ',';
+    out = track::put_text(out, json_comma);
     out = put_elevation(out, point.elevation, point.elevation_decimals);
     if (marked) *out++ = height_mark;
   }
-  *out++ = ']';
-  return out;
+  return track::put_text(out, json_position_close);
 }
 
-char* put_time_string(char* out, WriterState& state, const PointTime& time) {
-  *out++ = '"';
+char* put_time_string(char* out, GeoJsonState& state, const PointTime& time) {
+  out = track::put_text(out, json_quote);
   out = put_utc_time(out, state.dates, time.seconds_since_1970, time.fraction);
-  *out++ = '"';
-  return out;
+  return track::put_text(out, json_quote);
 }
 
 // A feature's start, behind a comma where one came before it.
-char* start_feature(char* out, WriterState& state) {
-  if (state.features++ > 0) *out++ = ',';
-  return track::put_text(out, R"({"type":"Feature",)");
+char* start_feature(char* out, GeoJsonState& state) {
+  if (state.features++ > 0) out = track::put_text(out, json_comma);
+  return track::put_text(out, geojson_feature_start);
 }
 
 // "key":"text" and the comma before it where a member came before.
 char* put_member(char* out, bool& first, std::string_view key, std::string_view xml_text) {
-  if (!first) *out++ = ',';
+  if (!first) out = track::put_text(out, json_comma);
   first = false;
-  *out++ = '"';
+  out = track::put_text(out, json_quote);
   out = track::put_text(out, key);
-  out = track::put_text(out, R"(":)");
+  out = track::put_text(out, json_key_end);
   return put_json_string(out, xml_text);
 }
 
-void start_document(BatchText& text, const DocumentTexts& /*texts*/, WriterState& /*state*/) {
+void start_document(void* /*context*/, BatchText& text, const DocumentTexts& /*texts*/) {
   text.put_line(geojson_document_start);
 }
 
-void put_named_point(BatchText& text, const PointRun& run, PointRole role, const PointTexts& texts,
-                     WriterState& state) {
+void put_named_point(void* context, BatchText& text, const PointRun& run, PointRole role, const PointTexts& texts) {
+  GeoJsonState& state = state_of(context);
   const std::size_t i = run.begin;
   if (role == PointRole::route_point) {
     // Its name among the route's names, its position among the held coordinates.
-    char* end = text.line_space();
-    if (state.points > 0) *end++ = ',';
+    char* end = text.line_space(geojson_route_point_room);
+    if (state.points > 0) end = track::put_text(end, json_comma);
     text.end_line(put_json_string(end, texts.name));
     const KeptPoint point = kept_point(run, i);
-    end = text.held_space();
-    if (state.points > 0) *end++ = ',';
+    end = text.held_space(geojson_held_route_point_room);
+    if (state.points > 0) end = track::put_text(end, json_comma);
     text.end_held_line(put_position(end, point, true));
     state.heights_throughout = (state.points == 0 || state.heights_throughout) && point.has_height();
     ++state.points;
     return;
   }
-  char* end = start_feature(text.line_space(), state);
-  end = track::put_text(end, R"("geometry":{"type":"Point","coordinates":)");
-  end = track::put_text(put_position(end, kept_point(run, i), false), R"(},"properties":{)");
+  char* end = start_feature(text.line_space(geojson_waypoint_room), state);
+  end = track::put_text(end, geojson_point_geometry);
+  end = track::put_text(put_position(end, kept_point(run, i), false), geojson_point_properties);
   bool first = true;
-  if (!texts.name.empty()) end = put_member(end, first, "name", texts.name);
-  if (!texts.comment.empty()) end = put_member(end, first, "desc", texts.comment);
+  if (!texts.name.empty()) end = put_member(end, first, geojson_name_key, texts.name);
+  if (!texts.comment.empty()) end = put_member(end, first, geojson_desc_key, texts.comment);
   if (run.seconds_since_1970[i] != no_time) {
-    end = track::put_text(end, first ? R"("time":)" : R"(,"time":)");
+    if (!first) end = track::put_text(end, json_comma);
+    end = track::put_text(end, geojson_time_key);
     end = put_time_string(end, state, PointTime{run.seconds_since_1970[i], run.second_fractions[i]});
   }
-  text.end_line(track::put_text(end, "}}"));
+  text.end_line(track::put_text(end, geojson_feature_end));
 }
 
 // A route's properties first, its names as its points come; its geometry,
 // held, once their number says which it is.
-void start_route(BatchText& text, const PointTexts& texts, WriterState& state) {
+void start_route(void* context, BatchText& text, const PointTexts& texts) {
+  GeoJsonState& state = state_of(context);
   state.points = 0;
-  char* end = track::put_text(start_feature(text.line_space(), state), R"("properties":{)");
+  char* end =
+      track::put_text(start_feature(text.line_space(geojson_route_start_room), state), geojson_properties_start);
   bool first = true;
-  if (!texts.name.empty()) end = put_member(end, first, "name", texts.name);
-  if (!texts.comment.empty()) end = put_member(end, first, "desc", texts.comment);
-  if (!first) *end++ = ',';
-  text.end_line(track::put_text(end, R"("coordinateProperties":{"names":[)"));
+  if (!texts.name.empty()) end = put_member(end, first, geojson_name_key, texts.name);
+  if (!texts.comment.empty()) end = put_member(end, first, geojson_desc_key, texts.comment);
+  if (!first) end = track::put_text(end, json_comma);
+  text.end_line(track::put_text(end, geojson_route_names_open));
 }
 
-void end_route(BatchText& text, WriterState& state) {
+void end_route(void* context, BatchText& text) {
+  GeoJsonState& state = state_of(context);
   if (state.points == 0) {
-    text.put_line(R"(]}},"geometry":null})");
+    text.put_line(geojson_route_without_geometry);
     return;
   }
   // A LineString takes two positions or more: a route of one point is that point.
   const bool line = state.points > 1;
-  text.put_line(line ? R"(]}},"geometry":{"type":"LineString","coordinates":[)"
-                     : R"(]}},"geometry":{"type":"Point","coordinates":)");
+  text.put_line(line ? geojson_route_line_open : geojson_route_point_open);
   text.splice_held(state.heights_throughout);
-  text.put_line(line ? "]}}" : "}}");
+  text.put_line(line ? geojson_route_line_close : geojson_route_point_close);
   state.points = 0;
 }
 
 // A track is written at its end, once its segments of one point, which are
 // features of their own, are known: until then its coordinates and times are held.
-void start_track(BatchText& /*text*/, const TrackTexts& texts, WriterState& state) {
-  ++state.tracks;
-  state.segments = 0;
+void start_track(void* context, BatchText& /*text*/, const TrackTexts& texts) {
+  GeoJsonState& state = state_of(context);
   state.points = 0;
   state.lines = 0;
   state.heights_throughout = true;
-  state.name_length = static_cast<std::size_t>(put_json_characters(state.name.data(), texts.name) - state.name.data());
+  state.name.keep(put_json_characters, texts.name);
   state.described = texts.described;
-  state.comment_length = texts.described
-                             ? static_cast<std::size_t>(put_json_characters(state.comment.data(), texts.description) -
-                                                        state.comment.data())
-                             : 0;
+  state.description.keep(put_json_characters, texts.described ? texts.description : std::string_view{});
 }
 
 // "name":"…" and "desc":"…" where the track has one: a track's feature's and its points'.
-char* put_track_texts(char* out, const WriterState& state) {
-  out = track::put_text(out, R"("name":")");
-  out = track::put_text(out, state.kept_name());
-  *out++ = '"';
+char* put_track_texts(char* out, const GeoJsonState& state) {
+  out = track::put_text(out, geojson_track_name_open);
+  out = track::put_text(track::put_text(out, state.name.view()), json_quote);
   if (state.described) {
-    out = track::put_text(out, R"(,"desc":")");
-    out = track::put_text(out, {state.comment.data(), state.comment_length});
-    *out++ = '"';
+    out = track::put_text(out, geojson_track_desc_open);
+    out = track::put_text(track::put_text(out, state.description.view()), json_quote);
   }
   return out;
 }
 
 // A segment of one point is a Point feature with its track's texts and its
 // time: a LineString takes two positions or more.
-void end_segment(BatchText& text, WriterState& state) {
+void end_segment(BatchText& text, GeoJsonState& state) {
   if (state.points != 1) return;
-  char* end = start_feature(text.line_space(), state);
-  end = track::put_text(end, R"("geometry":{"type":"Point","coordinates":)");
-  end = track::put_text(put_position(end, state.opening, false), R"(},"properties":{)");
-  end = put_time_string(track::put_text(put_track_texts(end, state), R"(,"time":)"), state, state.opening.time);
-  text.end_line(track::put_text(end, "}}"));
+  char* end = start_feature(text.line_space(geojson_point_feature_room), state);
+  end = track::put_text(end, geojson_point_geometry);
+  end = track::put_text(put_position(end, state.opening, false), geojson_point_properties);
+  end = track::put_text(track::put_text(put_track_texts(end, state), json_comma), geojson_time_key);
+  end = put_time_string(end, state, state.opening.time);
+  text.end_line(track::put_text(end, geojson_feature_end));
   state.points = 0;
 }
 
 // A point of the track's lines and its time, on their two roads, behind the
 // text that goes before it ("[", a line's start, or ",").
-void hold_line_point(BatchText& text, WriterState& state, const KeptPoint& point, std::string_view before,
+void hold_line_point(BatchText& text, GeoJsonState& state, const KeptPoint& point, std::string_view before,
                      Edge edge = Edge::none) {
-  text.end_held_line(put_position(track::put_text(text.held_space(), before), point, true, edge));
-  char* const time = track::put_text(text.second_held_space(), before);
+  char* const position = track::put_text(text.held_space(geojson_held_position_room), before);
+  text.end_held_line(put_position(position, point, true, edge));
+  char* const time = track::put_text(text.second_held_space(geojson_held_time_room), before);
   text.end_second_held_line(put_time_string(time, state, point.time));
 }
 
 // The text before a line's first point: the first line's, or one after another's end.
-std::string_view line_start(const WriterState& state) { return state.lines == 0 ? "[" : "],["; }
+std::string_view line_start(const GeoJsonState& state) {
+  return state.lines == 0 ? geojson_first_line_start : geojson_next_line_start;
+}
 
 // 10 to a power of at most max_fraction_digits.
 std::int64_t ten_to(int digits) {
@@ -215,7 +215,7 @@ PointTime time_between(const PointTime& from, const PointTime& to, double way) {
 // more than 180 degrees apart, neither on it) is cut there: it ends at the
 // crossing, and a new line starts at the same crossing on the other side;
 // latitude, height and time are taken in proportion to the longitude's way.
-void cut_at_antimeridian(BatchText& text, WriterState& state, const KeptPoint& from, const KeptPoint& to) {
+void cut_at_antimeridian(BatchText& text, GeoJsonState& state, const KeptPoint& from, const KeptPoint& to) {
   if (std::fabs(to.longitude - from.longitude) <= 180 || std::fabs(from.longitude) == 180 ||
       std::fabs(to.longitude) == 180) {
     return;
@@ -230,18 +230,18 @@ void cut_at_antimeridian(BatchText& text, WriterState& state, const KeptPoint& f
     crossing.elevation_decimals = std::max(from.elevation_decimals, to.elevation_decimals);
   }
   crossing.time = time_between(from.time, to.time, way);
-  hold_line_point(text, state, crossing, ",", side > 0 ? Edge::east : Edge::west);
+  hold_line_point(text, state, crossing, json_comma, side > 0 ? Edge::east : Edge::west);
   hold_line_point(text, state, crossing, line_start(state), side > 0 ? Edge::west : Edge::east);
   ++state.lines;
 }
 
 // A segment's first point waits for a second, which makes it a line.
-void put_points(BatchText& text, const PointRun& run, WriterState& state) {
+void put_points(void* context, BatchText& text, const PointRun& run) {
+  GeoJsonState& state = state_of(context);
   for (std::size_t i = run.begin; i < run.end; ++i) {
     const KeptPoint point = kept_point(run, i);
     if (state.points == 0 || run.segment_starts[i]) {
       end_segment(text, state);
-      ++state.segments;
       state.opening = point;
       state.previous_point = point;
       state.points = 1;
@@ -254,7 +254,7 @@ void put_points(BatchText& text, const PointRun& run, WriterState& state) {
       state.heights_throughout = state.heights_throughout && state.opening.has_height();
     }
     cut_at_antimeridian(text, state, state.previous_point, point);
-    hold_line_point(text, state, point, ",");
+    hold_line_point(text, state, point, json_comma);
     state.heights_throughout = state.heights_throughout && point.has_height();
     state.previous_point = point;
     state.last = point.time;
@@ -264,35 +264,40 @@ void put_points(BatchText& text, const PointRun& run, WriterState& state) {
 
 // The track's lines as one MultiLineString feature, its coordinates and
 // their times spliced in, where it has any.
-void end_track(BatchText& text, WriterState& state) {
+void end_track(void* context, BatchText& text) {
+  GeoJsonState& state = state_of(context);
   end_segment(text, state);
   state.points = 0;
   if (state.lines == 0) return;
-  char* end = start_feature(text.line_space(), state);
-  text.end_line(track::put_text(end, R"("geometry":{"type":"MultiLineString","coordinates":[)"));
+  char* end = start_feature(text.line_space(geojson_track_head_room), state);
+  text.end_line(track::put_text(end, geojson_multi_line_open));
   text.splice_held(state.heights_throughout);
-  end = put_track_texts(track::put_text(text.line_space(), R"(]]},"properties":{)"), state);
-  end = put_time_string(track::put_text(end, R"(,"start":)"), state, state.first);
-  end = put_time_string(track::put_text(end, R"(,"end":)"), state, state.last);
-  text.end_line(track::put_text(end, R"(,"coordinateProperties":{"times":[)"));
+  end =
+      put_track_texts(track::put_text(text.line_space(geojson_track_properties_room), geojson_track_properties), state);
+  end = put_time_string(track::put_text(end, geojson_start_key), state, state.first);
+  end = put_time_string(track::put_text(end, geojson_end_key), state, state.last);
+  text.end_line(track::put_text(end, geojson_times_open));
   text.splice_second_held();
-  text.put_line("]]}}}");
+  text.put_line(geojson_track_close);
 }
 
-void end_document(BatchText& text, WriterState& /*state*/) { text.put_line(geojson_document_end); }
+void end_document(void* /*context*/, BatchText& text) { text.put_line(geojson_document_end); }
 
 }  // namespace
 
-const DocumentWriter geojson_writer{
-    .start_document = start_document,
-    .put_named_point = put_named_point,
-    .start_route = start_route,
-    .end_route = end_route,
-    .start_track = start_track,
-    .put_points = put_points,
-    .end_track = end_track,
-    .end_document = end_document,
-    .rooms = geojson_rooms,
-};
+DocumentWriter geojson_writer(GeoJsonState& state) {
+  return DocumentWriter{
+      .context = &state,
+      .start_document = start_document,
+      .put_named_point = put_named_point,
+      .start_route = start_route,
+      .end_route = end_route,
+      .start_track = start_track,
+      .put_points = put_points,
+      .end_track = end_track,
+      .end_document = end_document,
+      .rooms = geojson_rooms,
+  };
+}
 
 }  // namespace documents

@@ -9,6 +9,7 @@
 #include "block_text.h"
 #include "document_writer.h"
 #include "fixed_writing.h"
+#include "jst_shift.h"
 #include "point_text.h"
 #include "stamp_shapes.h"
 
@@ -23,8 +24,9 @@ inline constexpr std::string_view elevation_start = R"("><ele>)";
 inline constexpr std::string_view elevation_end = "</ele><time>";
 inline constexpr std::string_view point_end = "</time></trkpt>";
 inline constexpr std::size_t point_line_capacity =
-    point_start.size() + track::fixed_text_capacity + point_between.size() + track::fixed_text_capacity +
-    elevation_start.size() + elevation_text_capacity + elevation_end.size() + utc_time_length + point_end.size();
+    room_of({point_start.size(), coordinate_text_capacity, point_between.size(), coordinate_text_capacity,
+             elevation_start.size(), elevation_text_capacity, elevation_end.size(), utc_time_length, point_end.size()});
+inline constexpr std::size_t point_line_room = point_line_capacity + line_end.size();
 
 inline constexpr std::array<std::string_view, 2> gpx_document_start = {
     R"(<?xml version="1.0" encoding="UTF-8"?>)",
@@ -48,6 +50,10 @@ inline constexpr std::string_view rtept_tag = "rtept";
 inline constexpr std::string_view waypoint_indent = "  ";
 inline constexpr std::string_view route_point_indent = "    ";
 inline constexpr std::string_view element_indent = "  ";  // an element's, behind its point's
+inline constexpr std::string_view tag_open = "<";
+inline constexpr std::string_view end_tag_open = "</";
+inline constexpr std::string_view tag_close = ">";
+inline constexpr std::string_view latitude_attribute = R"( lat=")";
 inline constexpr std::string_view named_point_open_end = R"(">)";
 inline constexpr std::string_view rte_open = "  <rte>";
 inline constexpr std::string_view rte_close = "  </rte>";
@@ -62,34 +68,40 @@ inline constexpr ElementTags name_tags{"<name>", "</name>"};
 inline constexpr ElementTags cmt_tags{"<cmt>", "</cmt>"};
 inline constexpr std::size_t deepest_element_indent = route_point_indent.size() + element_indent.size();
 inline constexpr std::size_t element_line_room(ElementTags tags, std::size_t text_room) {
-  return deepest_element_indent + tags.open.size() + text_room + tags.close.size() + line_end.size();
+  return line_room({deepest_element_indent, tags.open.size(), text_room, tags.close.size()});
 }
 // "    <rtept lat="…" lon="…">", "</rtept>": the longer tag, the deeper indent.
-inline constexpr std::size_t named_point_line_room = route_point_indent.size() + 1 + rtept_tag.size() +
-                                                     std::string_view(R"( lat=")").size() + track::fixed_text_capacity +
-                                                     point_between.size() + track::fixed_text_capacity +
-                                                     named_point_open_end.size() + line_end.size();
+inline constexpr std::size_t named_point_line_room =
+    line_room({route_point_indent.size(), tag_open.size(), rtept_tag.size(), latitude_attribute.size(),
+               coordinate_text_capacity, point_between.size(), coordinate_text_capacity, named_point_open_end.size()});
 inline constexpr std::size_t named_point_close_room =
-    route_point_indent.size() + 2 + rtept_tag.size() + 1 + line_end.size();
+    line_room({route_point_indent.size(), end_tag_open.size(), rtept_tag.size(), tag_close.size()});
 inline constexpr std::size_t named_point_room =
     named_point_line_room + element_line_room(ele_tags, elevation_text_capacity) +
-    element_line_room(time_tags, utc_time_length) + element_line_room(name_tags, xml_text_capacity) +
-    element_line_room(cmt_tags, xml_text_capacity) + named_point_close_room;
+    element_line_room(time_tags, utc_time_length) + element_line_room(name_tags, track::xml_text_capacity) +
+    element_line_room(cmt_tags, track::xml_text_capacity) + named_point_close_room;
 
 inline constexpr WriterRooms gpx_rooms{
-    .document_start = gpx_document_start[0].size() + gpx_document_start[1].size() + 2 * line_end.size(),
+    .document_start = line_room({gpx_document_start[0].size()}) + line_room({gpx_document_start[1].size()}),
     .named_point = named_point_room,
-    .route_start = rte_open.size() + line_end.size() + element_line_room(name_tags, xml_text_capacity) +
-                   element_line_room(cmt_tags, xml_text_capacity),
-    .route_end = rte_close.size() + line_end.size(),
-    .track_start = trk_open.size() + name_open.size() + xml_text_capacity + name_close.size() + desc_open.size() +
-                   xml_text_capacity + desc_close.size() + trkseg_open.size() + 4 * line_end.size(),
-    .segment_break = trkseg_close.size() + trkseg_open.size() + 2 * line_end.size(),
-    .point = point_line_capacity + line_end.size(),
-    .track_end = trkseg_close.size() + trk_close.size() + 2 * line_end.size(),
-    .document_end = gpx_close.size() + line_end.size(),
+    .route_start = line_room({rte_open.size()}) + element_line_room(name_tags, track::xml_text_capacity) +
+                   element_line_room(cmt_tags, track::xml_text_capacity),
+    .route_end = line_room({rte_close.size()}),
+    .track_start =
+        line_room({trk_open.size()}) + line_room({name_open.size(), track::xml_text_capacity, name_close.size()}) +
+        line_room({desc_open.size(), track::xml_text_capacity, desc_close.size()}) + line_room({trkseg_open.size()}),
+    .segment_break = line_room({trkseg_close.size()}) + line_room({trkseg_open.size()}),
+    .point = point_line_room,
+    .track_end = line_room({trkseg_close.size()}) + line_room({trk_close.size()}),
+    .document_end = line_room({gpx_close.size()}),
 };
 
-extern const DocumentWriter gpx_writer;
+// What the GPX writer keeps between its steps: the dates it has written.
+struct GpxState {
+  track::DateMemo dates{};
+};
+
+// The GPX writer of a run, keeping its state in `state`.
+DocumentWriter gpx_writer(GpxState& state);
 
 }  // namespace documents

@@ -20,8 +20,8 @@ namespace documents {
 
 // "%.8f" of a coordinate, from its units where the datum shift knew them.
 inline char* put_coordinate(char* out, double degrees, std::int64_t units) {
-  if (units == datum::no_eight_decimal_units) return track::put_fixed(out, degrees, 0, 8, false);
-  return track::put_scaled(out, false, static_cast<std::uint64_t>(units), 8);
+  if (units == datum::no_eight_decimal_units) return track::put_fixed(out, degrees, 0, coordinate_decimals, false);
+  return track::put_scaled(out, false, static_cast<std::uint64_t>(units), coordinate_decimals);
 }
 
 // The same for a longitude, in [-180, 180): the meridian of 180 degrees is written as -180.
@@ -53,7 +53,7 @@ inline char* put_utc_time(char* out, track::DateMemo& dates, std::int64_t second
   if (fraction.digits == 0) return out + utc_time_shape.size();
   // The fraction goes before the zone letter that ends the shape.
   out += utc_time_shape.size() - 1;
-  *out++ = '.';
+  *out++ = fraction_point.front();
   track::put_digits(out, fraction.value, fraction.digits);
   out += fraction.digits;
   *out++ = utc_time_shape.back();
@@ -67,7 +67,7 @@ char* put_zoned_time(char* out, track::DateMemo& dates, std::int64_t seconds_sin
 
 // A time with its fraction as long as it may be, and its zone's suffix.
 inline constexpr std::size_t zoned_time_length =
-    track::utc_time_shape.size() - 1 + 1 + max_fraction_digits + zone_suffix_shape.size();
+    track::utc_time_shape.size() - 1 + fraction_point.size() + max_fraction_digits + zone_suffix_shape.size();
 
 // An XML text (UTF-8 with &amp; &lt; &gt; &quot; &apos; as GPX writes them)
 // as a JSON string's characters, without its quotes: '"' and '\' escaped.

@@ -13,8 +13,6 @@ namespace {
 constexpr std::int64_t nanoseconds_per_second = 1'000'000'000;
 constexpr double metres_per_second_in_kmh = 3.6;
 constexpr double metres_per_km = 1000;
-constexpr int distance_decimals = 3;  // metres
-constexpr int speed_decimals = 1;
 
 // A coordinate as its eight decimals read back, where the datum shift knew
 // them: what every reader of the documents measures, and the same numbers
@@ -67,18 +65,21 @@ char* put_duration(char* out, const Span& s) {
     fraction /= 10;
     --digits;
   }
-  *out++ = '.';
+  *out++ = fraction_point.front();
   track::put_digits(out, static_cast<std::uint32_t>(fraction), digits);
   return out + digits;
 }
 
-void start_document(BatchText& /*text*/, const DocumentTexts& texts, WriterState& state) {
-  state.document_name_length =
-      static_cast<std::size_t>(put_csv_field(state.document_name.data(), texts.name) - state.document_name.data());
+SummaryState& state_of(void* context) { return *static_cast<SummaryState*>(context); }
+
+void measure_with(void* context, datum::Geodesic geodesic) { state_of(context).geodesic = geodesic; }
+
+void start_document(void* context, BatchText& /*text*/, const DocumentTexts& texts) {
+  state_of(context).document_name.keep(put_csv_field, texts.name);
 }
 
-void start_track(BatchText& /*text*/, const TrackTexts& texts, WriterState& state) {
-  ++state.tracks;
+void start_track(void* context, BatchText& /*text*/, const TrackTexts& texts) {
+  SummaryState& state = state_of(context);
   state.segments = 0;
   state.points = 0;
   state.metres = 0;
@@ -86,7 +87,7 @@ void start_track(BatchText& /*text*/, const TrackTexts& texts, WriterState& stat
   state.driving_nanoseconds = 0;
   state.fastest_kmh = -1;
   state.time_ran_back = false;
-  state.name_length = static_cast<std::size_t>(put_csv_field(state.name.data(), texts.name) - state.name.data());
+  state.name.keep(put_csv_field, texts.name);
 }
 
 bool longer(const Span& a, const Span& b) {
@@ -96,7 +97,7 @@ bool longer(const Span& a, const Span& b) {
 // A step forward within a segment is driven; a step back drives no time.
 // Times that run back and forth would count some time twice: the driving
 // time is never more than the trip's duration so far, which also bounds the sum.
-void add_driven(WriterState& state, const Span& step) {
+void add_driven(SummaryState& state, const Span& step) {
   if (runs_back(step)) return;
   state.driving_seconds += step.seconds;
   state.driving_nanoseconds += step.nanoseconds;
@@ -114,7 +115,7 @@ void add_driven(WriterState& state, const Span& step) {
 // A track's times may run back (a receiver's clock set back, points out of
 // order): the trip runs from its earliest time to its latest, and the
 // first point that runs back is told of in its place, once a track.
-void keep_time(BatchText& text, std::size_t i, const PointTime& time, WriterState& state) {
+void keep_time(BatchText& text, std::size_t i, const PointTime& time, SummaryState& state) {
   if (state.points == 0) {
     state.earliest = time;
     state.latest = time;
@@ -128,7 +129,8 @@ void keep_time(BatchText& text, std::size_t i, const PointTime& time, WriterStat
   }
 }
 
-void put_points(BatchText& text, const PointRun& run, WriterState& state) {
+void put_points(void* context, BatchText& text, const PointRun& run) {
+  SummaryState& state = state_of(context);
   for (std::size_t i = run.begin; i < run.end; ++i) {
     const PointTime time{run.seconds_since_1970[i], run.second_fractions[i]};
     const double latitude = written_degrees(run.latitudes[i], run.latitude_units[i]);
@@ -153,59 +155,63 @@ void put_points(BatchText& text, const PointRun& run, WriterState& state) {
   }
 }
 
-char* put_time_pair(char* out, WriterState& state, std::int64_t zone_seconds) {
+char* put_time_pair(char* out, SummaryState& state, std::int64_t zone_seconds) {
   if (zone_seconds == 0) {
     out = put_utc_time(out, state.dates, state.earliest.seconds_since_1970, state.earliest.fraction);
-    *out++ = ',';
+    *out++ = csv_separator;
     return put_utc_time(out, state.dates, state.latest.seconds_since_1970, state.latest.fraction);
   }
-  out =
-      put_zoned_time(out, state.other_dates, state.earliest.seconds_since_1970, state.earliest.fraction, zone_seconds);
-  *out++ = ',';
-  return put_zoned_time(out, state.other_dates, state.latest.seconds_since_1970, state.latest.fraction, zone_seconds);
+  out = put_zoned_time(out, state.zone_dates, state.earliest.seconds_since_1970, state.earliest.fraction, zone_seconds);
+  *out++ = csv_separator;
+  return put_zoned_time(out, state.zone_dates, state.latest.seconds_since_1970, state.latest.fraction, zone_seconds);
 }
 
-void end_track(BatchText& text, WriterState& state) {
-  char* end = track::put_text(text.line_space(), {state.document_name.data(), state.document_name_length});
-  *end++ = ',';
-  end = track::put_text(end, state.kept_name());
-  *end++ = ',';
+void end_track(void* context, BatchText& text) {
+  SummaryState& state = state_of(context);
+  char* end = track::put_text(text.line_space(summary_row_room), state.document_name.view());
+  *end++ = csv_separator;
+  end = track::put_text(end, state.name.view());
+  *end++ = csv_separator;
   end = put_time_pair(end, state, track::jst_offset_seconds);
-  *end++ = ',';
+  *end++ = csv_separator;
   end = put_time_pair(end, state, 0);
-  *end++ = ',';
+  *end++ = csv_separator;
   end = put_duration(end, span(state.earliest, state.latest));
-  *end++ = ',';
+  *end++ = csv_separator;
   const Span driving{state.driving_seconds, state.driving_nanoseconds};
   end = put_duration(end, driving);
-  *end++ = ',';
+  *end++ = csv_separator;
   end = track::put_fixed(end, state.metres / metres_per_km, 0, distance_decimals, false);
-  *end++ = ',';
+  *end++ = csv_separator;
   const double driving_seconds = seconds_of(driving);
   if (driving_seconds > 0) {
     end = track::put_fixed(end, state.metres / driving_seconds * metres_per_second_in_kmh, 0, speed_decimals, false);
   }
-  *end++ = ',';
+  *end++ = csv_separator;
   if (state.fastest_kmh >= 0) end = track::put_fixed(end, state.fastest_kmh, 0, speed_decimals, false);
-  *end++ = ',';
+  *end++ = csv_separator;
   end = track::put_unsigned(end, state.points);
-  *end++ = ',';
+  *end++ = csv_separator;
   text.end_line(track::put_unsigned(end, state.segments));
   state.points = 0;
 }
 
 }  // namespace
 
-const DocumentWriter summary_writer{
-    .start_document = start_document,
-    .put_named_point = write_no_named_point,
-    .start_route = write_no_route_start,
-    .end_route = write_nothing,
-    .start_track = start_track,
-    .put_points = put_points,
-    .end_track = end_track,
-    .end_document = write_nothing,
-    .rooms = summary_rooms,
-};
+DocumentWriter summary_writer(SummaryState& state) {
+  return DocumentWriter{
+      .context = &state,
+      .start_document = start_document,
+      .put_named_point = write_no_named_point,
+      .start_route = write_no_route_start,
+      .end_route = write_nothing,
+      .start_track = start_track,
+      .put_points = put_points,
+      .end_track = end_track,
+      .end_document = write_nothing,
+      .measure_with = measure_with,
+      .rooms = summary_rooms,
+  };
+}
 
 }  // namespace documents

@@ -10,10 +10,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "csv_document.h"
 #include "document_writer.h"
+#include "geodesic_distance.h"
+#include "jst_shift.h"
 
 namespace documents {
 
@@ -22,10 +25,18 @@ inline constexpr std::string_view summary_header =
     "segments";
 
 // Hours, minutes and seconds, and the fraction of the second where the times had one.
-inline constexpr std::size_t duration_room = 20 + 6 + 1 + max_fraction_digits;
-inline constexpr std::size_t summary_row_room = 2 * kept_text_capacity + 2 * utc_time_length + 2 * zoned_time_length +
-                                                2 * duration_room + 3 * track::fixed_text_capacity +
-                                                2 * csv_counter_room + 12 + line_end.size();
+inline constexpr std::string_view minutes_and_seconds_shape = ":mm:ss";
+inline constexpr std::size_t duration_room =
+    room_of({counter_room, minutes_and_seconds_shape.size(), fraction_point.size(), max_fraction_digits});
+inline constexpr int distance_decimals = 3;  // metres
+inline constexpr int speed_decimals = 1;
+// The file's and track's names, the earliest and latest times on both
+// clocks, the duration and driving time, the distance, the average and
+// largest speeds, the points and segments.
+inline constexpr std::size_t summary_row_room =
+    line_room({kept_text_capacity, kept_text_capacity, 2 * zoned_time_length, 2 * utc_time_length, 2 * duration_room,
+               fixed_text_room(distance_decimals), 2 * fixed_text_room(speed_decimals), 2 * counter_room,
+               csv_separators(summary_header)});
 
 inline constexpr WriterRooms summary_rooms{
     .document_start = 0,
@@ -39,6 +50,31 @@ inline constexpr WriterRooms summary_rooms{
     .document_end = 0,
 };
 
-extern const DocumentWriter summary_writer;
+// What the trip summary keeps between its steps: the dates it has written
+// on both clocks, what it measures with, the file's name and the open
+// track's (as CSV fields), and what it has measured and added up of the
+// open track so far.
+struct SummaryState {
+  track::DateMemo dates{};
+  track::DateMemo zone_dates{};
+  datum::Geodesic geodesic{};
+  KeptText document_name{};
+  KeptText name{};
+  std::uint64_t segments = 0;
+  std::uint64_t points = 0;
+  PointTime earliest{};
+  PointTime latest{};
+  bool time_ran_back = false;  // the open track's warning is given
+  PointTime previous{};
+  double previous_latitude = 0;
+  double previous_longitude = 0;
+  double metres = 0;
+  std::int64_t driving_seconds = 0;  // and driving_nanoseconds, exactly
+  std::int64_t driving_nanoseconds = 0;
+  double fastest_kmh = -1;  // none yet
+};
+
+// The trip summary's writer of a run, keeping its state in `state`.
+DocumentWriter summary_writer(SummaryState& state);
 
 }  // namespace documents

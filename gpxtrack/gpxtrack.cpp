@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <memory>
 #include <string_view>
+#include <variant>
 
 #include "csv_document.h"
 #include "datum_roads.h"
@@ -70,12 +71,12 @@ constexpr std::string_view zone_with_drive_log_message =
 constexpr std::string_view read_failure_message = "*Error - can't read input.\n";
 constexpr std::string_view standard_input_name = "-";
 
-static_assert(drive_log::text_capacity == documents::longest_track_text, "a block text names a track whole");
+static_assert(drive_log::text_capacity == track::longest_track_text, "a block text names a track whole");
 
 // A run: its streams and datum roads, its command line, the part of a drive
 // log it converts (the whole on the command line) and the writer of its
 // document where a caller gives its own in the place of the format's (the
-// page's map); none on the command line.
+// page's map, with its state, used for every file of the run); none on the command line.
 struct Run {
   track::Streams& streams;
   datum::DatumRoads& roads;
@@ -84,23 +85,45 @@ struct Run {
   const documents::DocumentWriter* writer;
 };
 
-// The document's writer for the format asked for.
-const documents::DocumentWriter& writer_for(const Run& run) {
-  if (run.writer != nullptr) return *run.writer;
-  switch (run.options.format) {
-    case OutputFormat::kml:
-      return documents::kml_writer;
-    case OutputFormat::geojson:
-      return documents::geojson_writer;
-    case OutputFormat::csv:
-      return documents::csv_writer;
-    case OutputFormat::summary:
-      return documents::summary_writer;
-    case OutputFormat::gpx:
-      break;
+// The document's writer for one file's document, with its state, made anew
+// for each file: the format's, or the caller's own. On cache lines of its
+// own, for the formatting stage writes the state while the reading loop
+// runs on this thread.
+class alignas(documents::cache_line_size) FormatWriter {
+ public:
+  explicit FormatWriter(const Run& run) {
+    if (run.writer != nullptr) {
+      writer_ = *run.writer;
+      return;
+    }
+    switch (run.options.format) {
+      case OutputFormat::kml:
+        writer_ = documents::kml_writer(state_.emplace<documents::KmlState>());
+        return;
+      case OutputFormat::geojson:
+        writer_ = documents::geojson_writer(state_.emplace<documents::GeoJsonState>());
+        return;
+      case OutputFormat::csv:
+        writer_ = documents::csv_writer(state_.emplace<documents::CsvState>());
+        return;
+      case OutputFormat::summary:
+        writer_ = documents::summary_writer(state_.emplace<documents::SummaryState>());
+        return;
+      case OutputFormat::gpx:
+        break;
+    }
+    writer_ = documents::gpx_writer(state_.emplace<documents::GpxState>());
   }
-  return documents::gpx_writer;
-}
+  FormatWriter(const FormatWriter&) = delete;
+  FormatWriter& operator=(const FormatWriter&) = delete;
+  const documents::DocumentWriter& writer() const { return writer_; }
+
+ private:
+  std::variant<std::monostate, documents::GpxState, documents::KmlState, documents::GeoJsonState, documents::CsvState,
+               documents::SummaryState>
+      state_;
+  documents::DocumentWriter writer_{};
+};
 
 std::string_view base_name(std::string_view path) {
   const std::size_t slash = path.rfind('/');
@@ -231,8 +254,9 @@ void convert_drive_log(const Run& run) {
     track::fail(streams.err, zone_with_drive_log_message);
   datum::DatumShift tokyo_shift{};
   if (!run.roads.tokyo(tokyo_shift)) track::fail(streams.err, no_transformation_message);
+  const FormatWriter writer(run);
   const std::unique_ptr<DriveLogRun> log(
-      new DriveLogRun{{writer_for(run), streams.out, streams.err, tokyo_shift, documents::PointLines{},
+      new DriveLogRun{{writer.writer(), streams.out, streams.err, tokyo_shift, documents::PointLines{},
                        documents::Workers::none, documents::Messages::beside},
                       base_name(options.path),
                       run.part});
@@ -271,8 +295,9 @@ void convert_text(const Run& run, FirstBytes& input, bool from_standard_input, F
   struct stat status {};
   const bool rereadable = !from_standard_input && ::fstat(input.fd, &status) == 0 && S_ISREG(status.st_mode);
   Rereading rereading(rereadable ? options.path : nullptr);
+  const FormatWriter writer(run);
   const TextConversion conversion{
-      streams,      writer_for(run),    run.roads, from_standard_input ? standard_input_name : base_name(options.path),
+      streams,      writer.writer(),    run.roads, from_standard_input ? standard_input_name : base_name(options.path),
       zone_seconds, options.zone_given, rereading};
   if (format == Format::track_text) {
     convert_track_text(conversion, first_line);

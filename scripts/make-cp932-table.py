@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes documents/cp932_table.inc, the CP932 table that both builds decode block
+"""Writes common/cp932_table.inc, the CP932 table that both builds decode block
 texts with, from the system's CP932 converter (glibc's iconv, which follows
 Microsoft's published cp932 mapping, its decode-only NEC and IBM duplicates
 included). Run it again only to check or renew the table:
-    scripts/make-cp932-table.py > documents/cp932_table.inc
+    scripts/make-cp932-table.py > common/cp932_table.inc
 The unit test cp932_test holds the table to iconv on every one- and two-byte
 sequence."""
 import ctypes

@@ -8,8 +8,8 @@
 namespace {
 
 std::string xml_text(const std::string& bytes) {
-  std::array<char, documents::xml_text_capacity> out{};
-  return {out.data(), documents::put_xml_text(out.data(), bytes)};
+  std::array<char, track::xml_text_capacity> out{};
+  return {out.data(), track::put_xml_text(out.data(), bytes)};
 }
 
 struct TextCase {
@@ -35,6 +35,19 @@ const TextCase text_cases[] = {
 
 TEST(BlockText, BecomesEscapedUtf8) {
   for (const TextCase& c : text_cases) EXPECT_EQ(xml_text(c.bytes), c.xml) << c.label;
+}
+
+// A text longer than a block text's 127 bytes, which no block gives, is
+// cut to them rather than written past the capacity: its first 127 bytes' text.
+TEST(BlockText, LongerTextIsCutToTheCapacity) {
+  std::string quotes;
+  for (std::size_t i = 0; i < track::longest_track_text; ++i) quotes += "&quot;";
+  for (const std::string& bytes : {std::string(200, '"'), std::string(127, '"') + "\xFF\xFF"}) {
+    std::string out(4 * track::xml_text_capacity, '\0');
+    const std::size_t length = static_cast<std::size_t>(track::put_xml_text(out.data(), bytes) - out.data());
+    EXPECT_LE(length, track::xml_text_capacity);
+    EXPECT_EQ(out.substr(0, length), quotes);
+  }
 }
 
 }  // namespace

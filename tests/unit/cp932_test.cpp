@@ -27,7 +27,7 @@ std::optional<std::string> iconv_utf8(iconv_t converter, std::string_view bytes)
 std::optional<std::string> table_utf8(std::string_view bytes) {
   std::array<char, 32> utf8{};
   std::size_t length = 0;
-  if (!documents::cp932_to_utf8(bytes, utf8, length)) return std::nullopt;
+  if (!track::cp932_to_utf8(bytes, utf8, length)) return std::nullopt;
   return std::string(utf8.data(), length);
 }
 
@@ -59,7 +59,7 @@ TEST(Cp932, TextsThePageReadOtherwise) {
   EXPECT_EQ(table_utf8("\xC4\xB1"), "\xEF\xBE\x84\xEF\xBD\xB1");  // ﾄｱ
   std::array<char, 5> small{};
   std::size_t length = 0;
-  EXPECT_FALSE(documents::cp932_to_utf8("\x8B\x9E\x93\x73", small, length)) << "six bytes of UTF-8 in five";
+  EXPECT_FALSE(track::cp932_to_utf8("\x8B\x9E\x93\x73", small, length)) << "six bytes of UTF-8 in five";
 }
 
 }  // namespace

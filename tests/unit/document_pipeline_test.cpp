@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "gpx_document.h"
 #include "text_output.h"
 
 namespace {
@@ -37,7 +38,8 @@ documents::Workers workers(bool in_background) {
 // batch holds events, between its points.
 std::string written_document(bool in_background) {
   JoinedStreams streams;
-  documents::DocumentPipeline pipeline{documents::gpx_writer,        streams.out, streams.messages,
+  documents::GpxState gpx{};
+  documents::DocumentPipeline pipeline{documents::gpx_writer(gpx),   streams.out, streams.messages,
                                        datum::unchanged_positions(), {},          workers(in_background)};
   constexpr int points_per_track = 3 * static_cast<int>(documents::batch_size) + 123;
   pipeline.start_document("lines.txt");
@@ -96,7 +98,8 @@ std::string written_lines_document(bool in_background, int& dropped) {
   JoinedStreams streams;
   track::TextOutput& messages = streams.messages;
   LineReading reading{&messages};
-  documents::DocumentPipeline pipeline{documents::gpx_writer,
+  documents::GpxState gpx{};
+  documents::DocumentPipeline pipeline{documents::gpx_writer(gpx),
                                        streams.out,
                                        messages,
                                        datum::unchanged_positions(),

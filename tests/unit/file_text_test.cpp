@@ -10,11 +10,11 @@
 
 namespace {
 
-using documents::TextCharset;
+using track::TextCharset;
 
 std::string xml_name(const std::string& bytes) {
-  std::array<char, documents::xml_text_capacity> out{};
-  return {out.data(), documents::put_xml_name(out.data(), bytes)};
+  std::array<char, track::xml_text_capacity> out{};
+  return {out.data(), track::put_xml_name(out.data(), bytes)};
 }
 
 std::string repeated(const std::string& text, std::size_t times) {
@@ -79,7 +79,7 @@ const NameCase name_cases[] = {
 TEST(FileText, ChoosesTheFirstCharsetTheTextIsValidIn) {
   for (const NameCase& c : name_cases) {
     SCOPED_TRACE(c.label);
-    const documents::TextChoice choice = documents::choose_text_charset(c.bytes);
+    const track::TextChoice choice = track::choose_text_charset(c.bytes);
     EXPECT_EQ(choice.charset, c.charset);
     EXPECT_EQ(choice.length, c.kept);
     EXPECT_EQ(xml_name(c.bytes), c.xml);
@@ -92,7 +92,7 @@ TEST(FileText, UserDefinedAreaNeverReadsAsCp932) {
   for (int lead = 0xF0; lead <= 0xF9; ++lead) {
     for (int trail = 0x40; trail <= 0xFC; ++trail) {
       const std::string two{static_cast<char>(lead), static_cast<char>(trail)};
-      EXPECT_EQ(documents::choose_text_charset(two).charset, TextCharset::windows_1252) << lead << " " << trail;
+      EXPECT_EQ(track::choose_text_charset(two).charset, TextCharset::windows_1252) << lead << " " << trail;
     }
   }
 }
@@ -112,7 +112,7 @@ TEST(FileText, Windows1252EqualsIconv) {
     std::size_t out_left = out.size();
     const bool converted = iconv(converter, &in, &in_left, &out_at, &out_left) != static_cast<std::size_t>(-1);
     const unsigned expected = converted ? out[0] | unsigned{out[1]} << 8 : 0xFFFDU;
-    EXPECT_EQ(documents::windows_1252_code_point(static_cast<unsigned char>(byte)), expected) << "byte " << byte;
+    EXPECT_EQ(track::windows_1252_code_point(static_cast<unsigned char>(byte)), expected) << "byte " << byte;
   }
   iconv_close(converter);
 }

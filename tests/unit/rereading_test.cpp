@@ -33,7 +33,8 @@ bool in_order(const std::string& text) {
   std::string out_file;
   track::TextOutput out;
   out.attach_capture(&out_file);
-  documents::DocumentPipeline pipeline{documents::gpx_writer, out, out, datum::unchanged_positions()};
+  documents::GpxState gpx{};
+  documents::DocumentPipeline pipeline{documents::gpx_writer(gpx), out, out, datum::unchanged_positions()};
   gpxtrack::Rereading again(path.c_str());
   const bool ordered = again.in_gpx_order(gpxtrack::OrderCheck{section_of, nullptr, "W"}, out, pipeline);
   std::remove(path.c_str());

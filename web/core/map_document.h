@@ -13,7 +13,10 @@
 //   r / x                    a route begins, ends
 #pragma once
 
+#include <cstdint>
+
 #include "document_writer.h"
+#include "jst_shift.h"
 
 namespace page_map {
 
@@ -21,12 +24,31 @@ namespace page_map {
 // so that it keeps no more than about this many at any time.
 inline constexpr std::uint64_t points_at_most = 20000;
 
-extern const documents::DocumentWriter map_writer;
+// What the map's writer keeps between its steps: the dates it has written,
+// the open track's points and their first and last times, and of the
+// document's points, one each stride it keeps, how many it has seen and kept.
+struct MapState {
+  track::DateMemo dates{};
+  std::uint64_t points = 0;
+  documents::PointTime first{};
+  documents::PointTime last{};
+  std::uint64_t stride = 1;
+  std::uint64_t seen = 0;
+  std::uint64_t kept = 0;
+};
+
+// The map's writer of a run, keeping its state in `state`.
+documents::DocumentWriter map_writer(MapState& state);
 
 // Every track point of the file, for tagging photos: a segment's start, and
 // each point with its time, as the GPX writes them.
 //   s                        a segment begins
 //   p LAT LON TIME           a point (UTC)
-extern const documents::DocumentWriter points_writer;
+// What it keeps between its steps: the dates it has written and the open track's points.
+struct PointsState {
+  track::DateMemo dates{};
+  std::uint64_t points = 0;
+};
+documents::DocumentWriter points_writer(PointsState& state);
 
 }  // namespace page_map

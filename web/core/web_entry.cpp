@@ -163,20 +163,23 @@ EMSCRIPTEN_KEEPALIVE int web_convert_part(int count, char* arguments, int first_
 // The same part with the page's map (web/core/map_document.h) in the place of the document.
 EMSCRIPTEN_KEEPALIVE int web_convert_for_map(int count, char* arguments, int first_block, int block_count,
                                              int part_index, int part_count) {
-  return run_gpxtrack(count, arguments,
-                      {part_of(first_block, block_count, part_index, part_count), &page_map::map_writer});
+  page_map::MapState map{};
+  const documents::DocumentWriter writer = page_map::map_writer(map);
+  return run_gpxtrack(count, arguments, {part_of(first_block, block_count, part_index, part_count), &writer});
 }
 
 // Every track point of the whole file, for tagging photos, in the place of the document.
 EMSCRIPTEN_KEEPALIVE int web_convert_for_points(int count, char* arguments) {
-  return run_gpxtrack(count, arguments, {gpxtrack::DriveLogPart{}, &page_map::points_writer});
+  page_map::PointsState points{};
+  const documents::DocumentWriter writer = page_map::points_writer(points);
+  return run_gpxtrack(count, arguments, {gpxtrack::DriveLogPart{}, &writer});
 }
 
 // A block text's bytes as UTF-8 by the core's CP932 table, as the programs
 // read them; the UTF-8 length, or -1 where the bytes are not CP932 or do not fit.
 EMSCRIPTEN_KEEPALIVE int web_cp932_to_utf8(const char* bytes, std::size_t length, char* utf8, std::size_t capacity) {
   std::size_t written = 0;
-  if (!documents::cp932_to_utf8({bytes, length}, {utf8, capacity}, written)) return -1;
+  if (!track::cp932_to_utf8({bytes, length}, {utf8, capacity}, written)) return -1;
   return static_cast<int>(written);
 }
 // Cuts a drive log's run into at most `most_parts` parts of about equal

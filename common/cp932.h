@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-namespace documents {
+namespace track {
 
 // The CP932 character a text starts with: its length in bytes (1 or 2) and
 // its code point, or length 0 where it starts with none (a byte CP932 leaves
@@ -27,4 +27,4 @@ bool put_utf8(std::uint16_t code_point, std::span<char> utf8, std::size_t& at);
 // is not valid CP932 or its UTF-8 does not fit.
 bool cp932_to_utf8(std::string_view bytes, std::span<char> utf8, std::size_t& length);
 
-}  // namespace documents
+}  // namespace track

@@ -6,7 +6,7 @@
 #include "block_text.h"
 #include "cp932.h"
 
-namespace documents {
+namespace track {
 
 namespace {
 
@@ -102,4 +102,4 @@ bool file_text_to_utf8(std::string_view bytes, TextChoice choice, std::span<char
   return false;
 }
 
-}  // namespace documents
+}  // namespace track

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace documents {
+namespace track {
 
 // The longest name or description a track is given: a drive log's block
 // texts keep 127 bytes, and a file's name is cut to as many.
@@ -15,12 +15,13 @@ inline constexpr std::size_t longest_track_text = 127;
 // byte does), as a Windows-1252 byte does (the euro sign), and escaping an ASCII byte at most six: "&quot;".
 inline constexpr std::size_t utf8_per_cp932_byte = 3;
 inline constexpr std::size_t longest_escape = 6;
-inline constexpr std::size_t xml_text_capacity = longest_track_text * longest_escape + 1;
+inline constexpr std::size_t xml_text_capacity = longest_track_text * longest_escape;
 
 // Writes the text as UTF-8 with the XML metacharacters escaped: converted
 // from CP932 where the whole text is valid CP932, otherwise its printable
 // ASCII kept and every other byte replaced by U+FFFD. Control characters
-// become U+FFFD too. Returns the end.
+// become U+FFFD too. At most longest_track_text bytes of it (a block
+// text's), so at most xml_text_capacity bytes out. Returns the end.
 char* put_xml_text(char* out, std::string_view bytes);
 
 // A text file's text or a file's name as GPX text: read in the first of
@@ -29,4 +30,4 @@ char* put_xml_text(char* out, std::string_view bytes);
 // character's start.
 char* put_xml_name(char* out, std::string_view bytes);
 
-}  // namespace documents
+}  // namespace track

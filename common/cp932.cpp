@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace documents {
+namespace track {
 
 namespace {
 
@@ -81,4 +81,4 @@ bool cp932_to_utf8(std::string_view bytes, std::span<char> utf8, std::size_t& le
   return true;
 }
 
-}  // namespace documents
+}  // namespace track

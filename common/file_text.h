@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-namespace documents {
+namespace track {
 
 // UTF-8 as files and their names mostly are now; CP932 as the Japanese PC
 // software wrote names (its user-defined area, lead bytes F0 to F9, names
@@ -35,4 +35,4 @@ std::uint16_t windows_1252_code_point(unsigned char byte);
 // into `length`; false when they do not fit.
 bool file_text_to_utf8(std::string_view bytes, TextChoice choice, std::span<char> utf8, std::size_t& length);
 
-}  // namespace documents
+}  // namespace track

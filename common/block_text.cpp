@@ -9,7 +9,7 @@
 #include "file_text.h"
 #include "fixed_writing.h"
 
-namespace documents {
+namespace track {
 
 namespace {
 
@@ -86,9 +86,11 @@ char* put_xml_name(char* out, std::string_view bytes) {
 }
 
 char* put_xml_text(char* out, std::string_view bytes) {
+  // No block text is longer; a longer text would write past xml_text_capacity.
+  bytes = bytes.substr(0, longest_track_text);
   Utf8Text utf8{};
   std::size_t length = 0;
-  if (bytes.size() <= longest_track_text && cp932_to_utf8(bytes, utf8, length)) {
+  if (cp932_to_utf8(bytes, utf8, length)) {
     return put_utf8_as_xml(out, {utf8.data(), length});
   }
   for (const char c : bytes) {
@@ -98,4 +100,4 @@ char* put_xml_text(char* out, std::string_view bytes) {
   return out;
 }
 
-}  // namespace documents
+}  // namespace track
