@@ -229,11 +229,13 @@ Stop stop_of(const FinderState& state, std::uint64_t departure) {
     stop.longitude = state.arrival_fix.longitude;
   }
   stop.fixes = departure - state.stay_start + 1;
-  stop.inside = state.inside;
+  // Sums that lost their way out by subtraction may end a rounding below nought.
+  const auto settled = [](StepSums sums) { return StepSums{std::max(0.0, sums.metres), std::max(0.0, sums.seconds)}; };
+  stop.inside = settled(state.inside);
   stop.pauses = state.pauses;
   stop.longest_pause = state.longest_pause;
   stop.file_starts = state.file_starts;
-  stop.before_file_start = state.file_starts > 0 ? state.before_file_start : state.inside;
+  stop.before_file_start = state.file_starts > 0 ? settled(state.before_file_start) : stop.inside;
   stop.last_before_file_start = state.file_starts > 0 ? state.last_before_file_start : stop.departure;
   return stop;
 }
