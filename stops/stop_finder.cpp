@@ -50,7 +50,25 @@ bool is_pause(const KeptFix& fix, const StopSettings& settings) { return fix.ste
 double step_metres_on_plane(const FinderState& state, std::uint64_t n) {
   const KeptFix& from = kept(state, n - 1);
   const KeptFix& to = kept(state, n);
-  return plane_metres(from.latitude, from.longitude, to.latitude, to.longitude);
+  const PlaneOffset a = offset_on(state.plane, from.latitude, from.longitude);
+  const PlaneOffset b = offset_on(state.plane, to.latitude, to.longitude);
+  return std::hypot(b.east - a.east, b.north - a.north);
+}
+
+// The plane stays where it is while the fixes are within this of its
+// centre, where it is still within a centimetre over 200 m: its sines and
+// cosines are not worked out afresh for every stay of a drive.
+constexpr double plane_reach_metres = 1000;
+
+// The plane, moved to a fix beyond its reach; the fix's offset on it.
+PlaneOffset keep_plane_near(FinderState& state, const KeptFix& fix) {
+  PlaneOffset at = offset_on(state.plane, fix.latitude, fix.longitude);
+  if (state.plane.metres_per_degree_north == 0 || std::abs(at.east) > plane_reach_metres ||
+      std::abs(at.north) > plane_reach_metres) {
+    state.plane = plane_at(fix.latitude, fix.longitude);
+    at = PlaneOffset{};
+  }
+  return at;
 }
 
 // A step that tells of motion: within a segment, forward, no pause.
@@ -157,8 +175,9 @@ void open_stay(FinderState& state, std::uint64_t from, std::uint64_t to, const S
   state.arrival_fix = first;
   state.confirmed = false;
   state.way_in_settled = false;
-  state.plane = plane_at(first.latitude, first.longitude);
-  state.east_min = state.east_max = state.north_min = state.north_max = 0;
+  const PlaneOffset at = keep_plane_near(state, first);
+  state.east_min = state.east_max = at.east;
+  state.north_min = state.north_max = at.north;
   state.east_sum = state.north_sum = 0;
   state.summed_fixes = 0;
   state.inside = {};
@@ -174,18 +193,18 @@ void open_stay(FinderState& state, std::uint64_t from, std::uint64_t to, const S
 // and the last stop allow.
 void open_stay_back_from(FinderState& state, std::uint64_t n, const StopSettings& settings) {
   const std::uint64_t lowest = std::max(state.first_open, oldest_held(state));
-  const KeptFix& newest = kept(state, n);
-  state.plane = plane_at(newest.latitude, newest.longitude);
-  state.east_min = state.east_max = state.north_min = state.north_max = 0;
+  const PlaneOffset at = keep_plane_near(state, kept(state, n));
+  state.east_min = state.east_max = at.east;
+  state.north_min = state.north_max = at.north;
   std::uint64_t from = n;
   while (from > lowest) {
     const KeptFix& earlier = kept(state, from - 1);
-    const PlaneOffset at = offset_on(state.plane, earlier.latitude, earlier.longitude);
-    if (!fits(state, at, settings)) break;
-    state.east_min = std::min(state.east_min, at.east);
-    state.east_max = std::max(state.east_max, at.east);
-    state.north_min = std::min(state.north_min, at.north);
-    state.north_max = std::max(state.north_max, at.north);
+    const PlaneOffset back = offset_on(state.plane, earlier.latitude, earlier.longitude);
+    if (!fits(state, back, settings)) break;
+    state.east_min = std::min(state.east_min, back.east);
+    state.east_max = std::max(state.east_max, back.east);
+    state.north_min = std::min(state.north_min, back.north);
+    state.north_max = std::max(state.north_max, back.north);
     --from;
   }
   open_stay(state, from, n, settings);
@@ -336,7 +355,14 @@ std::optional<Stop> add_fix(StopFinder& finder, const Fix& fix) {
     return stop;
   }
   std::optional<Stop> stop = close_stay(state, n - 1, settings);
-  open_stay_back_from(state, n, settings);
+  // A fix reached driving begins the next stay, for the vehicle stayed
+  // nowhere behind it; one reached slowly may lie in a stay that the way
+  // in made too wide, which began behind it.
+  if (moving_into(state, n, settings)) {
+    open_stay(state, n, n, settings);
+  } else {
+    open_stay_back_from(state, n, settings);
+  }
   try_to_confirm(state, n, settings);
   return stop;
 }
