@@ -147,6 +147,19 @@ std::vector<Case> cases() {
     all.push_back(c);
   }
   {
+    // The stays of the drive in begin every 17 fixes (204 m), the last 180 m
+    // before the place: the parked fixes' wander then overflows the box of
+    // that way in, and the stay must reach back over them.
+    Case c{"WanderOverflowingTheWayInLosesNoArrival", {}, {}};
+    c.drive.drive(17 * 5 + 16);
+    const std::size_t arrival = last(c.drive);
+    c.drive.park(600);
+    const std::size_t departure = last(c.drive);
+    c.drive.drive(120);
+    c.planted = PlantedStop{arrival, departure, c.drive.fixes[arrival]};
+    all.push_back(c);
+  }
+  {
     Case c{"ParkedForLessThanTheLength", {}, {}};
     c.drive.drive(120);
     c.drive.park(280);
