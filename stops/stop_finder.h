@@ -9,14 +9,15 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
 namespace stops {
 
-// A stop's length and radius: five minutes is longer than a wait at any
-// traffic light or level crossing; 100 m holds a car park and the wander
-// of a parked receiver's fixes.
+// A stop's length and radius: five minutes is longer than the wait at an
+// ordinary traffic light or level crossing; 100 m holds a car park and the
+// wander of a parked receiver's fixes, some 30 m each way.
 inline constexpr double default_length_seconds = 300;
 inline constexpr double default_radius_metres = 100;
 
@@ -90,8 +91,8 @@ struct Stop {
   // first of them and the last fix before it, so that each file's trip can
   // take out its own share.
   std::uint32_t file_starts = 0;
-  StepSums before_file_start{};
-  FixTime last_before_file_start{};
+  StepSums before_file_start{};      // all of `inside` where it crosses none
+  FixTime last_before_file_start{};  // the departure where it crosses none
 };
 
 // A fix as the finder keeps it in its window.
@@ -127,7 +128,7 @@ struct PlaneOffset {
 };
 PlaneOffset offset_on(const LocalPlane& plane, double latitude, double longitude);
 // Metres between two positions on the plane at their middle: as above over
-// a few hundred metres, within a few metres over 100 km.
+// a few hundred metres, within a metre of the geodesic over 100 km.
 double plane_metres(double latitude1, double longitude1, double latitude2, double longitude2);
 
 // The finder's run: the window, the open stay and its sums. Made by the
