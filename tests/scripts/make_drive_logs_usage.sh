@@ -46,6 +46,8 @@ expect_usage --days x days 2 stderr
 expect_usage --days 0 days 2 stderr
 expect_usage --days 3x days 2 stderr
 expect_usage --sample 2 stderr
+expect_usage --stops 2 stderr
+expect_usage --year 2 stderr
 expect_usage one two 2 stderr
 
 # The forms in use, and a folder named like an option after "--".
@@ -56,5 +58,10 @@ expect_usage one two 2 stderr
   fail "--archive DIR: no archive"
 "$make_drive_logs" --days 3 days && [ "$(ls days)" = $'day_0001.nyp\nday_0002.nyp\nday_0003.nyp' ] ||
   fail "--days 3 DIR: not three days: $(ls days 2>&1 | tr '\n' ' ')"
+"$make_drive_logs" --stops stops && [ -f stops/2004-08-10.nyp ] && [ -f stops/2004-08-11.nyp ] &&
+  [ "$(head -c 5 stops/planted_stops.csv)" = kind, ] && [ "$(wc -l < stops/planted_stops.csv)" -eq 7 ] ||
+  fail "--stops DIR: no planted stops"
+"$make_drive_logs" --year year && [ "$(ls year | grep -c '\.nyp$')" -eq 366 ] && [ -f year/2004-02-29.nyp ] &&
+  [ "$(wc -l < year/drives.csv)" -eq 367 ] || fail "--year DIR: not the days of 2004: $(ls year 2>&1 | wc -l)"
 [ "$failures" -eq 0 ] && echo "usage, refusals and every form in use behave"
 [ "$failures" -eq 0 ]
