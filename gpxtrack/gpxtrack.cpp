@@ -19,6 +19,7 @@
 #include "kml_document.h"
 #include "options.h"
 #include "pcx5_gpx.h"
+#include "pcx5_records.h"
 #include "summary_document.h"
 #include "text_io.h"
 #include "text_message.h"

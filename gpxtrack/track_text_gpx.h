@@ -7,14 +7,11 @@
 
 #include "datum_roads.h"
 #include "document_writer.h"
+#include "gpx_years.h"
 #include "rereading.h"
 #include "text_io.h"
 
 namespace gpxtrack {
-
-// The times that GPX's four-digit years can hold, in seconds since 1970.
-inline constexpr std::int64_t earliest_second = -62135596800;  // 0001-01-01 00:00:00 UTC
-inline constexpr std::int64_t latest_second = 253402300799;    // 9999-12-31 23:59:59 UTC
 
 // What a text file's conversion is given by the run: the lines come from
 // the streams' input, the document goes to their output as the writer

@@ -11,7 +11,9 @@
 #include "datum_choice.h"
 #include "decimal_reading.h"
 #include "options.h"
-#include "pcx5_gpx.h"
+#include "pcx5_dates.h"
+#include "pcx5_points.h"
+#include "pcx5_records.h"
 #include "track_text.h"
 #include "track_text_gpx.h"
 
