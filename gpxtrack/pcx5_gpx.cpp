@@ -10,6 +10,7 @@
 #include "pcx5_dates.h"
 #include "pcx5_points.h"
 #include "pcx5_records.h"
+#include "text_document.h"
 #include "text_io.h"
 #include "text_message.h"
 #include "track_reader.h"
@@ -451,9 +452,8 @@ void read_line(Reading& reading, std::string_view line) {
   }
 }
 
-// One reading of the file from its first line, which the run read already
-// (and a rereading reads again).
-void read_pass(Reading& reading, Pass pass, std::string_view first_line, bool reread) {
+// One reading of the file from its first line on.
+void read_pass(Reading& reading, Pass pass, std::string_view first_line) {
   reading.pass = pass;
   reading.settings = Settings{};
   reading.pipeline.write_waiting();
@@ -463,15 +463,10 @@ void read_pass(Reading& reading, Pass pass, std::string_view first_line, bool re
   reading.reached = Section::none;
   // Points are on WGS 84 until a datum record says otherwise.
   reading.pipeline.shift_after_waiting() = datum::unchanged_positions();
-  track::LineInput& input = reading.conversion.streams.in;
-  std::string_view line;
-  if (reread) {
-    reading.conversion.rereading.restart(input, reading.conversion.streams.err, reading.pipeline);
-    if (!input.next_line(line)) line = {};
-    first_line = line;
-  }
   reading.line_number = 1;
   read_line(reading, first_line);
+  track::LineInput& input = reading.conversion.streams.in;
+  std::string_view line;
   while (input.next_line(line)) {
     ++reading.line_number;
     read_line(reading, line);
@@ -479,33 +474,26 @@ void read_pass(Reading& reading, Pass pass, std::string_view first_line, bool re
   end_route(reading);
 }
 
+// A file out of GPX's order is read for its waypoints, its routes, then its tracks.
+constexpr std::array<Pass, 3> pcx5_parts = {Pass::waypoints, Pass::routes, Pass::tracks};
+
 }  // namespace
 
 void convert_pcx5(const TextConversion& conversion, std::string_view first_line) {
   // The line reading outlives the pipeline, whose reading stage reads its coordinate system.
   LineReading lines{conversion.streams.err};
-  documents::DocumentPipeline pipeline{conversion.writer,
-                                       conversion.streams.out,
-                                       conversion.streams.err,
-                                       datum::unchanged_positions(),
-                                       documents::PointLines{read_positions, drop_point, &lines, time_back},
-                                       documents::Workers::wanted};
-  const ClosedOnReadFailure closing{conversion.streams.in, pipeline};
+  TextDocument document{conversion, datum::unchanged_positions(),
+                        documents::PointLines{read_positions, drop_point, &lines, time_back}};
+  documents::DocumentPipeline& pipeline = document.pipeline();
   Reading reading{conversion, pipeline, lines};
-  pipeline.measure_with(conversion.roads.geodesic());
-  pipeline.start_document(conversion.track_name);
-  Rereading& again = conversion.rereading;
   Pcx5Order order;
-  const OrderCheck check{
-      [](void* state, std::string_view line) { return static_cast<Pcx5Order*>(state)->section_of(line); }, &order,
-      late_pcx5_letters};
-  if (!again.possible()) {
-    read_pass(reading, Pass::all, first_line, false);
-  } else if (again.in_gpx_order(check, conversion.streams.err, pipeline)) {
-    read_pass(reading, Pass::all, first_line, true);
-  } else {
-    for (const Pass pass : {Pass::waypoints, Pass::routes, Pass::tracks}) read_pass(reading, pass, first_line, true);
-  }
+  const PassReading passes{
+      [](void* state, Pass pass, std::string_view line) { read_pass(*static_cast<Reading*>(state), pass, line); },
+      &reading,
+      OrderCheck{[](void* state, std::string_view line) { return static_cast<Pcx5Order*>(state)->section_of(line); },
+                 &order, late_pcx5_letters},
+      pcx5_parts};
+  read_in_passes(conversion, pipeline, first_line, passes);
   pipeline.end_document();
   TextMessage summary;
   summary << InputText{conversion.track_name} << ": " << reading.lines.points << " track points in "

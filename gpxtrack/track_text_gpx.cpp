@@ -13,6 +13,7 @@
 #include "powers_of_ten.h"
 #include "sexagesimal.h"
 #include "stamp_shapes.h"
+#include "text_document.h"
 #include "text_io.h"
 #include "text_message.h"
 #include "track_reader.h"
@@ -487,6 +488,9 @@ struct TextReading {
   return false;
 }
 
+// A file out of GPX's order is read for its waypoints, then its track points.
+constexpr std::array<Pass, 2> track_text_parts = {Pass::waypoints, Pass::tracks};
+
 // The lines behind the Datum line, as the pass takes them. A damaged line
 // costs only itself: the first line in a known mode sets the mode, and any
 // line in no mode or another is skipped. The loop over the points keeps its
@@ -560,34 +564,18 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
   const datum::DatumShift shift = shift_or_fail(conversion, datum_line);
   // The reading outlives the pipeline, whose reading stage reads its mode.
   PointLineReading points{conversion.streams.err, conversion.zone_seconds};
-  documents::DocumentPipeline pipeline{conversion.writer,
-                                       conversion.streams.out,
-                                       conversion.streams.err,
-                                       shift,
-                                       documents::PointLines{read_positions, drop_point, &points, time_back},
-                                       documents::Workers::wanted};
-  const ClosedOnReadFailure closing{conversion.streams.in, pipeline};
-  pipeline.measure_with(conversion.roads.geodesic());
-  pipeline.start_document(conversion.track_name);
+  TextDocument document{conversion, shift, documents::PointLines{read_positions, drop_point, &points, time_back}};
+  documents::DocumentPipeline& pipeline = document.pipeline();
   pipeline.name_track(conversion.track_name);
   TextReading reading{conversion, pipeline, points};
-  Rereading& again = conversion.rereading;
-  const OrderCheck order{track_text_section, nullptr, late_track_text_letters};
-  const auto from_the_start = [&] {
-    again.restart(conversion.streams.in, conversion.streams.err, pipeline);
-    std::string_view datum_again;
-    conversion.streams.in.next_line(datum_again);
-  };
-  if (!again.possible() || again.in_gpx_order(order, conversion.streams.err, pipeline)) {
-    if (again.possible()) from_the_start();
-    read_lines(reading);
-  } else {
-    for (const Pass pass : {Pass::waypoints, Pass::tracks}) {
-      from_the_start();
-      reading.pass = pass;
-      read_lines(reading);
-    }
-  }
+  const PassReading passes{[](void* state, Pass pass, std::string_view /*datum_line*/) {
+                             TextReading& text = *static_cast<TextReading*>(state);
+                             text.pass = pass;
+                             read_lines(text);
+                           },
+                           &reading, OrderCheck{track_text_section, nullptr, late_track_text_letters},
+                           track_text_parts};
+  read_in_passes(conversion, pipeline, datum_line, passes);
   // The points' positions are read behind the loop: their count is known once they are written.
   pipeline.write_waiting();
   if (points.points == 0 && reading.waypoints == 0) {
