@@ -22,7 +22,7 @@
 #include "pcx5_records.h"
 #include "summary_document.h"
 #include "text_io.h"
-#include "text_message.h"
+#include "text_reading.h"
 #include "track_text.h"
 #include "track_text_gpx.h"
 

@@ -3,10 +3,9 @@
 #include <array>
 
 #include "decimal_reading.h"
-#include "layout.h"
-#include "stamp_shapes.h"
 #include "text_io.h"
 #include "text_message.h"
+#include "zone_reading.h"
 
 namespace gpxtrack {
 
@@ -26,7 +25,6 @@ constexpr std::array<FormatName, 4> format_names = {{
     {"geojson", OutputFormat::geojson},
     {"csv", OutputFormat::csv},
 }};
-constexpr std::int64_t largest_zone_hours = 24;  // logtrack | pcxtrack stamps lie 18 hours east of UTC
 
 [[noreturn]] void fail_with(track::TextOutput& messages, std::string_view start, std::string_view argument,
                             std::string_view end) {
@@ -36,7 +34,7 @@ constexpr std::int64_t largest_zone_hours = 24;  // logtrack | pcxtrack stamps l
 }
 
 void set_zone_or_fail(std::string_view text, Options& options, track::TextOutput& messages) {
-  if (!read_zone(text, options.zone_seconds)) {
+  if (!track::read_zone(text, options.zone_seconds)) {
     fail_with(messages, "\n*Error - bad time zone '", text, "' (give +HH:MM or -HH:MM, at most 24:00).\n");
   }
   options.zone_given = true;
@@ -53,17 +51,6 @@ void set_format_or_fail(std::string_view text, Options& options, track::TextOutp
 }
 
 }  // namespace
-
-bool read_zone(std::string_view text, std::int64_t& seconds) {
-  using track::zone_shape;
-  constexpr std::size_t sign_place = track::layout_field(zone_shape, 'S').offset;
-  if (!track::matches_layout<zone_shape>(text) || (text[sign_place] != '+' && text[sign_place] != '-')) return false;
-  const std::int64_t hours = track::digit_field<zone_shape, 'h'>(text.data());
-  const std::int64_t minutes = track::digit_field<zone_shape, 'm'>(text.data());
-  if (minutes >= 60 || hours * 60 + minutes > largest_zone_hours * 60) return false;
-  seconds = (hours * 3600 + minutes * 60) * (text[sign_place] == '-' ? -1 : 1);
-  return true;
-}
 
 Request read_options_or_fail(int argc, char** argv, Options& options, track::TextOutput& messages) {
   options = Options{};

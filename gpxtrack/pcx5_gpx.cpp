@@ -13,6 +13,7 @@
 #include "text_document.h"
 #include "text_io.h"
 #include "text_message.h"
+#include "text_reading.h"
 #include "track_reader.h"
 #include "track_text.h"
 

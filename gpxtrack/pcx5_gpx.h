@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "track_text_gpx.h"
+#include "text_reading.h"
 
 namespace gpxtrack {
 

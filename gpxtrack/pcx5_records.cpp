@@ -4,9 +4,9 @@
 #include <bit>
 
 #include "byte_scans.h"
-#include "options.h"
 #include "track_reader.h"
 #include "track_text.h"
+#include "zone_reading.h"
 
 namespace gpxtrack {
 
@@ -255,7 +255,7 @@ Setting read_setting(std::string_view line) {
   const std::string_view setting = track::without_blanks(behind_letter(line));
   Setting read;
   if (setting.starts_with(zone_setting)) {
-    const bool zoned = read_zone(track::without_blanks(setting.substr(zone_setting.size())), read.zone_seconds);
+    const bool zoned = track::read_zone(track::without_blanks(setting.substr(zone_setting.size())), read.zone_seconds);
     read.kind = zoned ? Setting::Kind::zone : Setting::Kind::unread_zone;
   } else if (setting.starts_with(date_format_setting)) {
     const std::string_view format = track::without_blanks(setting.substr(date_format_setting.size()));

@@ -9,8 +9,7 @@
 
 #include "document_pipeline.h"
 #include "rereading.h"
-#include "text_message.h"
-#include "track_text_gpx.h"
+#include "text_reading.h"
 
 namespace gpxtrack {
 

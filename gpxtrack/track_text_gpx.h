@@ -2,30 +2,11 @@
 // datum from the Datum line, the times from the zone the user names.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
-#include "datum_roads.h"
-#include "document_writer.h"
-#include "gpx_years.h"
-#include "rereading.h"
-#include "text_io.h"
+#include "text_reading.h"
 
 namespace gpxtrack {
-
-// What a text file's conversion is given by the run: the lines come from
-// the streams' input, the document goes to their output as the writer
-// writes it, messages, warnings and the summary go to their error stream,
-// and the datum's shift comes from the run's roads.
-struct TextConversion {
-  track::Streams& streams;
-  const documents::DocumentWriter& writer;
-  datum::DatumRoads& roads;
-  std::string_view track_name;  // the file's base name, as bytes
-  std::int64_t zone_seconds;    // how far the file's stamps lie east of UTC
-  bool zone_given;              // by the user: a file's own zone setting does not change it
-  Rereading& rereading;         // the file again, for a pass of its own for each part
-};
 
 // "WP,D,NAME,...": a waypoint line of track text.
 inline constexpr std::string_view waypoint_prefix = "WP,";

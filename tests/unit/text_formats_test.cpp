@@ -10,12 +10,12 @@
 
 #include "datum_choice.h"
 #include "decimal_reading.h"
-#include "options.h"
 #include "pcx5_dates.h"
 #include "pcx5_points.h"
 #include "pcx5_records.h"
 #include "track_text.h"
 #include "track_text_gpx.h"
+#include "zone_reading.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ TEST(TextFormats, ZonesUpTo24Hours) {
         line.substr(seconds_at + seconds_key.size(), seconds_end - seconds_at - seconds_key.size());
     const bool valid = expected != "null";
     std::int64_t seconds = 0;
-    EXPECT_EQ(gpxtrack::read_zone(text, seconds), valid) << text;
+    EXPECT_EQ(track::read_zone(text, seconds), valid) << text;
     if (valid) {
       EXPECT_EQ(seconds, std::stoll(expected)) << text;
     }
