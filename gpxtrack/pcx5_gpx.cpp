@@ -197,10 +197,8 @@ void require_position_records(Reading& reading, std::string_view record) {
 // loop's own check.
 PointCheck read_whole_t_record(const PointSettings& settings, StampMemo& months, documents::Batch& batch, std::size_t i,
                                std::string_view line) {
-  RecordTexts texts;
   RecordPoint point;
-  if (!t_record_words(line, texts)) return record_unreadable;
-  const PointCheck check = check_point(texts, settings, months, false, point);
+  const PointCheck check = check_t_record(line, settings, months, point);
   if (check != kept) return check;
   batch.latitudes[i] = point.latitude;
   batch.longitudes[i] = point.longitude;

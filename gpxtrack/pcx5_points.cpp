@@ -5,6 +5,7 @@
 #include "datum_choice.h"
 #include "decimal_reading.h"
 #include "gpx_years.h"
+#include "pcx5_words.h"
 #include "sexagesimal.h"
 #include "track_text.h"
 
@@ -17,6 +18,7 @@ constexpr std::string_view latin1_degree = "\xB0";
 constexpr std::string_view utf8_degree = "\xC2\xB0";
 // An altitude of -9999 or below says there is none (-9999, -99999999, ...).
 constexpr double no_altitude = -9999;
+constexpr std::size_t t_record_fields = 5;  // latitude, longitude, date, time, altitude
 // A whole number of metres ("-9999", "00042") of up to 15 digits is exact as a double.
 constexpr std::size_t exact_whole_digits = 15;
 
@@ -179,6 +181,22 @@ PointCheck check_point(const RecordTexts& texts, const PointSettings& settings, 
   if (time_and_height != kept) return time_and_height;
   if (!(std::fabs(point.latitude) <= 90 && std::fabs(point.longitude) <= 180)) return off_the_globe;
   return check_years(point.seconds);
+}
+
+bool t_record_words(std::string_view line, RecordTexts& texts) {
+  // PCX5's own order, as every writer but GPS Utility gives it.
+  static_assert(track_layout[0] == Field::latitude && track_layout[1] == Field::longitude &&
+                track_layout[2] == Field::date && track_layout[3] == Field::time && track_layout[4] == Field::altitude);
+  std::array<std::string_view, t_record_fields> words{};
+  if (split_words(line.substr(record_prefix_length), words) != t_record_fields) return false;
+  texts = RecordTexts{words[0], words[1], words[2], words[3], words[4]};
+  return true;
+}
+
+PointCheck check_t_record(std::string_view line, const PointSettings& settings, StampMemo& months, RecordPoint& point) {
+  RecordTexts texts;
+  if (!t_record_words(line, texts)) return record_unreadable;
+  return check_point(texts, settings, months, false, point);
 }
 
 PointCheck check_point_but_position(const RecordTexts& texts, const PointSettings& settings, StampMemo& months,

@@ -62,6 +62,14 @@ std::string_view point_check_reason(PointCheck check, std::string_view unreadabl
 PointCheck check_point(const RecordTexts& texts, const PointSettings& settings, StampMemo& months, bool timeless,
                        RecordPoint& point);
 
+// The five words of a blank-separated T record, in PCX5's own order; false
+// where it has another count of words.
+bool t_record_words(std::string_view line, RecordTexts& texts);
+
+// The whole check of a blank-separated T record, its words first: the
+// reading stage's, for the records the loop hands on whole.
+PointCheck check_t_record(std::string_view line, const PointSettings& settings, StampMemo& months, RecordPoint& point);
+
 // The same check without the position, which is read later (in the reading
 // stage): its time, its altitude and the years. A record it keeps may
 // still be dropped for its position; one it does not keep takes the whole

@@ -1,9 +1,8 @@
 #include "pcx5_records.h"
 
 #include <algorithm>
-#include <bit>
 
-#include "byte_scans.h"
+#include "pcx5_words.h"
 #include "track_reader.h"
 #include "track_text.h"
 #include "zone_reading.h"
@@ -21,7 +20,6 @@ constexpr std::size_t datum_name_end = 26;
 // datums where PCX5 has IDX (which no road needs), DA, DF, DX, DY, DZ.
 constexpr std::string_view gps_utility_datum_header = "H R DATUM";
 constexpr std::string_view gps_utility_datum_start = "M E";
-constexpr std::size_t t_record_fields = 5;  // latitude, longitude, date, time, altitude
 // A W record's comment, in PCX5's blank-separated form, runs to its
 // proximity and symbol: "0.00000e+000  00018".
 constexpr std::size_t waypoint_words_before_comment = 6;
@@ -45,45 +43,6 @@ constexpr std::array<FieldName, 11> field_names{{
 }};
 constexpr std::string_view zone_setting = "Timezone=";
 constexpr std::string_view date_format_setting = "DateFormat=";
-
-// The blank-separated words of a text, as many as fit. Sixteen bytes at a
-// time, by where blanks start and end: the reading stage splits every T
-// record, and byte by byte that took a third of its time. The tail of the
-// text, short of sixteen bytes, is scanned byte by byte: nothing behind the
-// text is read.
-template <std::size_t count>
-std::size_t split_words(std::string_view text, std::array<std::string_view, count>& words) {
-  constexpr unsigned all_bits = (1U << track::scan_width) - 1;
-  std::size_t found = 0;
-  bool in_word = false;
-  std::size_t start = 0;
-  for (std::size_t at = 0; at < text.size(); at += track::scan_width) {
-    const std::size_t left = text.size() - at;
-    unsigned blanks = 0;
-    if (left >= track::scan_width) {
-      blanks = track::equal_bits(text.data() + at, ' ');
-    } else {
-      // Past the text's end counts as blank, which ends its last word.
-      for (std::size_t i = 0; i < left; ++i) blanks |= (text[at + i] == ' ' ? 1U : 0U) << i;
-      blanks |= all_bits & ~((1U << left) - 1);
-    }
-    // Where a byte differs from the one before it (before the first, a blank).
-    unsigned edges = (blanks ^ ((blanks << 1) | (in_word ? 0U : 1U))) & all_bits;
-    for (; edges != 0; edges &= edges - 1) {
-      const std::size_t edge = at + static_cast<std::size_t>(std::countr_zero(edges));
-      if (!in_word) {
-        start = edge;
-      } else {
-        words[found++] = text.substr(start, edge - start);
-        if (found == count) return found;
-      }
-      in_word = !in_word;
-    }
-  }
-  // A text of whole scans may end inside its last word.
-  if (in_word) words[found++] = text.substr(start);
-  return found;
-}
 
 // The tab-separated fields of a text, without the blanks around them, as many as fit.
 template <std::size_t count>
@@ -189,16 +148,6 @@ RecordValues blank_waypoint_values(std::string_view line) {
 RecordTexts record_texts(const RecordValues& values) {
   return {values[Field::latitude], values[Field::longitude], values[Field::date], values[Field::time],
           values[Field::altitude]};
-}
-
-bool t_record_words(std::string_view line, RecordTexts& texts) {
-  // PCX5's own order, as every writer but GPS Utility gives it.
-  static_assert(track_layout[0] == Field::latitude && track_layout[1] == Field::longitude &&
-                track_layout[2] == Field::date && track_layout[3] == Field::time && track_layout[4] == Field::altitude);
-  std::array<std::string_view, t_record_fields> words{};
-  if (split_words(line.substr(record_prefix_length), words) != t_record_fields) return false;
-  texts = RecordTexts{words[0], words[1], words[2], words[3], words[4]};
-  return true;
 }
 
 DatumRecord read_datum_record(std::string_view line) {

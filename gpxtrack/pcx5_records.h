@@ -66,10 +66,6 @@ struct RecordTexts {
 
 RecordTexts record_texts(const RecordValues& values);
 
-// The five words of a blank-separated T record, in PCX5's own order; false
-// where it has another count of words.
-bool t_record_words(std::string_view line, RecordTexts& texts);
-
 // "M  G WGS 84 121 +0.0e+00 ..." or GPS Utility's tab-separated form: the
 // datum's name and its numbers (IDX DA DF DX DY DZ), as many as it gives.
 struct DatumRecord {
