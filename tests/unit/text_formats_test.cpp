@@ -14,7 +14,7 @@
 #include "pcx5_points.h"
 #include "pcx5_records.h"
 #include "track_text.h"
-#include "track_text_gpx.h"
+#include "track_text_lines.h"
 #include "zone_reading.h"
 
 namespace {
