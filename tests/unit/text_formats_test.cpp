@@ -145,6 +145,32 @@ TEST(TextFormats, Pcx5RecordsByLetterAndTwoBlanks) {
   }
 }
 
+// The one check of a T record, which the reading loop and the reading stage
+// both make: each field fails in its turn, so a record with two faults
+// says the earlier one wherever it is read.
+TEST(TextFormats, TRecordFaultsInOneOrder) {
+  struct RecordCase {
+    std::string_view line;
+    gpxtrack::PointCheck expected;
+  };
+  const RecordCase cases[] = {
+      {"T  N35.0112345 E135.7512345 25-MAY-02 15:25:12 -9999", gpxtrack::kept},
+      {"T  N35.0112345 E135.7512345 25-MAY-02 15:25:12", gpxtrack::record_unreadable},
+      {"T  X35.0112345 E135.7512345 31-APR-02 25:00:00 -9999", gpxtrack::record_unreadable},
+      {"T  N35.0112345 E135.7512345 31-APR-02 25:00:00 -9999", gpxtrack::no_such_date},
+      {"T  N35.0112345 E135.7512345 25-MAY-02 25:00:00 -9999", gpxtrack::no_such_time},
+      {"T  N95.0112345 E135.7512345 25-MAY-02 25:00:00 -9999", gpxtrack::no_such_time},
+      {"T  N95.0112345 E135.7512345 25-MAY-02 15:25:12 high", gpxtrack::record_unreadable},
+      {"T  N95.0112345 E135.7512345 25-MAY-02 15:25:12 -9999", gpxtrack::off_the_globe},
+  };
+  const gpxtrack::PointSettings settings{track::mode_d, 0, {}};
+  for (const RecordCase& c : cases) {
+    gpxtrack::StampMemo months;
+    gpxtrack::RecordPoint point;
+    EXPECT_EQ(gpxtrack::check_t_record(c.line, settings, months, point), c.expected) << c.line;
+  }
+}
+
 TEST(TextFormats, DatumsTakeTheirRoads) {
   const std::string_view numbers[] = {"-251", "-0.14192702", "-87", "-98", "-121"};
   const std::string_view absurd[] = {"-251", "-0.14192702", "-87", "-98", "-12100"};
