@@ -222,7 +222,9 @@ Setting read_setting(std::string_view line) {
 
 RouteName read_route_name(std::string_view line) {
   RouteName name;
-  for (const char c : track::without_blanks(behind_letter(line))) name.text[name.length++] = c == '\t' ? ' ' : c;
+  // The reader's lines fit the name; a longer text is cut rather than written past its end.
+  const std::string_view text = track::without_blanks(behind_letter(line)).substr(0, name.text.size());
+  for (const char c : text) name.text[name.length++] = c == '\t' ? ' ' : c;
   return name;
 }
 
