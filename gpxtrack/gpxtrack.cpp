@@ -22,11 +22,12 @@
 #include "line_input.h"
 #include "options.h"
 #include "pcx5_gpx.h"
+#include "pcx5_records.h"
 #include "pieced_text.h"
 #include "program_run.h"
 #include "summary_document.h"
-#include "text_message.h"
 #include "text_output.h"
+#include "text_reading.h"
 #include "track_text.h"
 #include "track_text_gpx.h"
 

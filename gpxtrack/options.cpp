@@ -6,6 +6,7 @@
 #include "stamp_shapes.h"
 #include "text_message.h"
 #include "text_output.h"
+#include "zone_reading.h"
 
 namespace gpxtrack {
 
@@ -26,7 +27,6 @@ constexpr void write_format_needed_end(TextPiecer& text) {
   put_format_list(text);
   text << ".\n";
 }
-constexpr std::int64_t largest_zone_hours = 24;  // logtrack | pcxtrack stamps lie 18 hours east of UTC
 
 [[noreturn]] void fail_with(track::TextOutput& messages, std::string_view start, std::string_view argument,
                             std::string_view end) {
@@ -36,7 +36,7 @@ constexpr std::int64_t largest_zone_hours = 24;  // logtrack | pcxtrack stamps l
 }
 
 void set_zone_or_fail(std::string_view text, Options& options, track::TextOutput& messages) {
-  if (!read_zone(text, options.zone_seconds)) {
+  if (!track::read_zone(text, options.zone_seconds)) {
     fail_with(messages, "\n*Error - bad time zone '", text, "' (give +HH:MM or -HH:MM, at most 24:00).\n");
   }
   options.zone_given = true;
@@ -53,17 +53,6 @@ void set_format_or_fail(std::string_view text, Options& options, track::TextOutp
 }
 
 }  // namespace
-
-bool read_zone(std::string_view text, std::int64_t& seconds) {
-  using track::zone_shape;
-  constexpr std::size_t sign_place = track::layout_field(zone_shape, 'S').offset;
-  if (!track::matches_layout<zone_shape>(text) || (text[sign_place] != '+' && text[sign_place] != '-')) return false;
-  const std::int64_t hours = track::digit_field<zone_shape, 'h'>(text.data());
-  const std::int64_t minutes = track::digit_field<zone_shape, 'm'>(text.data());
-  if (minutes >= 60 || hours * 60 + minutes > largest_zone_hours * 60) return false;
-  seconds = (hours * 3600 + minutes * 60) * (text[sign_place] == '-' ? -1 : 1);
-  return true;
-}
 
 Request read_options_or_fail(int argc, char** argv, Options& options, track::TextOutput& messages) {
   options = Options{};

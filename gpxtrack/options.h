@@ -79,7 +79,4 @@ enum class Request { convert, help, version, usage };
 // Reads the arguments; a bad one ends the run with a message on `messages`.
 Request read_options_or_fail(int argc, char** argv, Options& options, track::TextOutput& messages);
 
-// "+HH:MM" or "-HH:MM" up to 24:00 as seconds east of UTC; false for any other text.
-bool read_zone(std::string_view text, std::int64_t& seconds);
-
 }  // namespace gpxtrack

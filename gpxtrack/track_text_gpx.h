@@ -2,53 +2,15 @@
 // datum from the Datum line, the times from the zone the user names.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
-#include "datum_roads.h"
-#include "document_writer.h"
-#include "program_run.h"
-#include "rereading.h"
+#include "text_reading.h"
+#include "track_text_lines.h"
 
 namespace gpxtrack {
-
-// The times that GPX's four-digit years can hold, in seconds since 1970.
-inline constexpr std::int64_t earliest_second = -62135596800;  // 0001-01-01 00:00:00 UTC
-inline constexpr std::int64_t latest_second = 253402300799;    // 9999-12-31 23:59:59 UTC
-
-// What a text file's conversion is given by the run: the lines come from
-// the streams' input, the document goes to their output as the writer
-// writes it, messages, warnings and the summary go to their error stream,
-// and the datum's shift comes from the run's roads.
-struct TextConversion {
-  track::Streams& streams;
-  const documents::DocumentWriter& writer;
-  datum::DatumRoads& roads;
-  std::string_view track_name;  // the file's base name, as bytes
-  std::int64_t zone_seconds;    // how far the file's stamps lie east of UTC
-  bool zone_given;              // by the user: a file's own zone setting does not change it
-  Rereading& rereading;         // the file again, for a pass of its own for each part
-};
-
-// "WP,D,NAME,...": a waypoint line of track text.
-inline constexpr std::string_view waypoint_prefix = "WP,";
-bool is_waypoint_line(std::string_view line);
 
 // Reads the input behind the Datum line, which is line 1, to its end; a
 // fatal message closes the document first.
 void convert_track_text(const TextConversion& conversion, std::string_view datum_line);
-
-// A coordinate in the mode's notation as degrees: D as it is, DM as degrees
-// and minutes (35.4087407 is 35 deg 40.87407 min), DMS as degrees, minutes
-// and seconds (35.4052440 is 35 deg 40 min 52.440 s); a sign applies to all.
-double degrees_from_notation(double value, int mode_index);
-
-// The same from the coordinate's text: for DM and DMS in their usual shape the exact fraction of the digits,
-// rounded once, plus the whole degrees; otherwise the text read as a number
-// and then as the notation.
-double degrees_from_text(std::string_view text, int mode_index);
-
-// The same, false where no number begins the text.
-bool read_degrees(std::string_view text, int mode_index, double& degrees);
 
 }  // namespace gpxtrack

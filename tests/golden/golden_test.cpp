@@ -208,6 +208,9 @@ const std::vector<Row> rows = {
     {"gpxtrack", "gps_utility_datum_record_own_numbers", {"-"}, 0},
     {"gpxtrack", "pcx5_track_name_behind_its_header", {"-"}, 0},
     {"gpxtrack", "pcx5_tracks_of_skipped_records_only", {"-"}, 0},
+    // A record short of its fields says so, also behind one whose date or time does not exist: the same
+    // words for a track's first records, read in the loop, as for those read beside it.
+    {"gpxtrack", "pcx5_each_record_its_own_reason", {"-"}, 0},
     // A lone wild record is dropped with a warning in every document; a real jump is kept and starts a segment.
     {"gpxtrack", "wild_record_in_2048_dropped", {"wild_2048.log"}, 0},
     {"gpxtrack", "summary_without_the_wild_record", {"--summary", "wild_2048.log"}, 0},

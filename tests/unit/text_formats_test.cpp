@@ -10,10 +10,12 @@
 
 #include "datum_choice.h"
 #include "decimal_reading.h"
-#include "options.h"
-#include "pcx5_gpx.h"
+#include "pcx5_dates.h"
+#include "pcx5_points.h"
+#include "pcx5_records.h"
 #include "track_text.h"
-#include "track_text_gpx.h"
+#include "track_text_lines.h"
+#include "zone_reading.h"
 
 namespace {
 
@@ -126,7 +128,7 @@ TEST(TextFormats, ZonesUpTo24Hours) {
         line.substr(seconds_at + seconds_key.size(), seconds_end - seconds_at - seconds_key.size());
     const bool valid = expected != "null";
     std::int64_t seconds = 0;
-    EXPECT_EQ(gpxtrack::read_zone(text, seconds), valid) << text;
+    EXPECT_EQ(track::read_zone(text, seconds), valid) << text;
     if (valid) {
       EXPECT_EQ(seconds, std::stoll(expected)) << text;
     }
@@ -140,6 +142,32 @@ TEST(TextFormats, Pcx5RecordsByLetterAndTwoBlanks) {
   }
   for (std::string_view line : {"", "T ", "T N35", "X  other", "Datum,WGS 84", "h  lower case"}) {
     EXPECT_FALSE(gpxtrack::is_pcx5_record(line)) << line;
+  }
+}
+
+// The one check of a T record, which the reading loop and the reading stage
+// both make: each field fails in its turn, so a record with two faults
+// says the earlier one wherever it is read.
+TEST(TextFormats, TRecordFaultsInOneOrder) {
+  struct RecordCase {
+    std::string_view line;
+    gpxtrack::PointCheck expected;
+  };
+  const RecordCase cases[] = {
+      {"T  N35.0112345 E135.7512345 25-MAY-02 15:25:12 -9999", gpxtrack::kept},
+      {"T  N35.0112345 E135.7512345 25-MAY-02 15:25:12", gpxtrack::record_unreadable},
+      {"T  X35.0112345 E135.7512345 31-APR-02 25:00:00 -9999", gpxtrack::record_unreadable},
+      {"T  N35.0112345 E135.7512345 31-APR-02 25:00:00 -9999", gpxtrack::no_such_date},
+      {"T  N35.0112345 E135.7512345 25-MAY-02 25:00:00 -9999", gpxtrack::no_such_time},
+      {"T  N95.0112345 E135.7512345 25-MAY-02 25:00:00 -9999", gpxtrack::no_such_time},
+      {"T  N95.0112345 E135.7512345 25-MAY-02 15:25:12 high", gpxtrack::record_unreadable},
+      {"T  N95.0112345 E135.7512345 25-MAY-02 15:25:12 -9999", gpxtrack::off_the_globe},
+  };
+  const gpxtrack::PointSettings settings{track::mode_d, 0, {}};
+  for (const RecordCase& c : cases) {
+    gpxtrack::StampMemo months;
+    gpxtrack::RecordPoint point;
+    EXPECT_EQ(gpxtrack::check_t_record(c.line, settings, months, point), c.expected) << c.line;
   }
 }
 
