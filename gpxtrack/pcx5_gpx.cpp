@@ -4,9 +4,9 @@
 #include <array>
 
 #include "datum_choice.h"
+#include "line_input.h"
 #include "pcx5_reading.h"
 #include "text_document.h"
-#include "line_input.h"
 #include "track_text.h"
 
 namespace gpxtrack {

@@ -11,8 +11,8 @@
 #include <span>
 #include <string_view>
 
-#include "pcx5_dates.h"
 #include "line_input.h"
+#include "pcx5_dates.h"
 
 namespace gpxtrack {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "document_pipeline.h"
-#include "text_document.h"
 #include "line_input.h"
+#include "text_document.h"
 #include "text_message.h"
 #include "text_reading.h"
 #include "track_reader.h"
