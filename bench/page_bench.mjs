@@ -53,6 +53,7 @@ const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM ||
 const pageTimes = [];
 const drawnTimes = [];
 const worstAnswers = [];
+const listings = [];
 try {
   for (let i = 0; i < runs; i++) {
     const page = await browser.newPage();
@@ -65,6 +66,13 @@ try {
         window.worstAnswer = Math.max(window.worstAnswer, now - last - 50);
         last = now;
       }, 50);
+      // The probe counts from the moment the page has the files: before it,
+      // the browser lists the chosen folder in the page's thread (a thousand
+      // files, about 170 ms here), the same for any page.
+      document.addEventListener('change', () => {
+        window.listing = performance.now() - last;
+        last = performance.now();
+      }, { capture: true, once: true });
     });
     const started = Date.now();
     if (folderMode) {
@@ -82,6 +90,7 @@ try {
     await page.waitForFunction(every, { timeout: 0, polling: 50 }, 'settled', inputs.length);
     pageTimes.push((Date.now() - started) / 1000);
     worstAnswers.push(await page.evaluate(() => window.worstAnswer));
+    listings.push(await page.evaluate(() => window.listing));
     await page.close();
   }
 } finally {
@@ -96,4 +105,5 @@ console.log(`gpxtrack on ${files} ${program.toFixed(2)} s, the page to the map a
   `${(drawn / program).toFixed(1)}x`);
 console.log(`gpxtrack and gpxtrack --summary ${(program + summary).toFixed(2)} s, the page to its trip table ` +
   `${inPage.toFixed(2)} s: ${(inPage / (program + summary)).toFixed(1)}x (${(inPage / program).toFixed(1)}x gpxtrack's)`);
-console.log(`the page's worst answer to its probe ${Math.round(median(worstAnswers))} ms (medians of ${runs})`);
+console.log(`the page's worst answer to its probe ${Math.round(median(worstAnswers))} ms once it had the files, ` +
+  `after the browser's ${Math.round(median(listings))} ms listing them (medians of ${runs})`);

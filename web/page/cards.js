@@ -8,9 +8,9 @@ import { addEntry, allEntries, dropEntry, newFile, tripColour } from './files.js
 import { boundsAround, drawRoute, drawTrack, drawWaypoint, fitArchive, newLayer } from './map.js';
 import { forget, opening, outputOf, partsOf, supersede } from './outputs.js';
 import { placePhotos, photoCount } from './photos.js';
-import { beginOpening, endOpening, shareRead } from './progress.js';
+import { beginOpening, drawSoon, endOpening, shareRead } from './progress.js';
 import { protocol } from './protocol.js';
-import { readAhead, sameContent } from './same_content.js';
+import { readAhead, sameContent, sizeOf } from './same_content.js';
 import { soon } from './soon.js';
 import { JST_OFFSET_MS, stampText } from './times.js';
 import { loadTrips, renderTrips } from './trips.js';
@@ -133,6 +133,7 @@ function zoneNote(entry, opened) {
 // What the opening's requests tell of their progress: the card says when a
 // worker has taken the file and how much of it has been read, and so does
 // the line over all the files being opened.
+const READING_WORDS = ['queued', 'converting', 'readShare'];
 function hearing(entry) {
   const read = new Map();
   return {
@@ -140,7 +141,10 @@ function hearing(entry) {
     read: (number, bytes, size) => {
       read.set(number, bytes);
       const share = size > 0 ? Math.min(1, [...read.values()].reduce((sum, b) => sum + b, 0) / size) : 0;
-      say(entry.status, 'readShare', share, size);
+      // Drawn a moment later, unless the card has said meanwhile how the opening ended.
+      drawSoon(entry.status, () => {
+        if (READING_WORDS.includes(entry.status.dataset.words)) say(entry.status, 'readShare', share, size);
+      });
       shareRead(entry.id, share);
     },
   };
@@ -252,13 +256,26 @@ export function removeEntry(entry) {
   supersede(entry, 'its card went');
   endOpening(entry.id);
   entry.layers.remove();
+  const shelf = entry.card.parentElement;
   entry.card.remove();
+  if (shelf.childElementCount === 0) shelf.remove();
   dropEntry(entry);
   offerArchive();
   soon(renderTrips);
   soon(fitArchive);
   if (photoCount() > 0) soon(placePhotos);
   return forget(entry).catch(() => null);
+}
+
+// The cards go on shelves of a few dozen each: a card whose height changes
+// (its status, its tables, its downloads arriving) has its shelf laid out
+// again, not every card before and after it.
+const CARDS_A_SHELF = 32;
+function resultsShelf() {
+  const results = document.getElementById('results');
+  const last = results.lastElementChild;
+  if (last && last.childElementCount < CARDS_A_SHELF) return last;
+  return results.appendChild(element('div', { class: 'shelf' }));
 }
 
 // A card for a file, its status line saying `status`, its words' key and values.
@@ -269,7 +286,7 @@ function newCard(file, status) {
   const body = element('div');
   const card = element('article', { class: 'result', 'aria-labelledby': `file-${id}` },
     [element('h3', { id: `file-${id}`, text: file.name }), line, body, remove]);
-  document.getElementById('results').append(card);
+  resultsShelf().append(card);
   const entry = { id, file, card, status: line, body, outputs: new Map(), format: null, opened: null, zone: '', trips: [],
     ownZone: null, converting: 0, parts: [protocol.wholeFile], written: new Map(), conversion: null, failed: false,
     zoneApplies: null, colour, trackColours: [colour], bounds: null, trackBounds: [], trackDrawn: [],
@@ -302,7 +319,7 @@ const openEntries = () => [...allEntries()].filter((entry) => !entry.failed && e
 // The file's twin among the files open, if any.
 function openTwin(file) {
   const open = openEntries();
-  if (!open.some((entry) => entry.file.size === file.size)) return null;
+  if (!open.some((entry) => sizeOf(entry.file) === sizeOf(file))) return null;
   return sameContent(file, open);
 }
 

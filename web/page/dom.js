@@ -11,6 +11,19 @@ export function element(tag, attributes = {}, children = []) {
 
 // A text for Leaflet's tooltips as text: Leaflet puts a string in as HTML,
 // and names come from the files (a waypoint named "<img onerror=…>").
+// A parent's children made these, moving only what must move: a child that
+// stays where it was is not touched, so a list of a thousand trips into which
+// a day's few arrive lays out those few, not the thousand.
+export function keepChildren(parent, children) {
+  const wanted = new Set(children);
+  for (const child of [...parent.children]) if (!wanted.has(child)) child.remove();
+  let at = parent.firstElementChild;
+  for (const child of children) {
+    if (at === child) at = at.nextElementSibling;
+    else parent.insertBefore(child, at);
+  }
+}
+
 export function textOf(text) {
   return element('span', { text });
 }

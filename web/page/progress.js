@@ -5,10 +5,26 @@ import { say } from './words.js';
 
 const opening = { shares: new Map(), done: 0, total: 0 };  // the files in hand: id → share read (0 to 1)
 
-let frameAsked = false;
+// News of progress is drawn ten times a second, once for all the news
+// that came meanwhile: a folder's thousand files send thousands, and each
+// drawing lays out and paints the page again.
+const NEWS_MS = 100;
+const news = new Map();  // what to draw by what it draws: the latest of each
+let newsAsked = false;
+
+export function drawSoon(key, draw) {
+  news.set(key, draw);
+  if (newsAsked) return;
+  newsAsked = true;
+  setTimeout(() => {
+    newsAsked = false;
+    const drawing = [...news.values()];
+    news.clear();
+    for (const each of drawing) each();
+  }, NEWS_MS);
+}
 
 function show() {
-  frameAsked = false;
   const line = document.getElementById('opening');
   const bar = document.getElementById('opening-progress');
   const text = document.getElementById('opening-text');
@@ -21,14 +37,7 @@ function show() {
   else say(text, 'opened', opening.total);
 }
 
-// The line drawn at the next frame, once for all the files' news of that
-// frame: a folder's thousand files send thousands, each of which would sum
-// the shares of every file in hand and restyle the line.
-function showSoon() {
-  if (frameAsked) return;
-  frameAsked = true;
-  requestAnimationFrame(show);
-}
+const showSoon = () => drawSoon('opening', show);
 
 // A file begins to open; once every file in hand has come to its end, the next begin starts a new count.
 export function beginOpening(id) {

@@ -9,6 +9,16 @@ const FNV_PRIME = 0x01000193;
 const FNV_OFFSET = 0x811c9dc5;
 const hashes = new WeakMap();  // file → its hash's promise
 const known = new WeakMap();   // file → its hash, once made
+const sizes = new WeakMap();   // file → its size: each first reading of a file's size is a call to the browser
+
+export function sizeOf(file) {
+  let size = sizes.get(file);
+  if (size === undefined) {
+    size = file.size;
+    sizes.set(file, size);
+  }
+  return size;
+}
 
 // FNV-1a over the first piece's bytes, two lanes of 32 bits.
 async function hashOf(file) {
@@ -30,7 +40,7 @@ function hashed(file) {
 }
 
 async function sameBytes(a, b) {
-  for (let at = 0; at < a.size; at += PIECE_BYTES) {
+  for (let at = 0; at < sizeOf(a); at += PIECE_BYTES) {
     const [x, y] = await Promise.all([a, b].map(async (file) =>
       new Uint8Array(await file.slice(at, at + PIECE_BYTES).arrayBuffer())));
     for (let i = 0; i < x.length; i++) if (x[i] !== y[i]) return false;
@@ -44,14 +54,14 @@ async function sameBytes(a, b) {
 // reads begun in one task would hold the page).
 export function readAhead(files, entries) {
   const all = [...entries.map((entry) => entry.file), ...files];
-  const sizes = new Map();
-  for (const file of all) sizes.set(file.size, (sizes.get(file.size) || 0) + 1);
-  return Promise.all(all.filter((file) => sizes.get(file.size) > 1).map(hashed));
+  const counts = new Map();
+  for (const file of all) counts.set(sizeOf(file), (counts.get(sizeOf(file)) || 0) + 1);
+  return Promise.all(all.filter((file) => counts.get(sizeOf(file)) > 1).map(hashed));
 }
 
 // The first of `entries` whose file has the same bytes as `file`, or null.
 export async function sameContent(file, entries) {
-  const sameSize = entries.filter((entry) => entry.file.size === file.size);
+  const sameSize = entries.filter((entry) => sizeOf(entry.file) === sizeOf(file));
   if (sameSize.length === 0) return null;
   const hash = known.get(file) ?? await hashed(file);
   for (const entry of sameSize) {

@@ -3,7 +3,7 @@
 // line's colour; the trip chosen (in the list, or by a click on its line) is
 // drawn above the others dimmed, shown whole, and its figures and its file's
 // downloads are shown above the list. Escape clears the choice.
-import { element } from './dom.js';
+import { element, keepChildren } from './dom.js';
 import { downloadList } from './downloads.js';
 import { allEntries } from './files.js';
 import { emphasise, onLineChosen, showBounds, showTrip } from './map.js';
@@ -25,7 +25,9 @@ const FIGURES = [
   { label: 'pointsFigure', value: (v) => [t('pointsInSegments', v.points, v.segments)] },
 ];
 
-const list = { chosen: null, sort: 'start' };
+// The day sections are made once each (by their headings' texts) and kept
+// while their day has trips shown, like the trips' buttons.
+const list = { chosen: null, sort: 'start', days: new Map(), flat: null };
 
 const drawnOf = (row) => (row.entry.trackDrawn || [])[row.track] || null;
 const allRows = () => [...allEntries()].flatMap((entry) => entry.trips || []);
@@ -123,11 +125,20 @@ export function renderTripList() {
   // By their start the trips are grouped by day; by a figure, one list.
   container.classList.toggle('by-day', list.sort === 'start');
   if (list.sort !== 'start') {
-    container.replaceChildren(element('ul', {}, shown.map(itemOf)));
+    list.flat ??= element('ul');
+    keepChildren(list.flat, shown.map(itemOf));
+    keepChildren(container, [list.flat]);
     return;
   }
-  container.replaceChildren(...[...days].map(([day, dayRows]) => element('section', { class: 'trip-day' }, [
-    element('h3', { text: day }), element('ul', {}, dayRows.map(itemOf))])));
+  const sections = new Map();
+  for (const [day, dayRows] of days) {
+    const section = list.days.get(day) ?? { element: element('section', { class: 'trip-day' }, [element('h3', { text: day }),
+      element('ul')]) };
+    keepChildren(section.element.lastChild, dayRows.map(itemOf));
+    sections.set(day, section);
+  }
+  list.days = sections;
+  keepChildren(container, [...sections.values()].map((section) => section.element));
 }
 
 // The list's orders, by the words' keys of their names.

@@ -3,7 +3,7 @@
 // the program's bytes, byte for byte, less the rows of trips outside the days
 // chosen. Its columns are read by the names in the summary's header.
 import { csvFields } from './csv.js';
-import { element, save } from './dom.js';
+import { element, keepChildren, save } from './dom.js';
 import { allEntries } from './files.js';
 import { outputOf } from './outputs.js';
 import { protocol } from './protocol.js';
@@ -145,15 +145,8 @@ export function renderTrips() {
     t('tripsShown', trips.first + 1, trips.first + pageRows.length, rows.length);
   document.getElementById('trips-earlier').disabled = trips.first === 0;
   document.getElementById('trips-later').disabled = trips.first + TRIP_ROWS_SHOWN >= rows.length;
-  // Each row's element is made once; where the rows shown so far lead the
-  // rows to show (files arriving, in the order they were opened), only the
-  // new ones are added.
-  const body = table.tBodies[0];
-  const elements = pageRows.map(tripRowElement);
-  const shown = body.children;
-  const leading = shown.length <= elements.length && elements.every((tr, i) => i >= shown.length || shown[i] === tr);
-  if (leading) body.append(...elements.slice(shown.length));
-  else body.replaceChildren(...elements);
+  // Each row's element is made once.
+  keepChildren(table.tBodies[0], pageRows.map(tripRowElement));
   const total = (key) => rows.reduce((sum, row) => sum + Number(row.values[key] || 0), 0);
   const driving = rows.reduce((sum, row) => sum + durationSeconds(row.values.driving_time), 0);
   const distance = total('distance_km');
