@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "datum_shift.h"
 #include "fixed_writing.h"
 #include "point_text.h"
 
@@ -10,65 +9,8 @@ namespace documents {
 
 namespace {
 
-constexpr std::int64_t nanoseconds_per_second = 1'000'000'000;
 constexpr double metres_per_second_in_kmh = 3.6;
 constexpr double metres_per_km = 1000;
-
-// A coordinate as its eight decimals read back, where the datum shift knew
-// them: what every reader of the documents measures, and the same numbers
-// in the page, whose shift gives the same eight decimals.
-constexpr double units_per_degree = 1e8;
-double written_degrees(double degrees, std::int64_t units) {
-  return units == datum::no_eight_decimal_units ? degrees : static_cast<double>(units) / units_per_degree;
-}
-
-std::int64_t nanoseconds_of(SecondFraction fraction) {
-  std::int64_t scale = 1;
-  for (std::size_t d = fraction.digits; d < max_fraction_digits; ++d) scale *= 10;
-  return static_cast<std::int64_t>(fraction.value) * scale;
-}
-
-// later - earlier, exactly, as whole seconds and nanoseconds in [0, 1e9).
-struct Span {
-  std::int64_t seconds;
-  std::int64_t nanoseconds;
-};
-Span span(const PointTime& earlier, const PointTime& later) {
-  Span s{later.seconds_since_1970 - earlier.seconds_since_1970,
-         nanoseconds_of(later.fraction) - nanoseconds_of(earlier.fraction)};
-  if (s.nanoseconds < 0) {
-    s.nanoseconds += nanoseconds_per_second;
-    --s.seconds;
-  }
-  return s;
-}
-
-bool runs_back(const Span& s) { return s.seconds < 0; }
-
-double seconds_of(const Span& s) {
-  return static_cast<double>(s.seconds) + static_cast<double>(s.nanoseconds) / nanoseconds_per_second;
-}
-
-// "H:MM:SS", and ".fff" with as many digits as the fraction needs.
-char* put_duration(char* out, const Span& s) {
-  out = track::put_unsigned(out, static_cast<std::uint64_t>(s.seconds / 3600));
-  *out++ = ':';
-  track::put_digits(out, static_cast<std::uint32_t>(s.seconds / 60 % 60), 2);
-  out += 2;
-  *out++ = ':';
-  track::put_digits(out, static_cast<std::uint32_t>(s.seconds % 60), 2);
-  out += 2;
-  if (s.nanoseconds == 0) return out;
-  int digits = static_cast<int>(max_fraction_digits);
-  std::int64_t fraction = s.nanoseconds;
-  while (fraction % 10 == 0) {
-    fraction /= 10;
-    --digits;
-  }
-  *out++ = fraction_point.front();
-  track::put_digits(out, static_cast<std::uint32_t>(fraction), digits);
-  return out + digits;
-}
 
 SummaryState& state_of(void* context) { return *static_cast<SummaryState*>(context); }
 
@@ -88,10 +30,6 @@ void start_track(void* context, BatchText& /*text*/, const TrackTexts& texts) {
   state.fastest_kmh = -1;
   state.time_ran_back = false;
   state.name.keep(put_csv_field, texts.name);
-}
-
-bool longer(const Span& a, const Span& b) {
-  return a.seconds != b.seconds ? a.seconds > b.seconds : a.nanoseconds > b.nanoseconds;
 }
 
 // A step forward within a segment is driven; a step back drives no time.
@@ -123,7 +61,7 @@ void keep_time(BatchText& text, std::size_t i, const PointTime& time, SummarySta
   }
   if (runs_back(span(state.earliest, time))) state.earliest = time;
   if (!runs_back(span(state.latest, time))) state.latest = time;
-  if (!state.time_ran_back && runs_back(span(state.previous, time))) {
+  if (!state.time_ran_back && runs_back(span(state.previous.time, time))) {
     state.time_ran_back = true;
     text.add_outlet(OutletKind::time_back, i);
   }
@@ -132,26 +70,21 @@ void keep_time(BatchText& text, std::size_t i, const PointTime& time, SummarySta
 void put_points(void* context, BatchText& text, const PointRun& run) {
   SummaryState& state = state_of(context);
   for (std::size_t i = run.begin; i < run.end; ++i) {
-    const PointTime time{run.seconds_since_1970[i], run.second_fractions[i]};
-    const double latitude = written_degrees(run.latitudes[i], run.latitude_units[i]);
-    const double longitude = written_degrees(run.longitudes[i], run.longitude_units[i]);
-    keep_time(text, i, time, state);
+    const MeasuredPoint point = measured_point(run, i);
+    keep_time(text, i, point.time, state);
     if (state.points == 0 || run.segment_starts[i]) {
       ++state.segments;
     } else {
-      const double metres = state.geodesic.metres(state.geodesic.backend, state.previous_latitude,
-                                                  state.previous_longitude, latitude, longitude);
+      const double metres = step_metres(state.geodesic, state.previous, point);
       state.metres += metres;
-      const Span step = span(state.previous, time);
+      const Span step = span(state.previous.time, point.time);
       add_driven(state, step);
       // A step back (less than 0 s) gives no speed, nor does one of less than a second.
       const double seconds = seconds_of(step);
       if (seconds >= 1) state.fastest_kmh = std::max(state.fastest_kmh, metres / seconds * metres_per_second_in_kmh);
     }
     ++state.points;
-    state.previous = time;
-    state.previous_latitude = latitude;
-    state.previous_longitude = longitude;
+    state.previous = point;
   }
 }
 

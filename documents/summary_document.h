@@ -17,6 +17,7 @@
 #include "document_writer.h"
 #include "geodesic_distance.h"
 #include "jst_shift.h"
+#include "trip_measure.h"
 
 namespace documents {
 
@@ -24,10 +25,6 @@ inline constexpr std::string_view summary_header =
     "file,name,start_jst,end_jst,start_utc,end_utc,duration,driving_time,distance_km,average_kmh,max_kmh,points,"
     "segments";
 
-// Hours, minutes and seconds, and the fraction of the second where the times had one.
-inline constexpr std::string_view minutes_and_seconds_shape = ":mm:ss";
-inline constexpr std::size_t duration_room =
-    room_of({counter_room, minutes_and_seconds_shape.size(), fraction_point.size(), max_fraction_digits});
 inline constexpr int distance_decimals = 3;  // metres
 inline constexpr int speed_decimals = 1;
 // The file's and track's names, the earliest and latest times on both
@@ -65,9 +62,7 @@ struct SummaryState {
   PointTime earliest{};
   PointTime latest{};
   bool time_ran_back = false;  // the open track's warning is given
-  PointTime previous{};
-  double previous_latitude = 0;
-  double previous_longitude = 0;
+  MeasuredPoint previous{};
   double metres = 0;
   std::int64_t driving_seconds = 0;  // and driving_nanoseconds, exactly
   std::int64_t driving_nanoseconds = 0;

@@ -24,6 +24,7 @@
 #include "pcx5_gpx.h"
 #include "pieced_text.h"
 #include "program_run.h"
+#include "stops_document.h"
 #include "summary_document.h"
 #include "text_message.h"
 #include "text_output.h"
@@ -39,13 +40,19 @@ constexpr std::string_view banner =
     "drivelog-tracks " DRIVELOG_TRACKS_VERSION "\n";
 constexpr std::string_view usage_message =
     "\nUsage: gpxtrack [--time-zone=+HH:MM] [--format=FORMAT] FILE\n"
-    "       gpxtrack --summary [--time-zone=+HH:MM] FILE...\n";
+    "       gpxtrack --summary [--time-zone=+HH:MM] FILE...\n"
+    "       gpxtrack --stops [--stop-minutes=N] [--stop-metres=N] FILE...\n";
+// The stop's ranges and defaults as the help and the messages give them.
+static_assert(fewest_stop_minutes == 1 && most_stop_minutes == 1440 && fewest_stop_metres == 1 &&
+              most_stop_metres == 1000);
+static_assert(stops::default_length_seconds == 5 * seconds_per_minute && stops::default_radius_metres == 100);
 // The column where the help's words on each option start.
 constexpr std::size_t help_words_column = 22;
 // --help, its lines on the formats from the table that --format reads.
 constexpr void write_help(TextPiecer& text) {
   text << "Usage: gpxtrack [--time-zone=+HH:MM] [--format=FORMAT] FILE\n"
           "       gpxtrack --summary [--time-zone=+HH:MM] FILE...\n"
+          "       gpxtrack --stops [--stop-minutes=N] [--stop-metres=N] FILE...\n"
           "Writes GPX 1.1 on WGS 84 with UTC times to standard output.\n"
           "FILE is a drive log (NYP file or DriveLog block), track text or PCX5;\n"
           "- reads track text or PCX5 from standard input.\n"
@@ -57,6 +64,10 @@ constexpr void write_help(TextPiecer& text) {
   text << "  --summary FILE...   the trip table instead, as CSV: a row for each track of\n"
           "                      every file, with its times, duration, driving time,\n"
           "                      distance on the WGS 84 ellipsoid and speeds\n"
+          "  --stops FILE...     the stops instead, as CSV: a row for each place the vehicle\n"
+          "                      stayed, the files taken as one drive in their order\n"
+          "  --stop-minutes=N    a stop's length, 1 to 1440 (default 5)\n"
+          "  --stop-metres=N     a stop's radius, 1 to 1000 (default 100)\n"
           "  --help              this text\n"
           "  --version           the suite's version\n";
 }
@@ -83,6 +94,7 @@ struct Run {
   Options options;
   DriveLogPart part;
   const documents::DocumentWriter* writer;
+  documents::StopsState* stops = nullptr;  // the stops table's, which runs across the files
 };
 
 // The document's writer for one file's document, with its state, made anew
@@ -108,6 +120,9 @@ class alignas(documents::cache_line_size) FormatWriter {
         return;
       case OutputFormat::summary:
         writer_ = documents::summary_writer(state_.emplace<documents::SummaryState>());
+        return;
+      case OutputFormat::stops:
+        writer_ = documents::stops_writer(*run.stops);
         return;
       case OutputFormat::gpx:
         break;
@@ -250,7 +265,7 @@ void convert_drive_log(const Run& run) {
   const Options& options = run.options;
   track::Streams& streams = run.streams;
   // The trip summary takes files of every format at once: the zone is for its text files alone.
-  if (options.zone_given && !zone_applies(Format::drive_log) && options.format != OutputFormat::summary)
+  if (options.zone_given && !zone_applies(Format::drive_log) && !takes_several_files(options.format))
     track::fail(streams.err, zone_with_drive_log_message);
   datum::DatumShift tokyo_shift{};
   if (!run.roads.tokyo(tokyo_shift)) track::fail(streams.err, no_transformation_message);
@@ -359,13 +374,21 @@ void convert_file(const Run& run) {
   }
 }
 
-// The trip summary: the header once, then each file's rows. A file that
-// fails says so and costs only its own rows; the run goes on to the next,
-// and its status is the worst of theirs.
-int summarize_files(Run& run) {
+// The trip summary and the stops: the header once, then each file's rows.
+// A file that fails says so and costs only its own rows; the run goes on to
+// the next, and its status is the worst of theirs. The stop still open at
+// the end goes out behind every file.
+int tabulate_files(Run& run) {
+  const bool stops = run.options.format == OutputFormat::stops;
   if (run.part.first) {
     run.streams.out.put_text(documents::csv_byte_order_mark);
-    run.streams.out.put_line(documents::summary_header);
+    run.streams.out.put_line(stops ? documents::stops_header : documents::summary_header);
+  }
+  std::unique_ptr<documents::StopsState> stops_state;
+  if (stops) {
+    stops_state.reset(new documents::StopsState);
+    stops_state->finder.settings = run.options.stop_settings;
+    run.stops = stops_state.get();
   }
   int status = 0;
   for (const char* path : run.options.paths) {
@@ -376,6 +399,8 @@ int summarize_files(Run& run) {
       status = std::max(status, end.status);
     }
   }
+  if (stops) documents::finish_stops(*stops_state, run.streams.out);
+  run.stops = nullptr;
   return status;
 }
 
@@ -401,7 +426,7 @@ int run_the_part(track::Streams& streams, datum::DatumRoads& roads, const DriveL
     case Request::convert:
       break;
   }
-  if (run.options.format == OutputFormat::summary) return summarize_files(run);
+  if (takes_several_files(run.options.format)) return tabulate_files(run);
   convert_file(run);
   return 0;
 }
