@@ -1,6 +1,8 @@
 #include "summary_document.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "fixed_writing.h"
 #include "point_text.h"
@@ -11,6 +13,37 @@ namespace {
 
 constexpr double metres_per_second_in_kmh = 3.6;
 constexpr double metres_per_km = 1000;
+
+stops::FixTime fix_time(const PointTime& time) {
+  return stops::FixTime{time.seconds_since_1970, time.fraction.value, time.fraction.digits};
+}
+PointTime point_time(const stops::FixTime& time) {
+  return PointTime{time.seconds_since_1970, SecondFraction{time.fraction_value, time.fraction_digits}};
+}
+
+// a + b and a - b (b no longer than a), exactly.
+Span plus(const Span& a, const Span& b) {
+  Span s{a.seconds + b.seconds, a.nanoseconds + b.nanoseconds};
+  if (s.nanoseconds >= nanoseconds_per_second) {
+    s.nanoseconds -= nanoseconds_per_second;
+    ++s.seconds;
+  }
+  return s;
+}
+Span minus(const Span& a, const Span& b) {
+  Span s{a.seconds - b.seconds, a.nanoseconds - b.nanoseconds};
+  if (s.nanoseconds < 0) {
+    s.nanoseconds += nanoseconds_per_second;
+    --s.seconds;
+  }
+  return s;
+}
+
+// Seconds as a span to the nanosecond, none below nought.
+Span span_of_seconds(double seconds) {
+  const auto nanoseconds = static_cast<std::int64_t>(std::llround(std::max(0.0, seconds) * nanoseconds_per_second));
+  return Span{nanoseconds / nanoseconds_per_second, nanoseconds % nanoseconds_per_second};
+}
 
 SummaryState& state_of(void* context) { return *static_cast<SummaryState*>(context); }
 
@@ -29,6 +62,9 @@ void start_track(void* context, BatchText& /*text*/, const TrackTexts& texts) {
   state.driving_nanoseconds = 0;
   state.fastest_kmh = -1;
   state.time_ran_back = false;
+  state.stopped_steps = {};
+  state.stopped_seconds = 0;
+  state.stopped_nanoseconds = 0;
   state.name.keep(put_csv_field, texts.name);
 }
 
@@ -67,15 +103,28 @@ void keep_time(BatchText& text, std::size_t i, const PointTime& time, SummarySta
   }
 }
 
+void take_out(SummaryState& state, const std::optional<stops::Stop>& stop) {
+  if (!stop) return;
+  state.stopped_steps.metres += stop->inside.metres;
+  state.stopped_steps.seconds += stop->inside.seconds;
+  const Span stopped = plus({state.stopped_seconds, state.stopped_nanoseconds},
+                            span(point_time(stop->arrival), point_time(stop->departure)));
+  state.stopped_seconds = stopped.seconds;
+  state.stopped_nanoseconds = stopped.nanoseconds;
+}
+
 void put_points(void* context, BatchText& text, const PointRun& run) {
   SummaryState& state = state_of(context);
   for (std::size_t i = run.begin; i < run.end; ++i) {
     const MeasuredPoint point = measured_point(run, i);
     keep_time(text, i, point.time, state);
+    stops::Fix fix{.latitude = point.latitude, .longitude = point.longitude, .time = fix_time(point.time)};
     if (state.points == 0 || run.segment_starts[i]) {
       ++state.segments;
+      fix.starts = state.points == 0 ? stops::Break::none : stops::Break::segment;
     } else {
       const double metres = step_metres(state.geodesic, state.previous, point);
+      fix.step_metres = metres;
       state.metres += metres;
       const Span step = span(state.previous.time, point.time);
       add_driven(state, step);
@@ -85,6 +134,7 @@ void put_points(void* context, BatchText& text, const PointRun& run) {
     }
     ++state.points;
     state.previous = point;
+    take_out(state, stops::add_fix(state.finder, fix));
   }
 }
 
@@ -99,8 +149,12 @@ char* put_time_pair(char* out, SummaryState& state, std::int64_t zone_seconds) {
   return put_zoned_time(out, state.zone_dates, state.latest.seconds_since_1970, state.latest.fraction, zone_seconds);
 }
 
+// The row: the distance and driving time less what the steps inside the
+// stops add up, the stopped time within the duration and the moving time
+// the rest of it.
 void end_track(void* context, BatchText& text) {
   SummaryState& state = state_of(context);
+  take_out(state, stops::finish(state.finder));
   char* end = track::put_text(text.line_space(summary_row_room), state.document_name.view());
   *end++ = csv_separator;
   end = track::put_text(end, state.name.view());
@@ -109,23 +163,35 @@ void end_track(void* context, BatchText& text) {
   *end++ = csv_separator;
   end = put_time_pair(end, state, 0);
   *end++ = csv_separator;
-  end = put_duration(end, span(state.earliest, state.latest));
+  const Span duration = span(state.earliest, state.latest);
+  end = put_duration(end, duration);
   *end++ = csv_separator;
-  const Span driving{state.driving_seconds, state.driving_nanoseconds};
+  // Where no stop took anything the sums stay exact.
+  const Span all_driving{state.driving_seconds, state.driving_nanoseconds};
+  const Span driving = state.stopped_steps.seconds > 0
+                           ? span_of_seconds(seconds_of(all_driving) - state.stopped_steps.seconds)
+                           : all_driving;
   end = put_duration(end, driving);
   *end++ = csv_separator;
-  end = track::put_fixed(end, state.metres / metres_per_km, 0, distance_decimals, false);
+  const double metres = std::max(0.0, state.metres - state.stopped_steps.metres);
+  end = track::put_fixed(end, metres / metres_per_km, 0, distance_decimals, false);
   *end++ = csv_separator;
   const double driving_seconds = seconds_of(driving);
   if (driving_seconds > 0) {
-    end = track::put_fixed(end, state.metres / driving_seconds * metres_per_second_in_kmh, 0, speed_decimals, false);
+    end = track::put_fixed(end, metres / driving_seconds * metres_per_second_in_kmh, 0, speed_decimals, false);
   }
   *end++ = csv_separator;
   if (state.fastest_kmh >= 0) end = track::put_fixed(end, state.fastest_kmh, 0, speed_decimals, false);
   *end++ = csv_separator;
   end = track::put_unsigned(end, state.points);
   *end++ = csv_separator;
-  text.end_line(track::put_unsigned(end, state.segments));
+  end = track::put_unsigned(end, state.segments);
+  *end++ = csv_separator;
+  Span stopped{state.stopped_seconds, state.stopped_nanoseconds};
+  if (longer(stopped, duration)) stopped = duration;
+  end = put_duration(end, minus(duration, stopped));
+  *end++ = csv_separator;
+  text.end_line(put_duration(end, stopped));
   state.points = 0;
 }
 

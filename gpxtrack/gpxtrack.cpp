@@ -63,11 +63,12 @@ constexpr void write_help(TextPiecer& text) {
   put_format_descriptions(text, help_words_column);
   text << "  --summary FILE...   the trip table instead, as CSV: a row for each track of\n"
           "                      every file, with its times, duration, driving time,\n"
-          "                      distance on the WGS 84 ellipsoid and speeds\n"
+          "                      distance on the WGS 84 ellipsoid (stops left out),\n"
+          "                      speeds, and moving and stopped times\n"
           "  --stops FILE...     the stops instead, as CSV: a row for each place the vehicle\n"
           "                      stayed, the files taken as one drive in their order\n"
-          "  --stop-minutes=N    a stop's length, 1 to 1440 (default 5)\n"
-          "  --stop-metres=N     a stop's radius, 1 to 1000 (default 100)\n"
+          "  --stop-minutes=N    a stop's length, 1 to 1440 (default 5), for both tables\n"
+          "  --stop-metres=N     a stop's radius, 1 to 1000 (default 100), for both tables\n"
           "  --help              this text\n"
           "  --version           the suite's version\n";
 }
@@ -119,7 +120,10 @@ class alignas(documents::cache_line_size) FormatWriter {
         writer_ = documents::csv_writer(state_.emplace<documents::CsvState>());
         return;
       case OutputFormat::summary:
-        writer_ = documents::summary_writer(state_.emplace<documents::SummaryState>());
+        // Its stop finder's window is large: on the heap, not on a small stack (the page's).
+        summary_.reset(new documents::SummaryState);
+        summary_->finder.settings = run.options.stop_settings;
+        writer_ = documents::summary_writer(*summary_);
         return;
       case OutputFormat::stops:
         writer_ = documents::stops_writer(*run.stops);
@@ -134,9 +138,9 @@ class alignas(documents::cache_line_size) FormatWriter {
   const documents::DocumentWriter& writer() const { return writer_; }
 
  private:
-  std::variant<std::monostate, documents::GpxState, documents::KmlState, documents::GeoJsonState, documents::CsvState,
-               documents::SummaryState>
+  std::variant<std::monostate, documents::GpxState, documents::KmlState, documents::GeoJsonState, documents::CsvState>
       state_;
+  std::unique_ptr<documents::SummaryState> summary_;
   documents::DocumentWriter writer_{};
 };
 

@@ -266,6 +266,13 @@ const std::vector<Row> rows = {
     {"gpxtrack", "stop_metres_out_of_range", {"--stops", "--stop-metres", "1001", "example.log"}, 1},
     {"gpxtrack", "stop_metres_without_value", {"--stops", "example.log", "--stop-metres"}, 1},
     {"gpxtrack", "stop_settings_with_a_document", {"--stop-minutes=10", "example.log"}, 1},
+    // The trip table leaves the steps inside each track's stops out of its distance and driving time, and gives
+    // its moving and stopped times; the rules as for the stops.
+    {"gpxtrack", "summary_of_drives_with_stops", {"--summary", "stops/2004-08-10.nyp", "stops/2004-08-11.nyp"}, 0},
+    {"gpxtrack",
+     "summary_with_a_shorter_stop_length",
+     {"--summary", "--stop-minutes=2", "stops/2004-08-10.nyp", "stops/2004-08-11.nyp"},
+     0},
 
     {"unitlist", "dms_track_from_logtrack", {}, 0},
     {"unitlist", "mode_d_with_lf_line_ends", {}, 0},

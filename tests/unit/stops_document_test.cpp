@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,6 +125,76 @@ TEST(StopsTable, TakesTheLengthAndRadiusGiven) {
   const track::CapturedRun result = planted.run({"--stops", "--stop-minutes=2", "--stop-metres=100"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(rows_of(result.out).size(), planted.archive.stops.size()) << result.out;
+}
+
+// A drive north at 15 m/s with a stay of twelve minutes parked in its
+// middle, the receiver's fixes wandering up to 30 m each way, or without it.
+fixtures::Bytes drive_log(bool parked) {
+  constexpr double metres_per_degree = 111'000;
+  constexpr double metres_per_second = 15;
+  constexpr int parked_seconds = 720;
+  const double two_pi = 2 * std::numbers::pi;
+  fixtures::Block block{"Drive", "2004/08/10", {}, {}, {}, {}};
+  std::uint32_t time = fixtures::utc(2004, 8, 10, 0, 0, 0);
+  double north = 0;
+  const auto put = [&](double east_offset, double north_offset) {
+    const double latitude = 35 + (north + north_offset) / metres_per_degree;
+    const double longitude = 135.7 + east_offset / (metres_per_degree * std::cos(35 * std::numbers::pi / 180));
+    block.records.push_back(fixtures::Record{fixtures::units(longitude), fixtures::units(latitude), time++});
+  };
+  const auto drive = [&](int seconds) {
+    for (int s = 0; s < seconds; ++s) {
+      north += metres_per_second;
+      put(0, 0);
+    }
+  };
+  put(0, 0);
+  drive(300);
+  if (parked) {
+    for (int s = 1; s <= parked_seconds; ++s) {
+      put(30 * (0.6 * std::sin(two_pi * s / 240) + 0.4 * std::sin(two_pi * s / 97)),
+          30 * (0.6 * std::sin(two_pi * s / 200) + 0.4 * std::sin(two_pi * s / 83)));
+    }
+  }
+  drive(300);
+  return fixtures::simple_nyp({block});
+}
+
+// The trip table's distance and driving time leave out the wander of a
+// parked receiver: the drive parked in its middle measures within 1 % of
+// the same drive without, and its stop is its stopped time.
+TEST(TripTable, ParkedWanderAddsNothingToDistanceOrDrivingTime) {
+  const std::string folder = testing_support::make_temporary_folder("trip_table");
+  ASSERT_FALSE(folder.empty());
+  std::vector<std::vector<std::string>> rows;
+  for (const bool parked : {false, true}) {
+    const std::string path = folder + (parked ? "/parked.nyp" : "/driven.nyp");
+    fixtures::write_file(path, drive_log(parked));
+    std::vector<std::string> words = {"gpxtrack", "--summary", path};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const track::CapturedRun result = track::run_captured(gpxtrack::run, 3, argv.data(), {});
+    std::remove(path.c_str());
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::vector<std::string>> table = rows_of(result.out);
+    ASSERT_EQ(table.size(), 1u);
+    rows.push_back(table.front());
+  }
+  ::rmdir(folder.c_str());
+  const std::vector<std::string>& driven = rows[0];
+  const std::vector<std::string>& parked = rows[1];
+  // file,name,start_jst,end_jst,start_utc,end_utc,duration,driving_time,distance_km,...,moving_time,stopped_time
+  ASSERT_EQ(parked.size(), 15u);
+  const double driven_km = std::stod(driven[8]);
+  EXPECT_GT(driven_km, 8.9);
+  EXPECT_LT(std::abs(std::stod(parked[8]) - driven_km), driven_km / 100);
+  EXPECT_EQ(driven[7], "0:10:00");
+  EXPECT_EQ(parked[6], "0:22:00");
+  EXPECT_EQ(parked[7], "0:10:00");
+  EXPECT_EQ(parked[13], "0:10:00");
+  EXPECT_EQ(parked[14], "0:12:00");
+  EXPECT_EQ(driven[14], "0:00:00");
 }
 
 }  // namespace
