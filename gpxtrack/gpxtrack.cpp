@@ -24,6 +24,7 @@
 #include "pcx5_gpx.h"
 #include "pieced_text.h"
 #include "program_run.h"
+#include "stop_waypoints.h"
 #include "stops_document.h"
 #include "summary_document.h"
 #include "text_message.h"
@@ -39,7 +40,7 @@ constexpr std::string_view banner =
     "GPXTRACK - Navin'You NYP/DriveLog file to GPX 1.1 on WGS 84\n"
     "drivelog-tracks " DRIVELOG_TRACKS_VERSION "\n";
 constexpr std::string_view usage_message =
-    "\nUsage: gpxtrack [--time-zone=+HH:MM] [--format=FORMAT] FILE\n"
+    "\nUsage: gpxtrack [--time-zone=+HH:MM] [--format=FORMAT] [--stop-waypoints] FILE\n"
     "       gpxtrack --summary [--time-zone=+HH:MM] FILE...\n"
     "       gpxtrack --stops [--stop-minutes=N] [--stop-metres=N] FILE...\n";
 // The stop's ranges and defaults as the help and the messages give them.
@@ -50,7 +51,7 @@ static_assert(stops::default_length_seconds == 5 * seconds_per_minute && stops::
 constexpr std::size_t help_words_column = 22;
 // --help, its lines on the formats from the table that --format reads.
 constexpr void write_help(TextPiecer& text) {
-  text << "Usage: gpxtrack [--time-zone=+HH:MM] [--format=FORMAT] FILE\n"
+  text << "Usage: gpxtrack [--time-zone=+HH:MM] [--format=FORMAT] [--stop-waypoints] FILE\n"
           "       gpxtrack --summary [--time-zone=+HH:MM] FILE...\n"
           "       gpxtrack --stops [--stop-minutes=N] [--stop-metres=N] FILE...\n"
           "Writes GPX 1.1 on WGS 84 with UTC times to standard output.\n"
@@ -67,8 +68,11 @@ constexpr void write_help(TextPiecer& text) {
           "                      speeds, and moving and stopped times\n"
           "  --stops FILE...     the stops instead, as CSV: a row for each place the vehicle\n"
           "                      stayed, the files taken as one drive in their order\n"
-          "  --stop-minutes=N    a stop's length, 1 to 1440 (default 5), for both tables\n"
-          "  --stop-metres=N     a stop's radius, 1 to 1000 (default 100), for both tables\n"
+          "  --stop-waypoints    a drive log's stops as waypoints before its tracks,\n"
+          "                      named as \"Stop 09:37\xE2\x80\x93"
+          "10:12, 35 min\" (JST)\n"
+          "  --stop-minutes=N    a stop's length, 1 to 1440 (default 5)\n"
+          "  --stop-metres=N     a stop's radius, 1 to 1000 (default 100)\n"
           "  --help              this text\n"
           "  --version           the suite's version\n";
 }
@@ -80,6 +84,8 @@ constexpr std::string_view drive_log_on_input_message =
     "\n*Error - a drive log can't be read from standard input: name its file.\n";
 constexpr std::string_view zone_with_drive_log_message =
     "\n*Error - --time-zone is for track text and PCX5: a drive log's records carry UTC.\n";
+constexpr std::string_view stop_waypoints_with_text_message =
+    "\n*Error - --stop-waypoints is for drive logs: a text file's stops are not found yet.\n";
 constexpr std::string_view read_failure_message = "*Error - can't read input.\n";
 constexpr std::string_view standard_input_name = "-";
 
@@ -157,6 +163,7 @@ struct DriveLogRun {
   std::string_view name;  // the file's base name, the document's
   DriveLogPart part;
   drive_log::InputFile file{};
+  std::vector<StopWaypoint> stop_waypoints{};  // where asked for, written at the document's start
 };
 
 // The walk's steps, given the run.
@@ -166,6 +173,10 @@ void start_document(void* context) {
   auto& run = *static_cast<DriveLogRun*>(context);
   if (run.part.first) {
     run.pipeline.start_document(run.name);
+    for (const StopWaypoint& waypoint : run.stop_waypoints) {
+      run.pipeline.name_next_point(documents::PointRole::waypoint, waypoint.name(), {});
+      run.pipeline.add_point(waypoint.latitude, waypoint.longitude, waypoint.arrival, false);
+    }
   } else {
     run.pipeline.start_part(run.name);
   }
@@ -280,6 +291,7 @@ void convert_drive_log(const Run& run) {
                       base_name(options.path),
                       run.part});
   log->pipeline.measure_with(run.roads.geodesic());
+  if (options.stop_waypoints) log->stop_waypoints = find_stop_waypoints(options.path, options.stop_settings);
   drive_log::open_or_fail(log->file, options.path, streams.err);
   const drive_log::Sink sink{
       .context = log.get(),
@@ -369,6 +381,8 @@ void convert_file(const Run& run) {
   read_first_bytes_or_fail(input, streams.err);
   const Format format = format_of(input.view());
   if (format != Format::drive_log) {
+    // A text file's reading is its own; its stops are yet to come.
+    if (options.stop_waypoints) track::fail(streams.err, stop_waypoints_with_text_message);
     convert_text(run, input, from_standard_input, format);
   } else if (from_standard_input) {
     track::fail(streams.err, drive_log_on_input_message);

@@ -17,6 +17,7 @@ constexpr std::string_view summary_option = "--summary";
 constexpr std::string_view stops_option = "--stops";
 constexpr std::string_view stop_minutes_option = "--stop-minutes";
 constexpr std::string_view stop_metres_option = "--stop-metres";
+constexpr std::string_view stop_waypoints_option = "--stop-waypoints";
 
 // The ends of the two messages that list the formats.
 constexpr void write_unknown_format_end(TextPiecer& text) {
@@ -133,6 +134,10 @@ Request read_options_or_fail(int argc, char** argv, Options& options, track::Tex
       options.format = OutputFormat::stops;
       continue;
     }
+    if (argument == stop_waypoints_option) {
+      options.stop_waypoints = true;
+      continue;
+    }
     if (argument == "--version") return Request::version;
     std::string_view value;
     if (option_value(stop_minutes_option, argc, argv, i, value, messages)) {
@@ -162,8 +167,12 @@ Request read_options_or_fail(int argc, char** argv, Options& options, track::Tex
   if (options.paths.size() > 1 && !takes_several_files(options.format)) {
     fail_with(messages, "\n*Error - one file at a time: '", options.paths[1], "' is a second one.\n");
   }
-  if (options.stop_settings_given && !takes_several_files(options.format)) {
-    track::fail(messages, "\n*Error - --stop-minutes and --stop-metres are for --stops and --summary.\n");
+  if (options.stop_waypoints && (takes_several_files(options.format) || options.format == OutputFormat::csv)) {
+    track::fail(messages, "\n*Error - --stop-waypoints is for GPX, KML and GeoJSON, which have waypoints.\n");
+  }
+  if (options.stop_settings_given && !takes_several_files(options.format) && !options.stop_waypoints) {
+    track::fail(messages,
+                "\n*Error - --stop-minutes and --stop-metres are for --stops, --summary and --stop-waypoints.\n");
   }
   options.path = options.paths.front();
   return Request::convert;

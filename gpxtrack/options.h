@@ -88,6 +88,7 @@ struct Options {
   OutputFormat format = OutputFormat::gpx;
   stops::StopSettings stop_settings{};
   bool stop_settings_given = false;
+  bool stop_waypoints = false;  // a drive log's stops as the document's waypoints
 };
 
 enum class Request { convert, help, version, usage };

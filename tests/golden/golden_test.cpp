@@ -273,6 +273,15 @@ const std::vector<Row> rows = {
      "summary_with_a_shorter_stop_length",
      {"--summary", "--stop-minutes=2", "stops/2004-08-10.nyp", "stops/2004-08-11.nyp"},
      0},
+    // A drive log's stops as waypoints before its tracks, named by their times in JST; in KML as well; refused for
+    // a text file and for the tables.
+    {"gpxtrack", "stop_waypoints", {"--stop-waypoints", "stops/2004-08-10.nyp"}, 0},
+    {"gpxtrack",
+     "stop_waypoints_in_kml",
+     {"--format=kml", "--stop-waypoints", "--stop-minutes=2", "stops/2004-08-10.nyp"},
+     0},
+    {"gpxtrack", "stop_waypoints_of_text_refused", {"--stop-waypoints", GOLDEN_DIR "/gpxtrack/kyoto.txt"}, 1},
+    {"gpxtrack", "stop_waypoints_with_a_table_refused", {"--stops", "--stop-waypoints", "example.log"}, 1},
 
     {"unitlist", "dms_track_from_logtrack", {}, 0},
     {"unitlist", "mode_d_with_lf_line_ends", {}, 0},

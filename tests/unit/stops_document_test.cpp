@@ -127,6 +127,38 @@ TEST(StopsTable, TakesTheLengthAndRadiusGiven) {
   EXPECT_EQ(rows_of(result.out).size(), planted.archive.stops.size()) << result.out;
 }
 
+// The GPX's stop waypoints are the stops table's rows of the same file:
+// as many, at the same places, named by their times in JST.
+TEST(StopWaypoints, AreTheStopsOfTheFile) {
+  const PlantedRun planted;
+  ASSERT_FALSE(planted.folder.empty());
+  std::vector<std::string> words = {"gpxtrack", "--stop-waypoints", planted.paths.front()};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const track::CapturedRun gpx = track::run_captured(gpxtrack::run, 3, argv.data(), {});
+  ASSERT_EQ(gpx.status, 0) << gpx.err;
+  std::vector<char*> table_argv;
+  std::vector<std::string> table_words = {"gpxtrack", "--stops", planted.paths.front()};
+  for (std::string& word : table_words) table_argv.push_back(word.data());
+  table_argv.push_back(nullptr);
+  const std::vector<std::vector<std::string>> rows =
+      rows_of(track::run_captured(gpxtrack::run, 3, table_argv.data(), {}).out);
+  ASSERT_FALSE(rows.empty());
+  std::size_t at = 0;
+  for (const std::vector<std::string>& row : rows) {
+    SCOPED_TRACE(row[3]);
+    const std::string place = "<wpt lat=\"" + row[7] + "\" lon=\"" + row[8] + "\">";
+    at = gpx.out.find(place, at);
+    ASSERT_NE(at, std::string::npos) << place;
+    // "2004-08-10T08:05:00+09:00": the clock's hours and minutes.
+    const std::string name = "<name>Stop " + row[2].substr(11, 5) + "\u2013" + row[4].substr(11, 5) + ", ";
+    EXPECT_NE(gpx.out.find(name, at), std::string::npos) << name;
+  }
+  EXPECT_EQ(gpx.out.find("<wpt", at + 1), std::string::npos);
+  EXPECT_LT(at, gpx.out.find("<trk>"));
+}
+
 // A drive north at 15 m/s with a stay of twelve minutes parked in its
 // middle, the receiver's fixes wandering up to 30 m each way, or without it.
 fixtures::Bytes drive_log(bool parked) {
