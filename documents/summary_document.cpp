@@ -1,8 +1,9 @@
 #include "summary_document.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
-#include "datum_shift.h"
 #include "fixed_writing.h"
 #include "point_text.h"
 
@@ -10,32 +11,27 @@ namespace documents {
 
 namespace {
 
-constexpr std::int64_t nanoseconds_per_second = 1'000'000'000;
 constexpr double metres_per_second_in_kmh = 3.6;
 constexpr double metres_per_km = 1000;
 
-// A coordinate as its eight decimals read back, where the datum shift knew
-// them: what every reader of the documents measures, and the same numbers
-// in the page, whose shift gives the same eight decimals.
-constexpr double units_per_degree = 1e8;
-double written_degrees(double degrees, std::int64_t units) {
-  return units == datum::no_eight_decimal_units ? degrees : static_cast<double>(units) / units_per_degree;
+stops::FixTime fix_time(const PointTime& time) {
+  return stops::FixTime{time.seconds_since_1970, time.fraction.value, time.fraction.digits};
+}
+PointTime point_time(const stops::FixTime& time) {
+  return PointTime{time.seconds_since_1970, SecondFraction{time.fraction_value, time.fraction_digits}};
 }
 
-std::int64_t nanoseconds_of(SecondFraction fraction) {
-  std::int64_t scale = 1;
-  for (std::size_t d = fraction.digits; d < max_fraction_digits; ++d) scale *= 10;
-  return static_cast<std::int64_t>(fraction.value) * scale;
+// a + b and a - b (b no longer than a), exactly.
+Span plus(const Span& a, const Span& b) {
+  Span s{a.seconds + b.seconds, a.nanoseconds + b.nanoseconds};
+  if (s.nanoseconds >= nanoseconds_per_second) {
+    s.nanoseconds -= nanoseconds_per_second;
+    ++s.seconds;
+  }
+  return s;
 }
-
-// later - earlier, exactly, as whole seconds and nanoseconds in [0, 1e9).
-struct Span {
-  std::int64_t seconds;
-  std::int64_t nanoseconds;
-};
-Span span(const PointTime& earlier, const PointTime& later) {
-  Span s{later.seconds_since_1970 - earlier.seconds_since_1970,
-         nanoseconds_of(later.fraction) - nanoseconds_of(earlier.fraction)};
+Span minus(const Span& a, const Span& b) {
+  Span s{a.seconds - b.seconds, a.nanoseconds - b.nanoseconds};
   if (s.nanoseconds < 0) {
     s.nanoseconds += nanoseconds_per_second;
     --s.seconds;
@@ -43,31 +39,10 @@ Span span(const PointTime& earlier, const PointTime& later) {
   return s;
 }
 
-bool runs_back(const Span& s) { return s.seconds < 0; }
-
-double seconds_of(const Span& s) {
-  return static_cast<double>(s.seconds) + static_cast<double>(s.nanoseconds) / nanoseconds_per_second;
-}
-
-// "H:MM:SS", and ".fff" with as many digits as the fraction needs.
-char* put_duration(char* out, const Span& s) {
-  out = track::put_unsigned(out, static_cast<std::uint64_t>(s.seconds / 3600));
-  *out++ = ':';
-  track::put_digits(out, static_cast<std::uint32_t>(s.seconds / 60 % 60), 2);
-  out += 2;
-  *out++ = ':';
-  track::put_digits(out, static_cast<std::uint32_t>(s.seconds % 60), 2);
-  out += 2;
-  if (s.nanoseconds == 0) return out;
-  int digits = static_cast<int>(max_fraction_digits);
-  std::int64_t fraction = s.nanoseconds;
-  while (fraction % 10 == 0) {
-    fraction /= 10;
-    --digits;
-  }
-  *out++ = fraction_point.front();
-  track::put_digits(out, static_cast<std::uint32_t>(fraction), digits);
-  return out + digits;
+// Seconds as a span to the nanosecond, none below nought.
+Span span_of_seconds(double seconds) {
+  const auto nanoseconds = static_cast<std::int64_t>(std::llround(std::max(0.0, seconds) * nanoseconds_per_second));
+  return Span{nanoseconds / nanoseconds_per_second, nanoseconds % nanoseconds_per_second};
 }
 
 SummaryState& state_of(void* context) { return *static_cast<SummaryState*>(context); }
@@ -87,11 +62,10 @@ void start_track(void* context, BatchText& /*text*/, const TrackTexts& texts) {
   state.driving_nanoseconds = 0;
   state.fastest_kmh = -1;
   state.time_ran_back = false;
+  state.stopped_steps = {};
+  state.stopped_seconds = 0;
+  state.stopped_nanoseconds = 0;
   state.name.keep(put_csv_field, texts.name);
-}
-
-bool longer(const Span& a, const Span& b) {
-  return a.seconds != b.seconds ? a.seconds > b.seconds : a.nanoseconds > b.nanoseconds;
 }
 
 // A step forward within a segment is driven; a step back drives no time.
@@ -123,35 +97,44 @@ void keep_time(BatchText& text, std::size_t i, const PointTime& time, SummarySta
   }
   if (runs_back(span(state.earliest, time))) state.earliest = time;
   if (!runs_back(span(state.latest, time))) state.latest = time;
-  if (!state.time_ran_back && runs_back(span(state.previous, time))) {
+  if (!state.time_ran_back && runs_back(span(state.previous.time, time))) {
     state.time_ran_back = true;
     text.add_outlet(OutletKind::time_back, i);
   }
 }
 
+void take_out(SummaryState& state, const std::optional<stops::Stop>& stop) {
+  if (!stop) return;
+  state.stopped_steps.metres += stop->inside.metres;
+  state.stopped_steps.seconds += stop->inside.seconds;
+  const Span stopped = plus({state.stopped_seconds, state.stopped_nanoseconds},
+                            span(point_time(stop->arrival), point_time(stop->departure)));
+  state.stopped_seconds = stopped.seconds;
+  state.stopped_nanoseconds = stopped.nanoseconds;
+}
+
 void put_points(void* context, BatchText& text, const PointRun& run) {
   SummaryState& state = state_of(context);
   for (std::size_t i = run.begin; i < run.end; ++i) {
-    const PointTime time{run.seconds_since_1970[i], run.second_fractions[i]};
-    const double latitude = written_degrees(run.latitudes[i], run.latitude_units[i]);
-    const double longitude = written_degrees(run.longitudes[i], run.longitude_units[i]);
-    keep_time(text, i, time, state);
+    const MeasuredPoint point = measured_point(run, i);
+    keep_time(text, i, point.time, state);
+    stops::Fix fix{.latitude = point.latitude, .longitude = point.longitude, .time = fix_time(point.time)};
     if (state.points == 0 || run.segment_starts[i]) {
       ++state.segments;
+      fix.starts = state.points == 0 ? stops::Break::none : stops::Break::segment;
     } else {
-      const double metres = state.geodesic.metres(state.geodesic.backend, state.previous_latitude,
-                                                  state.previous_longitude, latitude, longitude);
+      const double metres = step_metres(state.geodesic, state.previous, point);
+      fix.step_metres = metres;
       state.metres += metres;
-      const Span step = span(state.previous, time);
+      const Span step = span(state.previous.time, point.time);
       add_driven(state, step);
       // A step back (less than 0 s) gives no speed, nor does one of less than a second.
       const double seconds = seconds_of(step);
       if (seconds >= 1) state.fastest_kmh = std::max(state.fastest_kmh, metres / seconds * metres_per_second_in_kmh);
     }
     ++state.points;
-    state.previous = time;
-    state.previous_latitude = latitude;
-    state.previous_longitude = longitude;
+    state.previous = point;
+    take_out(state, stops::add_fix(state.finder, fix));
   }
 }
 
@@ -166,8 +149,12 @@ char* put_time_pair(char* out, SummaryState& state, std::int64_t zone_seconds) {
   return put_zoned_time(out, state.zone_dates, state.latest.seconds_since_1970, state.latest.fraction, zone_seconds);
 }
 
+// The row: the distance and driving time less what the steps inside the
+// stops add up, the stopped time within the duration and the moving time
+// the rest of it.
 void end_track(void* context, BatchText& text) {
   SummaryState& state = state_of(context);
+  take_out(state, stops::finish(state.finder));
   char* end = track::put_text(text.line_space(summary_row_room), state.document_name.view());
   *end++ = csv_separator;
   end = track::put_text(end, state.name.view());
@@ -176,23 +163,35 @@ void end_track(void* context, BatchText& text) {
   *end++ = csv_separator;
   end = put_time_pair(end, state, 0);
   *end++ = csv_separator;
-  end = put_duration(end, span(state.earliest, state.latest));
+  const Span duration = span(state.earliest, state.latest);
+  end = put_duration(end, duration);
   *end++ = csv_separator;
-  const Span driving{state.driving_seconds, state.driving_nanoseconds};
+  // Where no stop took anything the sums stay exact.
+  const Span all_driving{state.driving_seconds, state.driving_nanoseconds};
+  const Span driving = state.stopped_steps.seconds > 0
+                           ? span_of_seconds(seconds_of(all_driving) - state.stopped_steps.seconds)
+                           : all_driving;
   end = put_duration(end, driving);
   *end++ = csv_separator;
-  end = track::put_fixed(end, state.metres / metres_per_km, 0, distance_decimals, false);
+  const double metres = std::max(0.0, state.metres - state.stopped_steps.metres);
+  end = track::put_fixed(end, metres / metres_per_km, 0, distance_decimals, false);
   *end++ = csv_separator;
   const double driving_seconds = seconds_of(driving);
   if (driving_seconds > 0) {
-    end = track::put_fixed(end, state.metres / driving_seconds * metres_per_second_in_kmh, 0, speed_decimals, false);
+    end = track::put_fixed(end, metres / driving_seconds * metres_per_second_in_kmh, 0, speed_decimals, false);
   }
   *end++ = csv_separator;
   if (state.fastest_kmh >= 0) end = track::put_fixed(end, state.fastest_kmh, 0, speed_decimals, false);
   *end++ = csv_separator;
   end = track::put_unsigned(end, state.points);
   *end++ = csv_separator;
-  text.end_line(track::put_unsigned(end, state.segments));
+  end = track::put_unsigned(end, state.segments);
+  *end++ = csv_separator;
+  Span stopped{state.stopped_seconds, state.stopped_nanoseconds};
+  if (longer(stopped, duration)) stopped = duration;
+  end = put_duration(end, minus(duration, stopped));
+  *end++ = csv_separator;
+  text.end_line(put_duration(end, stopped));
   state.points = 0;
 }
 

@@ -141,10 +141,12 @@ bool is_duration(std::string_view text) {
          (fraction.size() > 1 && fraction[0] == '.' && std::all_of(fraction.begin() + 1, fraction.end(), digit));
 }
 
-// Every row's duration and driving time, which its last seven fields begin
-// with (the names before them may hold quoted commas).
+// Every row's durations: its duration and driving time, which its last nine
+// fields begin with (the names before them may hold quoted commas), and its
+// moving and stopped times, which end it.
 void check_durations(std::string_view rows) {
-  constexpr std::size_t fields_from_duration = 7;  // duration, driving time, distance, two speeds, points, segments
+  // duration, driving time, distance, two speeds, points, segments, moving and stopped times
+  constexpr std::size_t fields_from_duration = 9;
   for (std::size_t at = rows.find("\r\n"); at != std::string_view::npos && at + 2 < rows.size();) {
     const std::size_t end = rows.find("\r\n", at + 2);
     std::string_view row = rows.substr(at + 2, end - at - 2);
@@ -156,7 +158,10 @@ void check_durations(std::string_view rows) {
       fields[k] = row.substr(comma + 1);
       row = row.substr(0, comma);
     }
-    if (!is_duration(fields[0]) || !is_duration(fields[1])) fuzz::violated("a summary duration negative or wrapped");
+    if (!std::all_of(fields.begin(), fields.begin() + 2, is_duration) ||
+        !std::all_of(fields.end() - 2, fields.end(), is_duration)) {
+      fuzz::violated("a summary duration negative or wrapped");
+    }
   }
 }
 

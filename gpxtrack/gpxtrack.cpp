@@ -25,6 +25,8 @@
 #include "pcx5_records.h"
 #include "pieced_text.h"
 #include "program_run.h"
+#include "stop_waypoints.h"
+#include "stops_document.h"
 #include "summary_document.h"
 #include "text_output.h"
 #include "text_reading.h"
@@ -39,14 +41,20 @@ constexpr std::string_view banner =
     "GPXTRACK - Navin'You NYP/DriveLog file to GPX 1.1 on WGS 84\n"
     "drivelog-tracks " DRIVELOG_TRACKS_VERSION "\n";
 constexpr std::string_view usage_message =
-    "\nUsage: gpxtrack [--time-zone=+HH:MM] [--format=FORMAT] FILE\n"
-    "       gpxtrack --summary [--time-zone=+HH:MM] FILE...\n";
+    "\nUsage: gpxtrack [--time-zone=+HH:MM] [--format=FORMAT] [--stop-waypoints] FILE\n"
+    "       gpxtrack --summary [--time-zone=+HH:MM] FILE...\n"
+    "       gpxtrack --stops [--stop-minutes=N] [--stop-metres=N] FILE...\n";
+// The stop's ranges and defaults as the help and the messages give them.
+static_assert(fewest_stop_minutes == 1 && most_stop_minutes == 1440 && fewest_stop_metres == 1 &&
+              most_stop_metres == 1000);
+static_assert(stops::default_length_seconds == 5 * seconds_per_minute && stops::default_radius_metres == 100);
 // The column where the help's words on each option start.
 constexpr std::size_t help_words_column = 22;
 // --help, its lines on the formats from the table that --format reads.
 constexpr void write_help(TextPiecer& text) {
-  text << "Usage: gpxtrack [--time-zone=+HH:MM] [--format=FORMAT] FILE\n"
+  text << "Usage: gpxtrack [--time-zone=+HH:MM] [--format=FORMAT] [--stop-waypoints] FILE\n"
           "       gpxtrack --summary [--time-zone=+HH:MM] FILE...\n"
+          "       gpxtrack --stops [--stop-minutes=N] [--stop-metres=N] FILE...\n"
           "Writes GPX 1.1 on WGS 84 with UTC times to standard output.\n"
           "FILE is a drive log (NYP file or DriveLog block), track text or PCX5;\n"
           "- reads track text or PCX5 from standard input.\n"
@@ -57,7 +65,15 @@ constexpr void write_help(TextPiecer& text) {
   put_format_descriptions(text, help_words_column);
   text << "  --summary FILE...   the trip table instead, as CSV: a row for each track of\n"
           "                      every file, with its times, duration, driving time,\n"
-          "                      distance on the WGS 84 ellipsoid and speeds\n"
+          "                      distance on the WGS 84 ellipsoid (stops left out),\n"
+          "                      speeds, and moving and stopped times\n"
+          "  --stops FILE...     the stops instead, as CSV: a row for each place where the\n"
+          "                      car stayed, the files taken as one drive in their order\n"
+          "  --stop-waypoints    a drive log's stops as waypoints before its tracks,\n"
+          "                      named as \"Stop 09:37\xE2\x80\x93"
+          "10:12, 35 min\" (JST)\n"
+          "  --stop-minutes=N    a stop's length, 1 to 1440 (default 5)\n"
+          "  --stop-metres=N     a stop's radius, 1 to 1000 (default 100)\n"
           "  --help              this text\n"
           "  --version           the suite's version\n";
 }
@@ -69,6 +85,8 @@ constexpr std::string_view drive_log_on_input_message =
     "\n*Error - a drive log can't be read from standard input: name its file.\n";
 constexpr std::string_view zone_with_drive_log_message =
     "\n*Error - --time-zone is for track text and PCX5: a drive log's records carry UTC.\n";
+constexpr std::string_view stop_waypoints_with_text_message =
+    "\n*Error - --stop-waypoints is for drive logs: a text file's stops are not found yet.\n";
 constexpr std::string_view read_failure_message = "*Error - can't read input.\n";
 constexpr std::string_view standard_input_name = "-";
 
@@ -84,6 +102,7 @@ struct Run {
   Options options;
   DriveLogPart part;
   const documents::DocumentWriter* writer;
+  documents::StopsState* stops = nullptr;  // the stops table's, which runs across the files
 };
 
 // The document's writer for one file's document, with its state, made anew
@@ -108,7 +127,13 @@ class alignas(documents::cache_line_size) FormatWriter {
         writer_ = documents::csv_writer(state_.emplace<documents::CsvState>());
         return;
       case OutputFormat::summary:
-        writer_ = documents::summary_writer(state_.emplace<documents::SummaryState>());
+        // Its stop finder's window is large: on the heap, not on a small stack (the page's).
+        summary_.reset(new documents::SummaryState);
+        summary_->finder.settings = run.options.stop_settings;
+        writer_ = documents::summary_writer(*summary_);
+        return;
+      case OutputFormat::stops:
+        writer_ = documents::stops_writer(*run.stops);
         return;
       case OutputFormat::gpx:
         break;
@@ -120,9 +145,9 @@ class alignas(documents::cache_line_size) FormatWriter {
   const documents::DocumentWriter& writer() const { return writer_; }
 
  private:
-  std::variant<std::monostate, documents::GpxState, documents::KmlState, documents::GeoJsonState, documents::CsvState,
-               documents::SummaryState>
+  std::variant<std::monostate, documents::GpxState, documents::KmlState, documents::GeoJsonState, documents::CsvState>
       state_;
+  std::unique_ptr<documents::SummaryState> summary_;
   documents::DocumentWriter writer_{};
 };
 
@@ -139,6 +164,7 @@ struct DriveLogRun {
   std::string_view name;  // the file's base name, the document's
   DriveLogPart part;
   drive_log::InputFile file{};
+  std::vector<StopWaypoint> stop_waypoints{};  // where asked for, written at the document's start
 };
 
 // The walk's steps, given the run.
@@ -148,6 +174,10 @@ void start_document(void* context) {
   auto& run = *static_cast<DriveLogRun*>(context);
   if (run.part.first) {
     run.pipeline.start_document(run.name);
+    for (const StopWaypoint& waypoint : run.stop_waypoints) {
+      run.pipeline.name_next_point(documents::PointRole::waypoint, waypoint.name(), {});
+      run.pipeline.add_point(waypoint.latitude, waypoint.longitude, waypoint.arrival, false);
+    }
   } else {
     run.pipeline.start_part(run.name);
   }
@@ -251,7 +281,7 @@ void convert_drive_log(const Run& run) {
   const Options& options = run.options;
   track::Streams& streams = run.streams;
   // The trip summary takes files of every format at once: the zone is for its text files alone.
-  if (options.zone_given && !zone_applies(Format::drive_log) && options.format != OutputFormat::summary)
+  if (options.zone_given && !zone_applies(Format::drive_log) && !takes_several_files(options.format))
     track::fail(streams.err, zone_with_drive_log_message);
   datum::DatumShift tokyo_shift{};
   if (!run.roads.tokyo(tokyo_shift)) track::fail(streams.err, no_transformation_message);
@@ -262,6 +292,7 @@ void convert_drive_log(const Run& run) {
                       base_name(options.path),
                       run.part});
   log->pipeline.measure_with(run.roads.geodesic());
+  if (options.stop_waypoints) log->stop_waypoints = find_stop_waypoints(options.path, options.stop_settings);
   drive_log::open_or_fail(log->file, options.path, streams.err);
   const drive_log::Sink sink{
       .context = log.get(),
@@ -351,6 +382,8 @@ void convert_file(const Run& run) {
   read_first_bytes_or_fail(input, streams.err);
   const Format format = format_of(input.view());
   if (format != Format::drive_log) {
+    // A text file's reading is its own; its stops are yet to come.
+    if (options.stop_waypoints) track::fail(streams.err, stop_waypoints_with_text_message);
     convert_text(run, input, from_standard_input, format);
   } else if (from_standard_input) {
     track::fail(streams.err, drive_log_on_input_message);
@@ -360,13 +393,21 @@ void convert_file(const Run& run) {
   }
 }
 
-// The trip summary: the header once, then each file's rows. A file that
-// fails says so and costs only its own rows; the run goes on to the next,
-// and its status is the worst of theirs.
-int summarize_files(Run& run) {
+// The trip summary and the stops: the header once, then each file's rows.
+// A file that fails says so and costs only its own rows; the run goes on to
+// the next, and its status is the worst of theirs. The stop still open at
+// the end goes out behind every file.
+int tabulate_files(Run& run) {
+  const bool stops = run.options.format == OutputFormat::stops;
   if (run.part.first) {
     run.streams.out.put_text(documents::csv_byte_order_mark);
-    run.streams.out.put_line(documents::summary_header);
+    run.streams.out.put_line(stops ? documents::stops_header : documents::summary_header);
+  }
+  std::unique_ptr<documents::StopsState> stops_state;
+  if (stops) {
+    stops_state.reset(new documents::StopsState);
+    stops_state->finder.settings = run.options.stop_settings;
+    run.stops = stops_state.get();
   }
   int status = 0;
   for (const char* path : run.options.paths) {
@@ -377,6 +418,8 @@ int summarize_files(Run& run) {
       status = std::max(status, end.status);
     }
   }
+  if (stops) documents::finish_stops(*stops_state, run.streams.out);
+  run.stops = nullptr;
   return status;
 }
 
@@ -402,7 +445,7 @@ int run_the_part(track::Streams& streams, datum::DatumRoads& roads, const DriveL
     case Request::convert:
       break;
   }
-  if (run.options.format == OutputFormat::summary) return summarize_files(run);
+  if (takes_several_files(run.options.format)) return tabulate_files(run);
   convert_file(run);
   return 0;
 }

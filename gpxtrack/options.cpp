@@ -15,6 +15,10 @@ namespace {
 constexpr std::string_view zone_option = "--time-zone";
 constexpr std::string_view format_option = "--format";
 constexpr std::string_view summary_option = "--summary";
+constexpr std::string_view stops_option = "--stops";
+constexpr std::string_view stop_minutes_option = "--stop-minutes";
+constexpr std::string_view stop_metres_option = "--stop-metres";
+constexpr std::string_view stop_waypoints_option = "--stop-waypoints";
 
 // The ends of the two messages that list the formats.
 constexpr void write_unknown_format_end(TextPiecer& text) {
@@ -52,6 +56,47 @@ void set_format_or_fail(std::string_view text, Options& options, track::TextOutp
   fail_with(messages, "\n*Error - unknown format '", text, pieced_text<write_unknown_format_end>);
 }
 
+// A whole number of the option's unit within its range: digits alone.
+bool read_whole(std::string_view text, std::int64_t fewest, std::int64_t most, std::int64_t& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  value = track::read_integer(text);
+  return value >= fewest && value <= most;
+}
+
+void set_stop_minutes_or_fail(std::string_view text, Options& options, track::TextOutput& messages) {
+  std::int64_t minutes = 0;
+  if (!read_whole(text, fewest_stop_minutes, most_stop_minutes, minutes)) {
+    fail_with(messages, "\n*Error - bad stop length '", text, "' (give whole minutes, 1 to 1440).\n");
+  }
+  options.stop_settings.length_seconds = static_cast<double>(minutes) * seconds_per_minute;
+  options.stop_settings_given = true;
+}
+
+void set_stop_metres_or_fail(std::string_view text, Options& options, track::TextOutput& messages) {
+  std::int64_t metres = 0;
+  if (!read_whole(text, fewest_stop_metres, most_stop_metres, metres)) {
+    fail_with(messages, "\n*Error - bad stop radius '", text, "' (give whole metres, 1 to 1000).\n");
+  }
+  options.stop_settings.radius_metres = static_cast<double>(metres);
+  options.stop_settings_given = true;
+}
+
+// "--name=value" or "--name value": the value, or false where the argument is another.
+bool option_value(std::string_view name, int argc, char** argv, int& i, std::string_view& value,
+                  track::TextOutput& messages) {
+  const std::string_view argument = argv[i];
+  if (argument == name) {
+    if (i + 1 == argc) fail_with(messages, "\n*Error - ", argument, " needs a whole number.\n");
+    value = argv[++i];
+    return true;
+  }
+  if (argument.starts_with(name) && argument.size() > name.size() && argument[name.size()] == '=') {
+    value = argument.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Request read_options_or_fail(int argc, char** argv, Options& options, track::TextOutput& messages) {
@@ -74,7 +119,24 @@ Request read_options_or_fail(int argc, char** argv, Options& options, track::Tex
       options.format = OutputFormat::summary;
       continue;
     }
+    if (argument == stops_option) {
+      options.format = OutputFormat::stops;
+      continue;
+    }
+    if (argument == stop_waypoints_option) {
+      options.stop_waypoints = true;
+      continue;
+    }
     if (argument == "--version") return Request::version;
+    std::string_view value;
+    if (option_value(stop_minutes_option, argc, argv, i, value, messages)) {
+      set_stop_minutes_or_fail(value, options, messages);
+      continue;
+    }
+    if (option_value(stop_metres_option, argc, argv, i, value, messages)) {
+      set_stop_metres_or_fail(value, options, messages);
+      continue;
+    }
     if (argument == zone_option) {
       if (i + 1 == argc) fail_with(messages, "\n*Error - ", argument, " needs a zone, such as +09:00.\n");
       set_zone_or_fail(argv[++i], options, messages);
@@ -90,9 +152,16 @@ Request read_options_or_fail(int argc, char** argv, Options& options, track::Tex
     }
   }
   if (options.paths.empty()) return Request::usage;
-  // Only the trip summary takes several files; a document is one file's.
-  if (options.paths.size() > 1 && options.format != OutputFormat::summary) {
+  // Only the tables take several files; a document is one file's.
+  if (options.paths.size() > 1 && !takes_several_files(options.format)) {
     fail_with(messages, "\n*Error - one file at a time: '", options.paths[1], "' is a second one.\n");
+  }
+  if (options.stop_waypoints && (takes_several_files(options.format) || options.format == OutputFormat::csv)) {
+    track::fail(messages, "\n*Error - --stop-waypoints is for GPX, KML and GeoJSON, which have waypoints.\n");
+  }
+  if (options.stop_settings_given && !takes_several_files(options.format) && !options.stop_waypoints) {
+    track::fail(messages,
+                "\n*Error - --stop-minutes and --stop-metres are for --stops, --summary and --stop-waypoints.\n");
   }
   options.path = options.paths.front();
   return Request::convert;

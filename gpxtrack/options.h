@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "pieced_text.h"
+#include "stop_finder.h"
 #include "text_output.h"
 
 namespace gpxtrack {
 
-// The document's format; the same reading writes each. The summary is the
-// trip table of any number of files.
-enum class OutputFormat { gpx, kml, geojson, csv, summary };
+// The document's format; the same reading writes each. The summary (the
+// trip table) and the stops are tables of any number of files.
+enum class OutputFormat { gpx, kml, geojson, csv, summary, stops };
+constexpr bool takes_several_files(OutputFormat format) {
+  return format == OutputFormat::summary || format == OutputFormat::stops;
+}
 
 // The formats that --format names, in the order that --help and the
 // messages list them, with the words --help says of each.
@@ -63,6 +67,16 @@ constexpr void put_format_descriptions(TextPiecer& text, std::size_t indent) {
   text << "\n";
 }
 
+// The stop's length and radius as the options give them, in whole minutes
+// and metres: from a minute (a wait at a crossing is shorter than the
+// default) to a day, and from a metre to a kilometre (ten car parks
+// across; the finder's plane stays within centimetres of the ellipsoid).
+inline constexpr std::int64_t fewest_stop_minutes = 1;
+inline constexpr std::int64_t most_stop_minutes = 24 * 60;
+inline constexpr std::int64_t fewest_stop_metres = 1;
+inline constexpr std::int64_t most_stop_metres = 1000;
+inline constexpr double seconds_per_minute = 60;
+
 // The most files one run takes: the trip summary's, as a shell passes them.
 inline constexpr std::size_t most_files = 65536;
 
@@ -72,6 +86,9 @@ struct Options {
   bool zone_given = false;
   std::int64_t zone_seconds = 0;  // how far the stamps lie east of UTC
   OutputFormat format = OutputFormat::gpx;
+  stops::StopSettings stop_settings{};
+  bool stop_settings_given = false;
+  bool stop_waypoints = false;  // a drive log's stops as the document's waypoints
 };
 
 enum class Request { convert, help, version, usage };

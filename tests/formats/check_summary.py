@@ -3,6 +3,8 @@
 track, its points and segments as the GPX has them, its distance the sum of
 geod -I +ellps=WGS84 (PROJ's command) over consecutive points of each
 segment within 0.01 %, its duration and driving time from the GPX's times.
+A step over which the record paused for a stop's length (five minutes, the
+default) is no distance and no driving: no figure bridges a pause.
   check_summary.py GPXTRACK [--time-zone=+HH:MM] INPUT..."""
 import csv
 import datetime
@@ -12,6 +14,7 @@ import sys
 import xml.etree.ElementTree as ET
 
 NS = {"g": "http://www.topografix.com/GPX/1/1"}
+STOP_SECONDS = 300
 
 
 def seconds(text):
@@ -35,11 +38,13 @@ def main():
         for track in root.findall("g:trk", NS):
             segments = [[(p.get("lat"), p.get("lon"), p.findtext("g:time", namespaces=NS))
                          for p in s.findall("g:trkpt", NS)] for s in track.findall("g:trkseg", NS)]
-            pairs = [f"{a[0]} {a[1]} {b[0]} {b[1]}" for s in segments for a, b in zip(s, s[1:])]
+            steps = [(a, b) for s in segments for a, b in zip(s, s[1:])
+                     if seconds(b[2]) - seconds(a[2]) < STOP_SECONDS]
+            pairs = [f"{a[0]} {a[1]} {b[0]} {b[1]}" for a, b in steps]
             geod = subprocess.run(["geod", "-I", "+ellps=WGS84", "-f", "%.9f"], input="\n".join(pairs) + "\n",
                                   capture_output=True, text=True, check=True).stdout
             metres = sum(float(line.split()[2]) for line in geod.splitlines() if line.strip())
-            driving = sum(seconds(s[-1][2]) - seconds(s[0][2]) for s in segments)
+            driving = sum(seconds(b[2]) - seconds(a[2]) for a, b in steps)
             expected.append((track.findtext("g:name", namespaces=NS), metres, driving,
                              seconds(segments[-1][-1][2]) - seconds(segments[0][0][2]),
                              sum(len(s) for s in segments), len(segments)))

@@ -248,6 +248,43 @@ const std::vector<Row> rows = {
      "geojson_antimeridian_and_uneven_steps",
      {"--format=geojson", GOLDEN_DIR "/gpxtrack/antimeridian.txt"},
      0},
+    // The stops: a row for each, one finder across the files of a run (the night between two daily logs one
+    // stop), its length and radius as given, a failing file costing only its own rows, times that run back told of
+    // as the trip summary tells of them; lengths and radii out of range refused.
+    {"gpxtrack", "stops_of_two_daily_logs", {"--stops", "stops/2004-08-10.nyp", "stops/2004-08-11.nyp"}, 0},
+    {"gpxtrack",
+     "stops_of_a_shorter_length_and_radius",
+     {"--stops", "--stop-minutes=2", "--stop-metres", "50", "stops/2004-08-10.nyp", "stops/2004-08-11.nyp"},
+     0},
+    {"gpxtrack",
+     "stops_go_on_past_a_failing_file",
+     {"--stops", "count_exceeds.log", "no_such_file.nyp", "stops/2004-08-10.nyp"},
+     1},
+    {"gpxtrack",
+     "stops_of_times_that_run_back",
+     {"--stops", GOLDEN_DIR "/gpxtrack/time_back_mid_segment.txt", GOLDEN_DIR "/gpxtrack/time_back.pcx"},
+     0},
+    {"gpxtrack", "stop_minutes_out_of_range", {"--stops", "--stop-minutes=0", "example.log"}, 1},
+    {"gpxtrack", "stop_minutes_not_whole", {"--stops", "--stop-minutes=2.5", "example.log"}, 1},
+    {"gpxtrack", "stop_metres_out_of_range", {"--stops", "--stop-metres", "1001", "example.log"}, 1},
+    {"gpxtrack", "stop_metres_without_value", {"--stops", "example.log", "--stop-metres"}, 1},
+    {"gpxtrack", "stop_settings_with_a_document", {"--stop-minutes=10", "example.log"}, 1},
+    // The trip table leaves the steps inside each track's stops out of its distance and driving time, and gives
+    // its moving and stopped times; the rules as for the stops.
+    {"gpxtrack", "summary_of_drives_with_stops", {"--summary", "stops/2004-08-10.nyp", "stops/2004-08-11.nyp"}, 0},
+    {"gpxtrack",
+     "summary_with_a_shorter_stop_length",
+     {"--summary", "--stop-minutes=2", "stops/2004-08-10.nyp", "stops/2004-08-11.nyp"},
+     0},
+    // A drive log's stops as waypoints before its tracks, named by their times in JST; in KML as well; refused for
+    // a text file and for the tables.
+    {"gpxtrack", "stop_waypoints", {"--stop-waypoints", "stops/2004-08-10.nyp"}, 0},
+    {"gpxtrack",
+     "stop_waypoints_in_kml",
+     {"--format=kml", "--stop-waypoints", "--stop-minutes=2", "stops/2004-08-10.nyp"},
+     0},
+    {"gpxtrack", "stop_waypoints_of_text_refused", {"--stop-waypoints", GOLDEN_DIR "/gpxtrack/kyoto.txt"}, 1},
+    {"gpxtrack", "stop_waypoints_with_a_table_refused", {"--stops", "--stop-waypoints", "example.log"}, 1},
 
     {"unitlist", "dms_track_from_logtrack", {}, 0},
     {"unitlist", "mode_d_with_lf_line_ends", {}, 0},

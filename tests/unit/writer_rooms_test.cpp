@@ -1,5 +1,5 @@
 // Each step of every document writer (GPX, KML, GeoJSON, CSV, the trip
-// summary, the page's map and points) writes no more than its room, on the batch's text and on both held
+// summary, the stops, the page's map and points) writes no more than its room, on the batch's text and on both held
 // roads, with the longest texts, numbers and times there are: names of the
 // longest escape, counters of twenty digits, coordinates as wide as a double
 // prints, the longest heights, times with nine decimals of the second.
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "gpx_document.h"
 #include "kml_document.h"
 #include "map_document.h"
+#include "stops_document.h"
 #include "summary_document.h"
 
 namespace {
@@ -188,6 +190,7 @@ TEST(WriterRooms, NoStepWritesMoreThanItsRoom) {
   documents::GeoJsonState geojson{};
   documents::CsvState csv{};
   documents::SummaryState summary{};
+  auto stops = std::make_unique<documents::StopsState>();
   page_map::MapState map{};
   page_map::PointsState points{};
   const WriterCase cases[] = {
@@ -212,9 +215,32 @@ TEST(WriterRooms, NoStepWritesMoreThanItsRoom) {
          map.kept = page_map::points_at_most;
        }},
       {"page's points", page_map::points_writer(points), [] {}},
+      {"stops", documents::stops_writer(*stops), [] {}},
   };
   cases[4].writer.measure_with(cases[4].writer.context, datum::Geodesic{nullptr, longest_metres});
+  cases[7].writer.measure_with(cases[7].writer.context, datum::Geodesic{nullptr, longest_metres});
   for (const WriterCase& c : cases) write_every_step(c);
+}
+
+// A stop's row at its longest: the longest names of its file and track,
+// coordinates as wide as a double prints, times with nine decimals of the
+// second from the first year to the last, and the farthest move.
+TEST(WriterRooms, StopRowFitsItsRoom) {
+  auto state = std::make_unique<documents::StopsState>();
+  state->starts[0].time = documents::PointTime{first_second, {}};
+  state->starts[0].file.keep(documents::put_csv_field, longest_text());
+  state->starts[0].track.keep(documents::put_csv_field, longest_text());
+  state->tracks = 1;
+  stops::Stop stop{};
+  stop.arrival = stops::FixTime{first_second, 999999999, 9};
+  stop.departure = stops::FixTime{last_second, 999999998, 9};
+  stop.latitude = -std::numeric_limits<double>::max();
+  stop.longitude = -std::numeric_limits<double>::max();
+  stop.pauses = 1;
+  stop.longest_pause.metres = std::numeric_limits<double>::max();
+  std::vector<char> row(documents::stop_row_room * 2);
+  const char* const end = documents::put_stop_row(row.data(), *state, stop, 2);
+  EXPECT_LE(static_cast<std::size_t>(end - row.data()) + documents::line_end.size(), documents::stop_row_room);
 }
 
 // A checked build stops a write that asks for more than the batch has left,
