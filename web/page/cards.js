@@ -203,10 +203,12 @@ async function readFile(entry) {
     if (!current()) return entry;
     entry.parts = parts.parts;
     entry.zoneApplies = parts.zoneApplies;
-    // The trip table is asked for at once, in the same parts, and first: its
-    // geodesics make it the longer conversion.
+    // The trip table is asked for at once, in the same parts, behind the
+    // map's: the drives are on the map as soon as the workers can draw them,
+    // and the table, whose geodesics make it the longer conversion, follows.
+    const map = opening(entry, hear);
     outputOf(entry, protocol.openProgram, protocol.tripTable).catch(() => null);
-    opened = await opening(entry, hear);
+    opened = await map;
     if (!current()) return entry;
     opened.seconds = (performance.now() - started) / 1000;
   } catch (error) {
