@@ -75,18 +75,18 @@ async function checkAxis(page, points, offset, what, check) {
   return axis;
 }
 
-// Home, then the Right arrow `presses` times: the chart's point is the GPX's point that many after the first, and
-// the map's mark is on it.
-async function checkSteps(page, chart, points, offset, presses, what, check) {
+// Home, then the Right arrow `presses` times: the chart's point is the GPX's point that many after the first (of
+// a thinned track, one up to `stride` times as many), and the map's mark is on the GPX's point of that time.
+async function checkSteps(page, chart, points, offset, presses, what, check, stride = 1) {
   await chart.focus();
   await page.keyboard.press('Home');
   for (let i = 0; i < presses; i++) await page.keyboard.press('ArrowRight');
   const { text, time } = await chartPoint(page, offset);
   const mark = await page.evaluate(() => window.trackPage.chartMark());
-  const expected = points[presses];
-  check(time === expected.time, `${what}: after ${presses} Right arrows the chart says "${text}", the GPX's point ` +
-    `${presses} is at ${clockOf(expected.time, offset)}`);
-  const atTime = points.find((point) => point.time === time);
+  const at = points.findIndex((point) => point.time === time);
+  check(stride === 1 ? at === presses : at >= presses && at <= presses * stride, `${what}: after ${presses} Right ` +
+    `arrows the chart says "${text}", the GPX's point ${presses} is at ${clockOf(points[presses].time, offset)}`);
+  const atTime = points[at];
   check(mark && atTime && Math.abs(mark.lat - atTime.lat) <= 1e-7 && Math.abs(mark.lon - atTime.lon) <= 1e-7,
     `${what}: the map's mark at ${JSON.stringify(mark)}, the GPX's point of ${text} at ${JSON.stringify(atTime)}`);
 }
@@ -111,11 +111,11 @@ async function axeFindings(page, webDir) {
 
 // A track text of a drive across midnight JST, 10 s a point: 15 min, a pause of 7 min, 8 min, and after 2 min a
 // segment of its own of 8 min.
-function midnightTrackText(file) {
+function midnightTrackText(file, every = 10, runs = null) {
   const lines = ['Datum,WGS 84,WGS 84,0,0,0,0,0'];
   let latitude = 35;
   const run = (start, minutes, step, first) => {
-    for (let s = 0; s < minutes * 60; s += 10) {
+    for (let s = 0; s < minutes * 60; s += every) {
       const clock = new Date(Date.parse(start) + s * 1000).toISOString();
       const [year, month, day] = clock.substring(0, 10).split('-');
       lines.push(`TP,D,   ${latitude.toFixed(7)},    135.7600000,${month}/${day}/${year},${clock.substring(11, 19)},` +
@@ -123,9 +123,8 @@ function midnightTrackText(file) {
       latitude += step;
     }
   };
-  run('1998-03-26T23:40:00Z', 15, 0.001, true);
-  run('1998-03-27T00:02:00Z', 8, 0.0005, false);
-  run('1998-03-27T00:12:00Z', 8, 0.0015, true);
+  for (const args of runs ?? [['1998-03-26T23:40:00Z', 15, 0.001, true], ['1998-03-27T00:02:00Z', 8, 0.0005, false],
+    ['1998-03-27T00:12:00Z', 8, 0.0015, true]]) run(...args);
   fs.writeFileSync(file, `${lines.join('\r\n')}\r\n`);
 }
 
@@ -193,14 +192,60 @@ async function checkMidnightChart({ browser, siteDir, outDir, gpxtrackPath, webD
   const { point } = await page.evaluate(() => window.trackPage.speedChart());
   check(point.includes(words.kmh) && point.includes(words.japanTime),
     `${what}: the chart's point in other words than the page's: ${point}`);
+  await checkPhotoTicks(page, outDir, points[40].time, words, what, check);
   const findings = await axeFindings(page, webDir);
   check(findings.length === 0, `${what}: accessibility of the speed chart: ${findings.join('; ')}`);
   await page.screenshot({ path: path.join(outDir, `speed-chart${what === 'English' ? '' : '-ja'}.png`) });
+  // At a phone's width the chart is as wide as the panel, and nothing scrolls sideways.
+  await page.setViewport({ width: 390, height: 844 });
+  await page.waitForFunction(() => document.querySelector('.speed-chart-plot canvas').getBoundingClientRect().width <=
+    document.querySelector('.speed-chart-plot').getBoundingClientRect().width + 1);
+  const fit = await page.evaluate(() => {
+    const canvas = document.querySelector('.speed-chart-plot canvas').getBoundingClientRect();
+    const details = document.getElementById('trip-details').getBoundingClientRect();
+    return { left: canvas.left, right: canvas.right, width: canvas.width, panelLeft: details.left,
+      panelRight: details.right, scrolls: document.scrollingElement.scrollWidth > innerWidth };
+  });
+  check(fit.left >= fit.panelLeft && fit.right <= fit.panelRight && fit.width > fit.panelRight - fit.panelLeft - 60 &&
+    !fit.scrolls, `${what}: at a phone's width the chart is ${JSON.stringify(fit)}`);
+  await context.close();
+}
+
+// A photo taken during the trip: its time is a tick on the chart's axis, and the chart says so.
+async function checkPhotoTicks(page, outDir, time, words, what, check) {
+  const file = path.join(outDir, 'chart_photo.jpg');
+  spawnSync('/usr/bin/convert', ['-size', '16x16', 'xc:gray', file]);
+  spawnSync('exiftool', ['-q', '-overwrite_original', `-DateTimeOriginal=${clockOf(time, JST_MS).replace(/\//g, ':')}`,
+    file]);
+  await (await page.$('#photo-input')).uploadFile(file);
+  await page.waitForFunction(() => window.trackPage.speedChart()?.photos.length > 0, { timeout: 30000 }).catch(() => null);
+  const { photos } = await page.evaluate(() => window.trackPage.speedChart());
+  const said = await page.evaluate(() => document.querySelector('.speed-chart').textContent);
+  check(JSON.stringify(photos) === JSON.stringify([time]) && said.includes(words.speedChartPhotos(1)),
+    `${what}: the chart marks photos at ${JSON.stringify(photos)}, the photo was taken at ${time}`);
+}
+
+// A track text too long for the map to keep every point: the chart says it is drawn from fewer, and its steps
+// go to points of the GPX.
+async function checkThinnedChart({ browser, siteDir, outDir, gpxtrackPath, words, check }) {
+  const file = path.join(outDir, 'long_drive.txt');
+  midnightTrackText(file, 1, [['1998-03-26T20:00:00Z', 420, 0.00001, true]]);
+  const points = gpxTracks(gpxtrackPath, file, ['--time-zone=+09:00']).flat();
+  const { context, page } = await openPage(browser, siteDir, check);
+  await openFile(page, file);
+  await chooseTrip(page, 'long_drive.txt');
+  const chart = await chartOf(page, words, 'long_drive.txt');
+  const said = await page.evaluate(() => document.querySelector('.speed-chart')?.textContent ?? '');
+  const kept = Number(/Drawn from (\d+) of/.exec(said)?.[1]);
+  check(chart !== null && said.includes(words.speedChartThinned(kept, points.length)) && kept < points.length,
+    `the long drive's chart says nothing of the map's thinning: ${said}`);
+  if (chart) await checkSteps(page, chart, points, JST_MS, 500, 'the long drive', check, Math.ceil(points.length / kept));
   await context.close();
 }
 
 export async function checkSpeedChart(options) {
   await checkDriveLogChart({ ...options, words: options.en });
   await checkMidnightChart({ ...options, words: options.en, what: 'English' });
+  await checkThinnedChart({ ...options, words: options.en });
   await checkMidnightChart({ ...options, words: options.ja, what: 'Japanese', prepare: options.inJapanese });
 }

@@ -231,9 +231,11 @@ export function shadeStops(intervals) {
   chart.plot?.redraw(false);
 }
 
-// What the chart shows, for the browser test: its time axis's labels, the point it is on, and its stops.
+// What the chart shows, for the browser test: its time axis's labels, the point it is on, its stops, and the
+// photos' times (ms UTC) it marks.
 export const speedChartShown = () => (chart.plot ? { axis: chart.axisTexts, point: chart.readout.textContent,
-  stops: chart.stops } : null);
+  stops: chart.stops, photos: photoTimes().filter((time) => clockOf(time) >= chart.xs[0] &&
+    clockOf(time) <= chart.xs[chart.xs.length - 1]) } : null);
 
 export function setUpSpeedChart() {
   // The pointer on the chosen trip's line puts the chart's cursor on the same point.
