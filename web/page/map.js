@@ -135,7 +135,8 @@ function readout(drawn, { segment, index }) {
 export function drawTrack(layer, track, colour, tag) {
   const segments = track.segments.filter((segment) => segment.length > 0);
   const times = track.times.filter((segment) => segment.length > 0);
-  // The points kept of the track's (the map keeps some of a long file's), each piece's segment and start in it.
+  // The line's pieces, each by its segment and where it starts in it; the drawn trip keeps the points the map
+  // keeps (some of a long file's) with their times, for the readout and the speed chart.
   const pieces = segments.flatMap((segment, s) => pieceStarts(segment.length).map((start) => ({ segment: s, start })));
   const drawn = { bounds: null, line: null, marks: [], layer, colour, segments, times, pieces, pointsInFile: track.points };
   if (segments.length > 0) {
