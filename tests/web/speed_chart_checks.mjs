@@ -192,7 +192,7 @@ async function checkMidnightChart({ browser, siteDir, outDir, gpxtrackPath, webD
   const { point } = await page.evaluate(() => window.trackPage.speedChart());
   check(point.includes(words.kmh) && point.includes(words.japanTime),
     `${what}: the chart's point in other words than the page's: ${point}`);
-  await checkPhotoTicks(page, outDir, points[40].time, words, what, check);
+  await checkPhotoTicks(page, chart, outDir, points[40].time, words, what, check);
   const findings = await axeFindings(page, webDir);
   check(findings.length === 0, `${what}: accessibility of the speed chart: ${findings.join('; ')}`);
   await page.screenshot({ path: path.join(outDir, `speed-chart${what === 'English' ? '' : '-ja'}.png`) });
@@ -211,8 +211,13 @@ async function checkMidnightChart({ browser, siteDir, outDir, gpxtrackPath, webD
   await context.close();
 }
 
-// A photo taken during the trip: its time is a tick on the chart's axis, and the chart says so.
-async function checkPhotoTicks(page, outDir, time, words, what, check) {
+// A photo taken during the trip: its time is a tick on the chart's axis, and the chart says so; the chart, drawn
+// anew for it, keeps the keyboard's focus and point.
+async function checkPhotoTicks(page, chart, outDir, time, words, what, check) {
+  await chart.focus();
+  await page.keyboard.press('Home');
+  for (let i = 0; i < 5; i++) await page.keyboard.press('ArrowRight');
+  const before = (await page.evaluate(() => window.trackPage.speedChart())).point;
   const file = path.join(outDir, 'chart_photo.jpg');
   spawnSync('/usr/bin/convert', ['-size', '16x16', 'xc:gray', file]);
   spawnSync('exiftool', ['-q', '-overwrite_original', `-DateTimeOriginal=${clockOf(time, JST_MS).replace(/\//g, ':')}`,
@@ -223,6 +228,10 @@ async function checkPhotoTicks(page, outDir, time, words, what, check) {
   const said = await page.evaluate(() => document.querySelector('.speed-chart').textContent);
   check(JSON.stringify(photos) === JSON.stringify([time]) && said.includes(words.speedChartPhotos(1)),
     `${what}: the chart marks photos at ${JSON.stringify(photos)}, the photo was taken at ${time}`);
+  const after = await page.evaluate(() => ({ point: window.trackPage.speedChart().point,
+    focused: document.activeElement?.getAttribute('role') === 'slider' }));
+  check(after.focused && after.point === before, `${what}: after the photo the chart is at "${after.point}"` +
+    `${after.focused ? '' : ', unfocused'}, before it at "${before}"`);
 }
 
 // A track text too long for the map to keep every point: the chart says it is drawn from fewer, and its steps

@@ -33,7 +33,7 @@ const chart = {
   plot: null, box: null, observer: null, readout: null, row: null, drawn: null, offset: 0,
   xs: [], ys: [], where: [],  // the chart's data: clock seconds, km/h, and each point's segment and index (null at a break)
   real: [], position: [],     // the data's indices of points, and each index's place among them
-  index: 0, forced: null, stops: [], axisTexts: [],
+  index: 0, forced: null, pending: null, stops: [], axisTexts: [],
 };
 
 // The zone's offset in seconds: the one chosen, else (the file's kind decides) Japan time.
@@ -142,6 +142,13 @@ function moveTo(i) {
   chart.forced = null;
 }
 
+// Once drawn (uPlot lays the chart out after its constructor), the point a redrawn chart was on.
+function whenReady() {
+  const i = chart.pending;
+  chart.pending = null;
+  if (i !== null) moveTo(i);
+}
+
 function keyed(event) {
   const last = chart.real.length - 1;
   const to = { ArrowRight: chart.index + 1, ArrowLeft: chart.index - 1, PageUp: chart.index + PAGE_POINTS,
@@ -161,7 +168,7 @@ function optionsOf(width) {
     axes: [{ label: t('speedChartTime', zone), values: clockLabels, size: TIME_AXIS_SIZE },
       { label: t('speedChartSpeed') }],
     series: [{}, { stroke: chart.drawn.colour, width: 2, spanGaps: false, points: { show: false } }],
-    hooks: { drawClear: [shade], draw: [photoTicks], setCursor: [cursorMoved] },
+    hooks: { drawClear: [shade], draw: [photoTicks], setCursor: [cursorMoved], ready: [whenReady] },
   };
 }
 
@@ -176,8 +183,9 @@ function destroy() {
   markChartPoint(null);
 }
 
-// The chart of the trip `row` (drawn on the map as `drawn`) in `container`; none for a null row.
-export function showSpeedChart(container, row, drawn) {
+// The chart of the trip `row` (drawn on the map as `drawn`) in `container`, on its point `at` (from the first)
+// if given; none for a null row.
+export function showSpeedChart(container, row, drawn, at = null) {
   destroy();
   if (!container || !row || !drawn || drawn.segments.length === 0) return;
   chart.row = row;
@@ -209,6 +217,7 @@ export function showSpeedChart(container, row, drawn) {
   if (photos > 0) parts.push(element('p', { class: 'help', text: t('speedChartPhotos', photos) }));
   container.replaceChildren(...parts);
   chart.box.addEventListener('keydown', keyed);
+  chart.pending = at === null ? null : chart.real[Math.min(at, chart.real.length - 1)];
   chart.plot = new uPlot(optionsOf(chart.box.clientWidth || CHART_HEIGHT), [xs, ys], chart.box);
   // The chart as wide as the panel, a phone's too.
   chart.observer = new ResizeObserver(() => {
@@ -219,9 +228,12 @@ export function showSpeedChart(container, row, drawn) {
   chart.observer.observe(chart.box);
 }
 
-// The chart drawn anew, as it is, for another zone.
+// The chart drawn anew, as it is, for another zone or photos placed: a keyboard's user keeps the focus and the point.
 export function redrawSpeedChart() {
-  if (chart.box) showSpeedChart(chart.box.parentNode, chart.row, chart.drawn);
+  if (!chart.box) return;
+  const focused = document.activeElement === chart.box;
+  showSpeedChart(chart.box.parentNode, chart.row, chart.drawn, focused ? chart.index : null);
+  if (focused) chart.box?.focus();
 }
 
 // The chart's stops shaded: `intervals` of { start, end } in ms since 1970 UTC, in the place of the pauses
