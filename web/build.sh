@@ -3,8 +3,8 @@
 # (Debian's emscripten), and the page's modules bundled by esbuild
 # (web/bundle.mjs) into one script, page.js, which holds the worker's script
 # (with proj4, geographiclib-geodesic and the core) as a text that it starts
-# its workers from, so that it works opened from the disk; Leaflet's style
-# sheet beside it. Nothing in the folder is fetched from a network.
+# its workers from, so that it works opened from the disk; Leaflet's and
+# uPlot's style sheets beside it. Nothing in the folder is fetched from a network.
 #   web/build.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +18,6 @@ site=build/web/site
 rm -rf "$site"
 mkdir -p "$site"
 cp web/page/index.html web/page/style.css "$site"/
-cp web/node_modules/leaflet/dist/leaflet.css "$site"/
+cp web/node_modules/leaflet/dist/leaflet.css web/node_modules/uplot/dist/uPlot.min.css "$site"/
 node web/bundle.mjs build/web/web/track_core.js "$site"
 echo "the page is in $site/index.html"

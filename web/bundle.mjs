@@ -2,7 +2,8 @@
 // page opened from the disk can run: the worker's (worker/worker.js with
 // proj4, geographiclib-geodesic and the programs' WebAssembly core), which
 // goes into the page's script as its text, for the page starts its workers
-// from a Blob of it; and the page's (main.js with Leaflet, fflate and exifr).
+// from a Blob of it; and the page's (main.js with Leaflet, fflate, exifr and
+// uPlot, the speed chart's).
 //   node web/bundle.mjs CORE_JS OUT_DIR
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';

@@ -13,6 +13,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { checkLayout, summaryInDays } from './layout_checks.mjs';
 import { checkPhone } from './phone_checks.mjs';
+import { checkSpeedChart } from './speed_chart_checks.mjs';
 import { pathToFileURL } from 'node:url';
 import { writePmtiles, tilesCovering, tileId, wholeTilePolygon, TILE_TYPE } from './pmtiles_writer.mjs';
 import { readPng, shareOf } from './png_pixels.mjs';
@@ -1492,6 +1493,8 @@ try {
   });
   check(violations.length === 0, `accessibility: ${violations.join('; ')}`);
 
+  // The chosen trip's speed against the clock, in both languages.
+  await checkSpeedChart({ browser, siteDir, outDir, webDir, sample, gpxtrackPath, en, ja, check, inJapanese });
   await mapBackgroundChecks(browser);
   await checkJapanese(browser);
   // The zone's choice, on pages of their own that remember nothing yet and whose choices others do not see.

@@ -32,6 +32,8 @@ const SAMPLES = {
   zone: '+09:00', points: 3474, segments: 2, start: '1998/03/26 14:40:30', first: 1, last: 200, kind: 'vector tiles',
   minZoom: 0, maxZoom: 14, tagged: 1, error: 'it has no DateTimeOriginal', reason: 'in a gap of 10 min',
   how: 'nearest fix', offset: -95, type: 'PNG', title: 'Distance (km)',
+  from: '1998/03/26 23:50:00', to: '1998/03/27 00:20:00', top: '87.2 km/h', average: '35.0 km/h', speed: '42.3 km/h',
+  kept: 10000,
 };
 const parameters = (fn) => /^\(?([^)=]*)\)?\s*=>/.exec(fn.toString())[1].split(',').map((p) => p.trim()).filter(Boolean);
 

@@ -1,7 +1,7 @@
 // The page: takes the user's files and photos, has its workers convert the
 // files with the suite's programs (pool.js), and shows each file's card
 // (cards.js), its tracks on the map (map.js), the trip list beside it
-// (trip_list.js), the trip table (trips.js),
+// (trip_list.js) with the chosen trip's speed chart (speed_chart.js), the trip table (trips.js),
 // "Download all" (archive.js) and the photos' places (photos.js).
 import { setUpArchive } from './archive.js';
 import { openFiles, unreadableFile, zoneChanged } from './cards.js';
@@ -9,6 +9,7 @@ import { addScaleBar, setUpMap } from './map.js';
 import { addPhotos, isPhoto, setUpPhotos } from './photos.js';
 import { startWorkers } from './pool.js';
 import { setUpProbe } from './probe.js';
+import { redrawSpeedChart, setUpSpeedChart } from './speed_chart.js';
 import { setUpTripList } from './trip_list.js';
 import { setUpTrips } from './trips.js';
 import { setUpLanguage } from './words.js';
@@ -67,13 +68,18 @@ function setUp() {
   startWorkers();
   setUpPhotos();
   setUpTripList();
+  setUpSpeedChart();
   setUpTrips();
   setUpArchive();
   const input = document.getElementById('file-input');
   input.addEventListener('change', () => { openFiles(input.files); input.value = ''; });
   // Both zone fields take gpxtrack's grammar (zone.js) as their pattern.
   document.getElementById('camera-zone').pattern = zonePattern;
-  setUpZoneChoice(zonePattern, zoneChanged);
+  // Another zone: the files read in it again, and the speed chart's clock in it.
+  setUpZoneChoice(zonePattern, () => {
+    redrawSpeedChart();
+    return zoneChanged();
+  });
   // Files and folders dropped anywhere on the page are taken; the box shows where.
   const zone = document.getElementById('drop-zone');
   document.addEventListener('dragover', (event) => { event.preventDefault(); zone.classList.add('over'); });

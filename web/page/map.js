@@ -6,6 +6,7 @@ import * as L from 'leaflet/dist/leaflet-src.esm.js';
 import { setUpBackground } from './background.js';
 import { textOf } from './dom.js';
 import { allEntries } from './files.js';
+import { pointSpeed, speedText } from './speed.js';
 import { JST_OFFSET_MS, stampText } from './times.js';
 import { t } from './words.js';
 
@@ -53,12 +54,11 @@ export function boundsOf(points) {
 // The bounds around corners and points (Leaflet's), or null for none.
 export const boundsAround = (points) => (points.length > 0 ? L.latLngBounds(points) : null);
 
-function piecesOf(segment) {
-  const pieces = [];
-  for (let start = 0; start === 0 || start < segment.length - 1; start += PIECE_POINTS - 1) {
-    pieces.push(segment.slice(start, start + PIECE_POINTS));
-  }
-  return pieces;
+// Where each piece of a segment of `length` points starts in it.
+function pieceStarts(length) {
+  const starts = [];
+  for (let start = 0; start === 0 || start < length - 1; start += PIECE_POINTS - 1) starts.push(start);
+  return starts;
 }
 
 // A line's or a mark's name for a screen reader, on its SVG element; set again whenever Leaflet draws the layer
@@ -80,10 +80,10 @@ const CHOSEN_WEIGHT = 6;
 const LINE_WEIGHT = 3;
 const DIMMED_OPACITY = 0.25;
 const MARK_RADIUS = 6;
-const SECONDS_PER_HOUR = 3600;
-const METRES_PER_KM = 1000;
 
 let lineChosen = () => {};
+let linePointed = () => {};
+let chartMark = null;  // the speed chart's point on the map
 
 // A scale bar in metres and kilometres, at the bottom left.
 export function addScaleBar() {
@@ -105,22 +105,22 @@ function nearestPoint(line, latlng) {
   return best;
 }
 
-// The line's name, and its nearest point's time and the speed from it to its neighbour.
-function readout(line, latlng) {
-  const { ring, index } = nearestPoint(line, latlng);
-  const points = line.getLatLngs()[ring];
-  const times = line.times[ring];
-  const other = index + 1 < points.length ? index + 1 : index - 1;
-  const time = times[index];
-  const lines = [line.tripName];
+// The point of a track nearest a place on its line: its segment and index in it.
+function nearestOfTrack(drawn, latlng) {
+  const { ring, index } = nearestPoint(drawn.line, latlng);
+  const piece = drawn.pieces[ring];
+  return { segment: piece.segment, index: piece.start + index };
+}
+
+// The line's name, and the point's time and speed (speed.js).
+function readout(drawn, { segment, index }) {
+  const time = drawn.times[segment][index];
+  const lines = [drawn.line.tripName];
   if (Number.isFinite(time)) {
     const stamp = new Date(time).toISOString();
     lines.push(`${stampText(stamp, JST_OFFSET_MS)} ${t('jst')}`, `${stampText(stamp, 0)} ${t('utc')}`);
   }
-  const seconds = other >= 0 ? Math.abs(times[other] - time) / 1000 : 0;
-  lines.push(seconds > 0
-    ? `${(map.distance(points[index], points[other]) / METRES_PER_KM / seconds * SECONDS_PER_HOUR).toFixed(1)} ${t('kmh')}`
-    : t('noSpeed'));
+  lines.push(speedText(pointSpeed(drawn.segments[segment], drawn.times[segment], index)));
   const box = textOf(lines[0]);
   for (const text of lines.slice(1)) box.append(document.createElement('br'), text);
   return box;
@@ -135,15 +135,22 @@ function readout(line, latlng) {
 export function drawTrack(layer, track, colour, tag) {
   const segments = track.segments.filter((segment) => segment.length > 0);
   const times = track.times.filter((segment) => segment.length > 0);
-  const drawn = { bounds: null, line: null, marks: [], layer, colour };
+  // The line's pieces, each by its segment and where it starts in it; the drawn trip keeps the points the map
+  // keeps (some of a long file's) with their times, for the readout and the speed chart.
+  const pieces = segments.flatMap((segment, s) => pieceStarts(segment.length).map((start) => ({ segment: s, start })));
+  const drawn = { bounds: null, line: null, marks: [], layer, colour, segments, times, pieces, pointsInFile: track.points };
   if (segments.length > 0) {
-    const line = L.polyline(segments.flatMap(piecesOf), { color: colour, weight: LINE_WEIGHT,
-      className: `track-line trip-${tag}` }).bindTooltip(textOf(track.name), { sticky: true }).addTo(layer);
+    const line = L.polyline(pieces.map(({ segment, start }) => segments[segment].slice(start, start + PIECE_POINTS)),
+      { color: colour, weight: LINE_WEIGHT, className: `track-line trip-${tag}` })
+      .bindTooltip(textOf(track.name), { sticky: true }).addTo(layer);
     line.segmentCount = segments.length;
-    line.times = times.flatMap(piecesOf);
     line.tripName = track.name;
-    // Where the pointer is (or a finger touched), the nearest point's time and speed.
-    line.on('mousemove click', (event) => line.setTooltipContent(readout(line, event.latlng)));
+    // Where the pointer is (or a finger touched), the nearest point's time and speed, and the speed chart told.
+    line.on('mousemove click', (event) => {
+      const point = nearestOfTrack(drawn, event.latlng);
+      line.setTooltipContent(readout(drawn, point));
+      linePointed(drawn, point);
+    });
     line.on('click', () => lineChosen(drawn));
     // The trip list is the keyboard's way to a trip: the lines are no Tab stops (a line put back
     // on the map after the days left it out is drawn anew).
@@ -181,6 +188,28 @@ export function drawTrack(layer, track, colour, tag) {
 export function onLineChosen(handler) {
   lineChosen = handler;
 }
+
+// What the pointer on a trip's line does (the speed chart's cursor follows it): given the trip and the point.
+export function onLinePointed(handler) {
+  linePointed = handler;
+}
+
+// The speed chart's point on the map, in the trip's colour; none for null.
+export function markChartPoint(position, colour) {
+  if (position === null) {
+    chartMark?.remove();
+    chartMark = null;
+    return;
+  }
+  chartMark ??= named(L.circleMarker(position, { radius: MARK_RADIUS + 2, color: '#111111', weight: 3, fillOpacity: 1,
+    className: 'chart-mark', interactive: false }), () => t('mapChartPoint'));
+  chartMark.setLatLng(position).setStyle({ fillColor: colour });
+  if (!map.hasLayer(chartMark)) chartMark.addTo(map);
+  chartMark.bringToFront();
+}
+
+// Where the speed chart's mark is on the map, or null.
+export const chartPointMarked = () => (chartMark ? chartMark.getLatLng() : null);
 
 // The trips drawn: the chosen one (or none) above the others, which are dimmed.
 export function emphasise(all, chosen) {

@@ -13,7 +13,7 @@ import { onLanguage, say, sayAsIs, t } from './words.js';
 import { zoneSeconds } from './zone.js';
 
 const PHOTO_EXTENSIONS = /\.(jpe?g|heic|heif|tiff?|dng|cr2|cr3|nef|arw|orf|rw2|raf|pef|srw)$/i;
-const photos = { list: [], layer: null, seeking: null };
+const photos = { list: [], layer: null, seeking: null, placed: () => {} };
 
 export function isPhoto(file) {
   return PHOTO_EXTENSIONS.test(file.name);
@@ -118,6 +118,12 @@ function renderPhotos() {
     [...row.cells].forEach((cell, i) => { if (i > 0 && cell.colSpan === 1) cell.dataset.label = titles[i]; });
   }
   document.querySelector('#photos tbody').replaceChildren(...rows);
+  photos.placed();
+}
+
+// What the photos' being placed anew does (the speed chart marks their times).
+export function onPhotosPlaced(handler) {
+  photos.placed = handler;
 }
 
 function seekOffset(photo) {

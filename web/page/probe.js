@@ -5,11 +5,12 @@ import { openFiles, removeEntry, zoneChanged } from './cards.js';
 import { DOWNLOADS, downloadKey } from './download_table.js';
 import { download } from './downloads.js';
 import { allEntries, entryOf, upcomingId } from './files.js';
-import { segmentLines, theMap } from './map.js';
+import { chartPointMarked, segmentLines, theMap } from './map.js';
 import { outputOf } from './outputs.js';
 import { photoCsv, photoLayer, photoList, photoSidecars } from './photos.js';
 import { restartWorkers } from './pool.js';
 import { anySoon } from './soon.js';
+import { speedChartShown } from './speed_chart.js';
 import { JST_OFFSET_MS, stampText } from './times.js';
 import { chooseTrip, chosenTrip } from './trip_list.js';
 import { tripTableBlob } from './trips.js';
@@ -121,6 +122,12 @@ export function setUpProbe() {
     sidecarsZip: async () => base64Of(photoSidecars()),
     exiftoolCsv: async () => base64Of(photoCsv()),
     tripRowCount: () => document.querySelectorAll('#trips tbody tr').length,
+    // The speed chart's axis labels, point and stops, and where its mark is on the map.
+    speedChart: () => speedChartShown(),
+    chartMark() {
+      const marked = chartPointMarked();
+      return marked ? { lat: marked.lat, lon: marked.lng } : null;
+    },
     // The map's new size taken (a phone's window, say) and the chosen trip shown whole in it again.
     fitChosen() {
       theMap().invalidateSize({ animate: false });

@@ -7,6 +7,7 @@ import { element, keepChildren } from './dom.js';
 import { downloadList } from './downloads.js';
 import { allEntries } from './files.js';
 import { emphasise, onLineChosen, showBounds, showTrip } from './map.js';
+import { showSpeedChart } from './speed_chart.js';
 import { clockText } from './times.js';
 import { inDates } from './trip_filter.js';
 import { onLanguage, t, worded } from './words.js';
@@ -64,11 +65,12 @@ function itemOf(row) {
   return row.listItem;
 }
 
-// The chosen trip's figures and its file's downloads.
+// The chosen trip's figures, its speed chart and its file's downloads.
 function showDetails(row) {
   const details = document.getElementById('trip-details');
   details.hidden = row === null;
   if (row === null) {
+    showSpeedChart(null);
     details.replaceChildren();
     return;
   }
@@ -77,12 +79,14 @@ function showDetails(row) {
   const figures = element('dl', { class: 'figures' },
     FIGURES.flatMap((figure) => [element('dt', { text: t(figure.label) }), element('dd', {},
       figure.value(row.values).flatMap((line, i) => (i === 0 ? [line] : [element('br'), line])))]));
-  const parts = [element('h3', { id: 'trip-details-heading', text: t('trip', row.values.name) }), figures];
+  const speedChart = element('section', { class: 'speed-chart', 'aria-labelledby': 'speed-chart-heading' });
+  const parts = [element('h3', { id: 'trip-details-heading', text: t('trip', row.values.name) }), figures, speedChart];
   if (row.entry.opened && row.entry.downloadLines.size > 0) {
     parts.push(element('h4', { text: t('downloadsOf', row.entry.file.name) }), downloadList(row.entry, new Map()));
   }
   parts.push(element('p', {}, [clear]));
   details.replaceChildren(...parts);
+  showSpeedChart(speedChart, row, drawnOf(row));
 }
 
 // Chooses a trip (or none): its line above the others dimmed, the map on it, its details shown.

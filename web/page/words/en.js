@@ -244,4 +244,20 @@ export default {
   filesOrder: "The files' order",
   ascending: (title) => `${title}, ascending`,
   descending: (title) => `${title}, descending`,
+  // The chosen trip's speed chart (speed_chart.js).
+  speedChartHeading: 'Speed against the clock',
+  speedChartLabel: (name) => `Speed of ${name} against the time: the Left and Right arrows step from point to point, ` +
+    'and the map marks the point',
+  speedChartSummary: (from, to, words, top, average) => `From ${from} to ${to} (${words}); top speed ${top}, average ` +
+    `${average}, as the trip's figures say. The line breaks where a segment ends or the record pauses; pauses of ` +
+    '5 min or more are shaded.',
+  speedChartPoint: (time, words, speed) => `${time} (${words}): ${speed}`,
+  speedChartTime: (words) => `Time (${words})`,
+  speedChartSpeed: 'Speed (km/h)',
+  speedChartThinned: (kept, points) => `Drawn from ${kept} of the trip's ${points} points: of a long file the map ` +
+    'keeps every second, fourth … point.',
+  speedChartNoTimes: 'The trip\'s points have no times: there is no speed to draw against the clock.',
+  speedChartPhotos: (count) => `The times of ${count === 1 ? 'a photo are' : `${count} photos are`} marked as ticks on ` +
+    'the time axis.',
+  mapChartPoint: 'The speed chart\'s point',
 };

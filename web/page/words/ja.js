@@ -260,4 +260,17 @@ export default {
   filesOrder: 'ファイルの順',
   ascending: (title) => `${title}（昇順）`,
   descending: (title) => `${title}（降順）`,
+  // The chosen trip's speed chart (speed_chart.js).
+  speedChartHeading: '時刻ごとの速度',
+  speedChartLabel: (name) => `${name}の時刻ごとの速度。左右の矢印キーで 1 点ずつ進み、地図にその地点を示します`,
+  speedChartSummary: (from, to, words, top, average) => `${from}〜${to}（${words}）。最高速度 ${top}、平均速度 ` +
+    `${average}（この移動の数値）。区間の切れ目と記録の途切れで線は切れ、5 分以上の停止は網掛けで示します。`,
+  speedChartPoint: (time, words, speed) => `${time}（${words}）：${speed}`,
+  speedChartTime: (words) => `時刻（${words}）`,
+  speedChartSpeed: '速度 (km/h)',
+  speedChartThinned: (kept, points) => `長いファイルのため、全 ${points} 点のうち地図に残した ${kept} 点で描いています` +
+    '（地図は 2 点おき、4 点おき…に点を残します）。',
+  speedChartNoTimes: 'この移動の点には時刻がないため、時刻ごとの速度は描けません。',
+  speedChartPhotos: (count) => `写真 ${count} 枚の撮影時刻を、時刻の軸に目盛りで示しています。`,
+  mapChartPoint: '速度グラフの地点',
 };
