@@ -42,7 +42,7 @@ constexpr std::string_view banner =
     "drivelog-tracks " DRIVELOG_TRACKS_VERSION "\n";
 constexpr std::string_view usage_message =
     "\nUsage: gpxtrack [--time-zone=+HH:MM] [--format=FORMAT] [--stop-waypoints] FILE\n"
-    "       gpxtrack --summary [--time-zone=+HH:MM] FILE...\n"
+    "       gpxtrack --summary [--totals=day|month] [--time-zone=+HH:MM] FILE...\n"
     "       gpxtrack --stops [--stop-minutes=N] [--stop-metres=N] FILE...\n";
 // The stop's ranges and defaults as the help and the messages give them.
 static_assert(fewest_stop_minutes == 1 && most_stop_minutes == 1440 && fewest_stop_metres == 1 &&
@@ -53,7 +53,7 @@ constexpr std::size_t help_words_column = 22;
 // --help, its lines on the formats from the table that --format reads.
 constexpr void write_help(TextPiecer& text) {
   text << "Usage: gpxtrack [--time-zone=+HH:MM] [--format=FORMAT] [--stop-waypoints] FILE\n"
-          "       gpxtrack --summary [--time-zone=+HH:MM] FILE...\n"
+          "       gpxtrack --summary [--totals=day|month] [--time-zone=+HH:MM] FILE...\n"
           "       gpxtrack --stops [--stop-minutes=N] [--stop-metres=N] FILE...\n"
           "Writes GPX 1.1 on WGS 84 with UTC times to standard output.\n"
           "FILE is a drive log (NYP file or DriveLog block), track text or PCX5;\n"
@@ -67,6 +67,8 @@ constexpr void write_help(TextPiecer& text) {
           "                      every file, with its times, duration, driving time,\n"
           "                      distance on the WGS 84 ellipsoid (stops left out),\n"
           "                      speeds, and moving and stopped times\n"
+          "  --totals=day|month  with --summary: the trips added up by day or month (JST)\n"
+          "                      instead, with their stops, a row for each\n"
           "  --stops FILE...     the stops instead, as CSV: a row for each place where the\n"
           "                      car stayed, the files taken as one drive in their order\n"
           "  --stop-waypoints    a drive log's stops as waypoints before its tracks,\n"
@@ -102,7 +104,8 @@ struct Run {
   Options options;
   DriveLogPart part;
   const documents::DocumentWriter* writer;
-  documents::StopsState* stops = nullptr;  // the stops table's, which runs across the files
+  documents::StopsState* stops = nullptr;   // the stops table's, which runs across the files
+  documents::TripTotals* totals = nullptr;  // the trip table's totals, which run across the files
 };
 
 // The document's writer for one file's document, with its state, made anew
@@ -130,6 +133,7 @@ class alignas(documents::cache_line_size) FormatWriter {
         // Its stop finder's window is large: on the heap, not on a small stack (the page's).
         summary_.reset(new documents::SummaryState);
         summary_->finder.settings = run.options.stop_settings;
+        summary_->totals = run.totals;
         writer_ = documents::summary_writer(*summary_);
         return;
       case OutputFormat::stops:
@@ -393,15 +397,25 @@ void convert_file(const Run& run) {
   }
 }
 
+std::string_view table_header(const Options& options) {
+  if (options.format == OutputFormat::stops) return documents::stops_header;
+  return options.totals ? documents::totals_header(*options.totals) : documents::summary_header;
+}
+
 // The trip summary and the stops: the header once, then each file's rows.
 // A file that fails says so and costs only its own rows; the run goes on to
 // the next, and its status is the worst of theirs. The stop still open at
-// the end goes out behind every file.
+// the end goes out behind every file, and so do the totals.
 int tabulate_files(Run& run) {
   const bool stops = run.options.format == OutputFormat::stops;
   if (run.part.first) {
     run.streams.out.put_text(documents::csv_byte_order_mark);
-    run.streams.out.put_line(stops ? documents::stops_header : documents::summary_header);
+    run.streams.out.put_line(table_header(run.options));
+  }
+  documents::TripTotals totals{};
+  if (run.options.totals) {
+    totals.period = *run.options.totals;
+    run.totals = &totals;
   }
   std::unique_ptr<documents::StopsState> stops_state;
   if (stops) {
@@ -419,7 +433,9 @@ int tabulate_files(Run& run) {
     }
   }
   if (stops) documents::finish_stops(*stops_state, run.streams.out);
+  if (run.totals != nullptr) documents::put_totals(totals, run.streams.out);
   run.stops = nullptr;
+  run.totals = nullptr;
   return status;
 }
 

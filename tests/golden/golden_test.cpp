@@ -285,6 +285,25 @@ const std::vector<Row> rows = {
      0},
     {"gpxtrack", "stop_waypoints_of_text_refused", {"--stop-waypoints", GOLDEN_DIR "/gpxtrack/kyoto.txt"}, 1},
     {"gpxtrack", "stop_waypoints_with_a_table_refused", {"--stops", "--stop-waypoints", "example.log"}, 1},
+    // The trip table added up by day and by month of JST: a trip on the day of its start, a stop on the day of
+    // its arrival (here after midnight, the day of no trip); a file of a waypoint without a time adds nothing; the
+    // option refused without --summary and with a period it does not know.
+    {"gpxtrack",
+     "totals_by_day_across_midnight",
+     {"--summary", "--totals=day", GOLDEN_DIR "/gpxtrack/across_midnight_jst.txt",
+      GOLDEN_DIR "/gpxtrack/waypoint_without_time.txt"},
+     0},
+    {"gpxtrack",
+     "totals_by_month_across_midnight",
+     {"--summary", "--totals", "month", GOLDEN_DIR "/gpxtrack/across_midnight_jst.txt",
+      GOLDEN_DIR "/gpxtrack/waypoint_without_time.txt"},
+     0},
+    {"gpxtrack",
+     "totals_of_drives_with_stops",
+     {"--summary", "--totals=day", "stops/2004-08-10.nyp", "stops/2004-08-11.nyp"},
+     0},
+    {"gpxtrack", "totals_without_summary_refused", {"--totals=day", "example.log"}, 1},
+    {"gpxtrack", "totals_of_unknown_period_refused", {"--summary", "--totals=week", "example.log"}, 1},
 
     {"unitlist", "dms_track_from_logtrack", {}, 0},
     {"unitlist", "mode_d_with_lf_line_ends", {}, 0},
