@@ -4,8 +4,10 @@
 // pause of the record or fixes parked) and, for a pause where the vehicle
 // moved while the record was off, how far. The finder is fed the points the
 // trip summary measures, each step its geodesic as the summary counts it;
-// one finder runs across every file of the run, so that a night between two
-// daily logs is one stop. CSV as the trip summary is: the byte-order mark
+// one finder runs across the files of the run, so that a night between two
+// daily logs is one stop, as long as each file goes on from the one before
+// (forward in time, within the stop's radius of where it stopped) and none
+// fails between them. CSV as the trip summary is: the byte-order mark
 // and the header go once before the rows, which go out as each stop ends,
 // and the stop still open at the run's end goes out behind every file.
 #pragma once
@@ -94,7 +96,9 @@ char* put_stop_row(char* out, StopsState& state, const stops::Stop& stop, std::u
 // The stops table's writer for one file of the run, keeping its state in `state`.
 DocumentWriter stops_writer(StopsState& state);
 
-// The end of the run: the stop still open, if it is one, as its row on `out`.
+// The end of the run, or of a chain of files where one fails: the stop
+// still open, if it is one, as its row on `out`; the next point, if any,
+// starts afresh.
 void finish_stops(StopsState& state, track::TextOutput& out);
 
 }  // namespace documents

@@ -430,6 +430,8 @@ int tabulate_files(Run& run) {
       convert_file(run);
     } catch (const track::RunEnd& end) {
       status = std::max(status, end.status);
+      // What a failing file leaves out may have been anything: no stop spans it.
+      if (stops) documents::finish_stops(*stops_state, run.streams.out);
     }
   }
   if (stops) documents::finish_stops(*stops_state, run.streams.out);

@@ -304,6 +304,17 @@ const std::vector<Row> rows = {
      0},
     {"gpxtrack", "totals_without_summary_refused", {"--totals=day", "example.log"}, 1},
     {"gpxtrack", "totals_of_unknown_period_refused", {"--summary", "--totals=week", "example.log"}, 1},
+    // A stop spans two files only where the second goes on from the first: forward in time, within the radius of
+    // where the record stopped, and no failing file between them (the night between two daily logs stays one stop).
+    {"gpxtrack",
+     "stops_break_at_a_failing_file_between_daily_logs",
+     {"--stops", "stops/2004-08-10.nyp", "no_such_file.nyp", "stops/2004-08-11.nyp"},
+     1},
+    {"gpxtrack",
+     "stops_of_daily_logs_out_of_time_order",
+     {"--stops", "stops/2004-08-11.nyp", "stops/2004-08-10.nyp"},
+     0},
+    {"gpxtrack", "stops_break_between_files_apart_in_place", {"--stops", "example.log", "stops/2004-08-10.nyp"}, 0},
 
     {"unitlist", "dms_track_from_logtrack", {}, 0},
     {"unitlist", "mode_d_with_lf_line_ends", {}, 0},
