@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <variant>
 
@@ -71,7 +72,7 @@ constexpr void write_help(TextPiecer& text) {
           "                      instead, with their stops, a row for each\n"
           "  --stops FILE...     the stops instead, as CSV: a row for each place where the\n"
           "                      car stayed, the files taken as one drive in their order\n"
-          "  --stop-waypoints    a drive log's stops as waypoints before its tracks,\n"
+          "  --stop-waypoints    the file's stops as waypoints before its tracks,\n"
           "                      named as \"Stop 09:37\xE2\x80\x93"
           "10:12, 35 min\" (JST)\n"
           "  --stop-minutes=N    a stop's length, 1 to 1440 (default 5)\n"
@@ -87,8 +88,8 @@ constexpr std::string_view drive_log_on_input_message =
     "\n*Error - a drive log can't be read from standard input: name its file.\n";
 constexpr std::string_view zone_with_drive_log_message =
     "\n*Error - --time-zone is for track text and PCX5: a drive log's records carry UTC.\n";
-constexpr std::string_view stop_waypoints_with_text_message =
-    "\n*Error - --stop-waypoints is for drive logs: a text file's stops are not found yet.\n";
+constexpr std::string_view stop_waypoints_read_once_message =
+    "\n*Error - --stop-waypoints needs a file that can be read twice: not standard input or a pipe.\n";
 constexpr std::string_view read_failure_message = "*Error - can't read input.\n";
 constexpr std::string_view standard_input_name = "-";
 
@@ -312,7 +313,8 @@ void convert_drive_log(const Run& run) {
   end_document(log.get());
 }
 
-void convert_text(const Run& run, FirstBytes& input, bool from_standard_input, Format format) {
+void convert_text(const Run& run, FirstBytes& input, bool from_standard_input, Format format,
+                  std::span<const StopWaypoint> stop_waypoints) {
   const Options& options = run.options;
   track::Streams& streams = run.streams;
   track::LineInput& lines = streams.in;
@@ -334,7 +336,7 @@ void convert_text(const Run& run, FirstBytes& input, bool from_standard_input, F
   const FormatWriter writer(run);
   const TextConversion conversion{
       streams,      writer.writer(),    run.roads, from_standard_input ? standard_input_name : base_name(options.path),
-      zone_seconds, options.zone_given, rereading};
+      zone_seconds, options.zone_given, rereading, stop_waypoints};
   if (format == Format::track_text) {
     convert_track_text(conversion, first_line);
   } else {
@@ -372,6 +374,36 @@ Format format_of(std::string_view first_bytes) {
 
 namespace {
 
+void convert_file(const Run& run);
+
+void write_nowhere(void* /*context*/, std::string_view /*bytes*/) {}
+
+// A text file's stops, found by reading it once beforehand as its
+// conversion reads it, silently, into a writer that collects them; none
+// where the reading fails (the conversion then says why).
+std::vector<StopWaypoint> find_text_stop_waypoints(const Run& run) {
+  const std::unique_ptr<track::Streams> quiet = track::make_streams();
+  quiet->out.attach_sink(write_nowhere, nullptr);
+  quiet->err.attach_sink(write_nowhere, nullptr);
+  const std::unique_ptr<StopCollecting> collecting(new StopCollecting);
+  collecting->finder.settings = run.options.stop_settings;
+  const documents::DocumentWriter writer = stop_collecting_writer(*collecting);
+  Run before{*quiet, run.roads, run.options, DriveLogPart{}, &writer};
+  before.options.stop_waypoints = false;
+  try {
+    convert_file(before);
+  } catch (const track::RunEnd&) {
+    return {};
+  }
+  return collected_stops(*collecting);
+}
+
+// Whether the file can be read again from its start: a named regular file.
+bool readable_twice(const FirstBytes& input, bool from_standard_input) {
+  struct stat status {};
+  return !from_standard_input && ::fstat(input.fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 // One file's conversion, the one named by options.path.
 void convert_file(const Run& run) {
   const Options& options = run.options;
@@ -386,9 +418,13 @@ void convert_file(const Run& run) {
   read_first_bytes_or_fail(input, streams.err);
   const Format format = format_of(input.view());
   if (format != Format::drive_log) {
-    // A text file's reading is its own; its stops are yet to come.
-    if (options.stop_waypoints) track::fail(streams.err, stop_waypoints_with_text_message);
-    convert_text(run, input, from_standard_input, format);
+    // A text file's reading is its own: its stops come from a reading of their own before it.
+    std::vector<StopWaypoint> stop_waypoints;
+    if (options.stop_waypoints) {
+      if (!readable_twice(input, from_standard_input)) track::fail(streams.err, stop_waypoints_read_once_message);
+      stop_waypoints = find_text_stop_waypoints(run);
+    }
+    convert_text(run, input, from_standard_input, format, stop_waypoints);
   } else if (from_standard_input) {
     track::fail(streams.err, drive_log_on_input_message);
   } else {

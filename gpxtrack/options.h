@@ -90,7 +90,7 @@ struct Options {
   OutputFormat format = OutputFormat::gpx;
   stops::StopSettings stop_settings{};
   bool stop_settings_given = false;
-  bool stop_waypoints = false;                      // a drive log's stops as the document's waypoints
+  bool stop_waypoints = false;                      // the file's stops as the document's waypoints
   std::optional<documents::TotalsPeriod> totals{};  // the trip table added up by day or month
 };
 
