@@ -17,8 +17,6 @@ PointTime point_time(const stops::FixTime& time) {
   return PointTime{time.seconds_since_1970, SecondFraction{time.fraction_value, time.fraction_digits}};
 }
 
-void measure_with(void* context, datum::Geodesic geodesic) { state_of(context).geodesic = geodesic; }
-
 void start_document(void* context, BatchText& /*text*/, const DocumentTexts& texts) {
   StopsState& state = state_of(context);
   state.document_name.keep(put_csv_field, texts.name);
@@ -132,9 +130,9 @@ void put_points(void* context, BatchText& text, const PointRun& run) {
       fix.starts = stops::Break::file;
     } else if (state.track_opens || run.segment_starts[i]) {
       fix.starts = stops::Break::segment;
-    } else {
-      fix.step_metres = step_metres(state.geodesic, state.previous, point);
     }
+    // The table writes none of the sums of the steps inside a stop: each
+    // step's length stays 0, and costs no geodesic.
     // As the trip summary tells of it: the first point of a track whose time runs back.
     if (!state.track_opens && !state.time_ran_back && runs_back(span(state.previous.time, point.time))) {
       state.time_ran_back = true;
@@ -163,7 +161,7 @@ DocumentWriter stops_writer(StopsState& state) {
       .put_points = put_points,
       .end_track = write_nothing,
       .end_document = write_nothing,
-      .measure_with = measure_with,
+      .measure_with = measure_nothing,
       .rooms = stops_rooms,
   };
 }
