@@ -90,6 +90,8 @@ constexpr std::string_view zone_with_drive_log_message =
     "\n*Error - --time-zone is for track text and PCX5: a drive log's records carry UTC.\n";
 constexpr std::string_view stop_waypoints_read_once_message =
     "\n*Error - --stop-waypoints needs a file that can be read twice: not standard input or a pipe.\n";
+constexpr std::string_view totals_in_parts_message =
+    "\n*Error - --totals adds up a whole run: a drive log's run in parts can't give them.\n";
 constexpr std::string_view read_failure_message = "*Error - can't read input.\n";
 constexpr std::string_view standard_input_name = "-";
 
@@ -444,6 +446,8 @@ std::string_view table_header(const Options& options) {
 // the end goes out behind every file, and so do the totals.
 int tabulate_files(Run& run) {
   const bool stops = run.options.format == OutputFormat::stops;
+  // A part's totals would be some of a day's: the parts' tables joined would not add up.
+  if (run.options.totals && !(run.part.first && run.part.last)) track::fail(run.streams.err, totals_in_parts_message);
   if (run.part.first) {
     run.streams.out.put_text(documents::csv_byte_order_mark);
     run.streams.out.put_line(table_header(run.options));

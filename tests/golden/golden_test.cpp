@@ -303,6 +303,7 @@ const std::vector<Row> rows = {
      0},
     {"gpxtrack", "totals_without_summary_refused", {"--totals=day", "example.log"}, 1},
     {"gpxtrack", "totals_of_unknown_period_refused", {"--summary", "--totals=week", "example.log"}, 1},
+    {"gpxtrack", "totals_without_a_period", {"--summary", "example.log", "--totals"}, 1},
     // A stop spans two files only where the second goes on from the first: forward in time, within the radius of
     // where the record stopped, and no failing file between them (the night between two daily logs stays one stop).
     {"gpxtrack",
