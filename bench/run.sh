@@ -53,6 +53,8 @@ cases=(
 # A million empty blocks: seeks and summary lines, with standard error in a file.
 cases+=("logtrack many blocks|$build/logtrack/logtrack $data/many_blocks.nyp 2>$data/many_blocks.err|$data/many_blocks.nyp")
 [ -x "$build/gpxtrack/gpxtrack" ] && cases+=("gpxtrack drive.nyp|$build/gpxtrack/gpxtrack $data/drive.nyp|$data/drive.gpx")
+# The stops table of the same log, against the GPX it would write, as the document's case is.
+[ -x "$build/gpxtrack/gpxtrack" ] && cases+=("gpxtrack --stops drive.nyp|$build/gpxtrack/gpxtrack --stops $data/drive.nyp|$data/drive.gpx")
 if [ -x "$build/gpxtrack/gpxtrack" ]; then
   for notation in d dm dms; do
     cases+=("gpxtrack track ${notation^^}|$build/gpxtrack/gpxtrack $data/track_$notation.txt|$data/track_$notation.txt")

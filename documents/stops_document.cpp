@@ -17,8 +17,6 @@ PointTime point_time(const stops::FixTime& time) {
   return PointTime{time.seconds_since_1970, SecondFraction{time.fraction_value, time.fraction_digits}};
 }
 
-void measure_with(void* context, datum::Geodesic geodesic) { state_of(context).geodesic = geodesic; }
-
 void start_document(void* context, BatchText& /*text*/, const DocumentTexts& texts) {
   StopsState& state = state_of(context);
   state.document_name.keep(put_csv_field, texts.name);
@@ -92,11 +90,39 @@ void keep_track_start(StopsState& state, const MeasuredPoint& point) {
   ++state.tracks;
 }
 
+// The stop still open, where it is one, and the finder afresh: the next
+// point starts a new chain, as the run's first does.
+std::optional<stops::Stop> end_chain(StopsState& state, std::uint64_t& ending_fix) {
+  ending_fix = state.finder.state.fixes + 1;
+  std::optional<stops::Stop> stop = stops::finish(state.finder);
+  state.fed = false;
+  return stop;
+}
+
+// A file goes on from the one before, as a daily log of one archive does
+// from the day before (the car parked overnight), where its first point
+// is no earlier than the last point before it and lies within the stop's
+// radius of it. Files given together that are not one drive (logs of
+// different years, of different cars) break the chain, so that their gap
+// makes no stop.
+bool goes_on_from_before(const StopsState& state, const MeasuredPoint& point) {
+  if (runs_back(span(state.previous.time, point.time))) return false;
+  return stops::plane_metres(state.previous.latitude, state.previous.longitude, point.latitude, point.longitude) <=
+         state.finder.settings.radius_metres;
+}
+
 void put_points(void* context, BatchText& text, const PointRun& run) {
   StopsState& state = state_of(context);
   for (std::size_t i = run.begin; i < run.end; ++i) {
     const MeasuredPoint point = measured_point(run, i);
     stops::Fix fix{.latitude = point.latitude, .longitude = point.longitude, .time = fix_time(point.time)};
+    if (state.fed && state.document_opens && !goes_on_from_before(state, point)) {
+      std::uint64_t ending_fix = 0;
+      if (const std::optional<stops::Stop> stop = end_chain(state, ending_fix)) {
+        text.end_line(put_stop_row(text.line_space(stop_row_room), state, *stop, ending_fix));
+      }
+      state.tracks = 0;
+    }
     if (state.track_opens) keep_track_start(state, point);
     if (!state.fed) {
       fix.starts = stops::Break::none;
@@ -104,9 +130,9 @@ void put_points(void* context, BatchText& text, const PointRun& run) {
       fix.starts = stops::Break::file;
     } else if (state.track_opens || run.segment_starts[i]) {
       fix.starts = stops::Break::segment;
-    } else {
-      fix.step_metres = step_metres(state.geodesic, state.previous, point);
     }
+    // The table writes none of the sums of the steps inside a stop: each
+    // step's length stays 0, and costs no geodesic.
     // As the trip summary tells of it: the first point of a track whose time runs back.
     if (!state.track_opens && !state.time_ran_back && runs_back(span(state.previous.time, point.time))) {
       state.time_ran_back = true;
@@ -135,18 +161,19 @@ DocumentWriter stops_writer(StopsState& state) {
       .put_points = put_points,
       .end_track = write_nothing,
       .end_document = write_nothing,
-      .measure_with = measure_with,
+      .measure_with = measure_nothing,
       .rooms = stops_rooms,
   };
 }
 
 void finish_stops(StopsState& state, track::TextOutput& out) {
-  const std::uint64_t after_last = state.finder.state.fixes + 1;
-  if (const std::optional<stops::Stop> stop = stops::finish(state.finder)) {
+  std::uint64_t after_last = 0;
+  if (const std::optional<stops::Stop> stop = end_chain(state, after_last)) {
     std::array<char, stop_row_room> row{};
     const char* const end = put_stop_row(row.data(), state, *stop, after_last);
     out.put_line({row.data(), static_cast<std::size_t>(end - row.data())});
   }
+  state.tracks = 0;
 }
 
 }  // namespace documents

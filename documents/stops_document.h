@@ -3,9 +3,11 @@
 // Standard Time and in UTC, its duration, its place on WGS 84, its kind (a
 // pause of the record or fixes parked) and, for a pause where the vehicle
 // moved while the record was off, how far. The finder is fed the points the
-// trip summary measures, each step its geodesic as the summary counts it;
-// one finder runs across every file of the run, so that a night between two
-// daily logs is one stop. CSV as the trip summary is: the byte-order mark
+// trip summary measures, without the steps' lengths, which no column needs;
+// one finder runs across the files of the run, so that a night between two
+// daily logs is one stop, as long as each file goes on from the one before
+// (forward in time, within the stop's radius of where it stopped) and none
+// fails between them. CSV as the trip summary is: the byte-order mark
 // and the header go once before the rows, which go out as each stop ends,
 // and the stop still open at the run's end goes out behind every file.
 #pragma once
@@ -18,7 +20,6 @@
 
 #include "csv_document.h"
 #include "document_writer.h"
-#include "geodesic_distance.h"
 #include "jst_shift.h"
 #include "point_text.h"
 #include "stop_finder.h"
@@ -66,13 +67,11 @@ struct TrackStart {
 };
 inline constexpr std::size_t kept_track_starts = 16;
 
-// What the stops table keeps across the run's files: the finder, what it
-// measures with, the point before, the names of the open document and
+// What the stops table keeps across the run's files: the finder, the point before, the names of the open document and
 // track (as CSV fields) and of the tracks that began lately, and the dates
 // written on both clocks.
 struct StopsState {
   stops::StopFinder finder{};
-  datum::Geodesic geodesic{};
   MeasuredPoint previous{};
   bool fed = false;             // the finder has had a point of the run
   bool document_opens = false;  // the next point opens a file
@@ -94,7 +93,9 @@ char* put_stop_row(char* out, StopsState& state, const stops::Stop& stop, std::u
 // The stops table's writer for one file of the run, keeping its state in `state`.
 DocumentWriter stops_writer(StopsState& state);
 
-// The end of the run: the stop still open, if it is one, as its row on `out`.
+// The end of the run, or of a chain of files where one fails: the stop
+// still open, if it is one, as its row on `out`; the next point, if any,
+// starts afresh.
 void finish_stops(StopsState& state, track::TextOutput& out);
 
 }  // namespace documents

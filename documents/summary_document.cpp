@@ -1,6 +1,7 @@
 #include "summary_document.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -105,6 +106,7 @@ void keep_time(BatchText& text, std::size_t i, const PointTime& time, SummarySta
 
 void take_out(SummaryState& state, const std::optional<stops::Stop>& stop) {
   if (!stop) return;
+  if (state.totals != nullptr) add_stop(*state.totals, stop->arrival.seconds_since_1970);
   state.stopped_steps.metres += stop->inside.metres;
   state.stopped_steps.seconds += stop->inside.seconds;
   const Span stopped = plus({state.stopped_seconds, state.stopped_nanoseconds},
@@ -149,12 +151,53 @@ char* put_time_pair(char* out, SummaryState& state, std::int64_t zone_seconds) {
   return put_zoned_time(out, state.zone_dates, state.latest.seconds_since_1970, state.latest.fraction, zone_seconds);
 }
 
-// The row: the distance and driving time less what the steps inside the
-// stops add up, the stopped time within the duration and the moving time
-// the rest of it.
-void end_track(void* context, BatchText& text) {
-  SummaryState& state = state_of(context);
-  take_out(state, stops::finish(state.finder));
+// The figures of the row: the distance and driving time less what the
+// steps inside the stops add up, the stopped time within the duration and
+// the moving time the rest of it.
+struct RowFigures {
+  Span duration;
+  Span driving;
+  double metres;
+  Span stopped;
+};
+RowFigures row_figures(const SummaryState& state) {
+  RowFigures figures{};
+  figures.duration = span(state.earliest, state.latest);
+  // Where no stop took anything the sums stay exact.
+  const Span all_driving{state.driving_seconds, state.driving_nanoseconds};
+  figures.driving = state.stopped_steps.seconds > 0
+                        ? span_of_seconds(seconds_of(all_driving) - state.stopped_steps.seconds)
+                        : all_driving;
+  figures.metres = std::max(0.0, state.metres - state.stopped_steps.metres);
+  figures.stopped = {state.stopped_seconds, state.stopped_nanoseconds};
+  if (longer(figures.stopped, figures.duration)) figures.stopped = figures.duration;
+  return figures;
+}
+
+char* put_distance(char* out, double metres) {
+  return track::put_fixed(out, metres / metres_per_km, 0, distance_decimals, false);
+}
+
+// The distance as its row writes it, in whole metres: its digits read back.
+std::uint64_t written_metres(double metres) {
+  std::array<char, fixed_text_room(distance_decimals)> text{};
+  const char* const end = put_distance(text.data(), metres);
+  std::uint64_t written = 0;
+  for (const char* c = text.data(); c != end; ++c) {
+    if (*c >= '0' && *c <= '9') written = written * 10 + static_cast<std::uint64_t>(*c - '0');
+  }
+  return written;
+}
+
+void add_to_totals(SummaryState& state, const RowFigures& figures) {
+  add_trip(*state.totals, TripFigures{.start_seconds_since_1970 = state.earliest.seconds_since_1970,
+                                      .metres = written_metres(figures.metres),
+                                      .driving = figures.driving,
+                                      .moving = minus(figures.duration, figures.stopped),
+                                      .stopped = figures.stopped});
+}
+
+void put_row(SummaryState& state, BatchText& text, const RowFigures& figures) {
   char* end = track::put_text(text.line_space(summary_row_room), state.document_name.view());
   *end++ = csv_separator;
   end = track::put_text(end, state.name.view());
@@ -163,22 +206,15 @@ void end_track(void* context, BatchText& text) {
   *end++ = csv_separator;
   end = put_time_pair(end, state, 0);
   *end++ = csv_separator;
-  const Span duration = span(state.earliest, state.latest);
-  end = put_duration(end, duration);
+  end = put_duration(end, figures.duration);
   *end++ = csv_separator;
-  // Where no stop took anything the sums stay exact.
-  const Span all_driving{state.driving_seconds, state.driving_nanoseconds};
-  const Span driving = state.stopped_steps.seconds > 0
-                           ? span_of_seconds(seconds_of(all_driving) - state.stopped_steps.seconds)
-                           : all_driving;
-  end = put_duration(end, driving);
+  end = put_duration(end, figures.driving);
   *end++ = csv_separator;
-  const double metres = std::max(0.0, state.metres - state.stopped_steps.metres);
-  end = track::put_fixed(end, metres / metres_per_km, 0, distance_decimals, false);
+  end = put_distance(end, figures.metres);
   *end++ = csv_separator;
-  const double driving_seconds = seconds_of(driving);
+  const double driving_seconds = seconds_of(figures.driving);
   if (driving_seconds > 0) {
-    end = track::put_fixed(end, metres / driving_seconds * metres_per_second_in_kmh, 0, speed_decimals, false);
+    end = track::put_fixed(end, figures.metres / driving_seconds * metres_per_second_in_kmh, 0, speed_decimals, false);
   }
   *end++ = csv_separator;
   if (state.fastest_kmh >= 0) end = track::put_fixed(end, state.fastest_kmh, 0, speed_decimals, false);
@@ -187,11 +223,20 @@ void end_track(void* context, BatchText& text) {
   *end++ = csv_separator;
   end = track::put_unsigned(end, state.segments);
   *end++ = csv_separator;
-  Span stopped{state.stopped_seconds, state.stopped_nanoseconds};
-  if (longer(stopped, duration)) stopped = duration;
-  end = put_duration(end, minus(duration, stopped));
+  end = put_duration(end, minus(figures.duration, figures.stopped));
   *end++ = csv_separator;
-  text.end_line(put_duration(end, stopped));
+  text.end_line(put_duration(end, figures.stopped));
+}
+
+void end_track(void* context, BatchText& text) {
+  SummaryState& state = state_of(context);
+  take_out(state, stops::finish(state.finder));
+  const RowFigures figures = row_figures(state);
+  if (state.totals != nullptr) {
+    if (state.points > 0) add_to_totals(state, figures);
+  } else {
+    put_row(state, text, figures);
+  }
   state.points = 0;
 }
 

@@ -25,6 +25,7 @@
 #include "jst_shift.h"
 #include "stop_finder.h"
 #include "trip_measure.h"
+#include "trip_totals.h"
 
 namespace documents {
 
@@ -32,7 +33,7 @@ inline constexpr std::string_view summary_header =
     "file,name,start_jst,end_jst,start_utc,end_utc,duration,driving_time,distance_km,average_kmh,max_kmh,points,"
     "segments,moving_time,stopped_time";
 
-inline constexpr int distance_decimals = 3;  // metres
+inline constexpr int distance_decimals = metre_digits;  // km to the metre
 inline constexpr int speed_decimals = 1;
 // The file's and track's names, the earliest and latest times on both
 // clocks, the duration and driving time, the distance, the average and
@@ -78,6 +79,9 @@ struct SummaryState {
   stops::StepSums stopped_steps{};
   std::int64_t stopped_seconds = 0;  // and stopped_nanoseconds, exactly
   std::int64_t stopped_nanoseconds = 0;
+  // Where the run adds up by day or month: its totals, which take each
+  // track's figures and stops in the place of its row.
+  TripTotals* totals = nullptr;
 };
 
 // The trip summary's writer of a run, keeping its state in `state`.

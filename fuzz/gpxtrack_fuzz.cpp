@@ -9,7 +9,9 @@
 // with a row for each GPX track point, the trip summary a row for each GPX
 // track, whose durations are never negative or wrapped, and whose messages
 // add only a warning for each track whose time runs back; no cell of either
-// CSV that a spreadsheet reads as a formula. On a drive log every record
+// CSV that a spreadsheet reads as a formula. The stops table, the totals by
+// day and month and the stops as waypoints, under stop rules the input
+// picks, give the summary's messages and whole tables in order. On a drive log every record
 // read gives a point or a warning, a lone wild record dropped its own; where
 // none is dropped, the messages and points are logtrack's, so the look-ahead
 // changes nothing but what it drops.
@@ -19,6 +21,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document_writer.h"
 #include "drive_log_oracle.h"
@@ -26,6 +29,8 @@
 #include "gpxtrack.h"
 #include "logtrack.h"
 #include "program_run.h"
+#include "stops_document.h"
+#include "trip_totals.h"
 
 namespace {
 
@@ -220,6 +225,82 @@ void check_no_formula_cells(std::string_view csv) {
   end_field();
 }
 
+track::CapturedRun run_with(std::vector<std::string> words) {
+  words.insert(words.begin(), "gpxtrack");
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return track::run_captured(run_with_kept_roads, static_cast<int>(words.size()), argv.data(), {});
+}
+
+// The rows of a table behind its byte-order mark and header, each without its line end.
+std::vector<std::string_view> table_rows(std::string_view table, std::string_view header) {
+  if (!table.starts_with("\xEF\xBB\xBF") || table.substr(3, header.size()) != header ||
+      table.substr(3 + header.size(), 2) != "\r\n") {
+    fuzz::violated("a table without its header");
+  }
+  std::vector<std::string_view> rows;
+  for (std::size_t at = 3 + header.size() + 2; at < table.size();) {
+    const std::size_t end = table.find("\r\n", at);
+    if (end == std::string_view::npos) fuzz::violated("a table row without its line end");
+    rows.push_back(table.substr(at, end - at));
+    at = end + 2;
+  }
+  return rows;
+}
+
+// The stops, the totals and the stops as waypoints on the same input, with
+// stop rules the input chooses: the messages and status the summary's (the
+// waypoints' the GPX's), the stops' durations whole, every stop at least one
+// point, the totals as many trips as the summary has rows, on days and
+// months in order, and the waypoints' document whole, its stops before its tracks.
+void check_stop_tables(std::string& path, const track::CapturedRun& gpx, const track::CapturedRun& summary,
+                       std::size_t rule) {
+  const std::string minutes = "--stop-minutes=" + std::to_string(1 + rule % 10);
+  const std::string metres = "--stop-metres=" + std::to_string(1 + rule * 37 % 1000);
+  const std::size_t track_points = count_of(gpx.out, "<trkpt ");
+  const track::CapturedRun stops = run_with({"--stops", minutes, metres, path});
+  if (stops.status != summary.status || stops.err != summary.err) fuzz::violated("the stops, other messages or status");
+  fuzz::check_crlf_lines(stops.out, "the stops");
+  check_utf8_text(stops.out);
+  check_no_formula_cells(stops.out);
+  const std::vector<std::string_view> stop_rows = table_rows(stops.out, documents::stops_header);
+  if (stop_rows.size() > track_points) fuzz::violated("more stops than track points");
+  for (std::string_view row : stop_rows) {
+    // arrival and departure on both clocks, then the duration: the seventh field from the end's fifth
+    for (int k = 0; k < 4; ++k) row = row.substr(0, row.rfind(','));
+    if (!is_duration(row.substr(row.rfind(',') + 1))) fuzz::violated("a stop's duration negative or wrapped");
+  }
+  const std::size_t trips = count_of(summary.out, "\r\n") - 1;
+  for (const char* period : {"day", "month"}) {
+    const track::CapturedRun totals = run_with({"--summary", std::string("--totals=") + period, minutes, path});
+    if (totals.status != summary.status || totals.err != summary.err)
+      fuzz::violated("the totals, other messages or status");
+    const std::string_view header =
+        std::string_view(period) == "day" ? documents::day_totals_header : documents::month_totals_header;
+    std::size_t total_trips = 0;
+    std::string_view before;
+    for (const std::string_view row : table_rows(totals.out, header)) {
+      const std::string_view when = row.substr(0, row.find(','));
+      if (!before.empty() && !(before < when)) fuzz::violated("totals not in the calendar's order");
+      before = when;
+      const std::string_view after_when = row.substr(when.size() + 1);
+      total_trips += static_cast<std::size_t>(std::stoull(std::string(after_when.substr(0, after_when.find(',')))));
+    }
+    if (total_trips != trips) fuzz::violated("the totals' trips not the summary's rows");
+  }
+  const track::CapturedRun waypoints = run_with({"--stop-waypoints", minutes, metres, path});
+  if (waypoints.status != gpx.status || waypoints.err != gpx.err)
+    fuzz::violated("the stops as waypoints, other messages or status");
+  if (waypoints.out.empty() != gpx.out.empty()) fuzz::violated("the stops as waypoints, a document where GPX has none");
+  if (!waypoints.out.empty()) {
+    if (!waypoints.out.ends_with("</gpx>\r\n") || count_of(waypoints.out, "<wpt ") < count_of(gpx.out, "<wpt ") ||
+        count_of(waypoints.out, "<trkpt ") != track_points) {
+      fuzz::violated("the stops as waypoints, not the GPX with waypoints added");
+    }
+  }
+}
+
 // The other formats of the same input, against its GPX.
 void check_other_formats(std::string& path, const track::CapturedRun& gpx) {
   const std::size_t segments = count_of(gpx.out, "<trkseg>");
@@ -238,6 +319,7 @@ void check_other_formats(std::string& path, const track::CapturedRun& gpx) {
     check_no_formula_cells(run.out);
     if (count_of(run.out, "\r\n") != count_of(gpx.out, "<trk>") + 1)
       fuzz::violated("summary rows not the GPX's tracks");
+    check_stop_tables(path, gpx, run, path.size() + gpx.out.size());
   }
   for (const char* format : {"kml", "geojson", "csv"}) {
     const track::CapturedRun run = run_in_format(path, format);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <variant>
 
@@ -42,7 +43,7 @@ constexpr std::string_view banner =
     "drivelog-tracks " DRIVELOG_TRACKS_VERSION "\n";
 constexpr std::string_view usage_message =
     "\nUsage: gpxtrack [--time-zone=+HH:MM] [--format=FORMAT] [--stop-waypoints] FILE\n"
-    "       gpxtrack --summary [--time-zone=+HH:MM] FILE...\n"
+    "       gpxtrack --summary [--totals=day|month] [--time-zone=+HH:MM] FILE...\n"
     "       gpxtrack --stops [--stop-minutes=N] [--stop-metres=N] FILE...\n";
 // The stop's ranges and defaults as the help and the messages give them.
 static_assert(fewest_stop_minutes == 1 && most_stop_minutes == 1440 && fewest_stop_metres == 1 &&
@@ -53,7 +54,7 @@ constexpr std::size_t help_words_column = 22;
 // --help, its lines on the formats from the table that --format reads.
 constexpr void write_help(TextPiecer& text) {
   text << "Usage: gpxtrack [--time-zone=+HH:MM] [--format=FORMAT] [--stop-waypoints] FILE\n"
-          "       gpxtrack --summary [--time-zone=+HH:MM] FILE...\n"
+          "       gpxtrack --summary [--totals=day|month] [--time-zone=+HH:MM] FILE...\n"
           "       gpxtrack --stops [--stop-minutes=N] [--stop-metres=N] FILE...\n"
           "Writes GPX 1.1 on WGS 84 with UTC times to standard output.\n"
           "FILE is a drive log (NYP file or DriveLog block), track text or PCX5;\n"
@@ -67,9 +68,11 @@ constexpr void write_help(TextPiecer& text) {
           "                      every file, with its times, duration, driving time,\n"
           "                      distance on the WGS 84 ellipsoid (stops left out),\n"
           "                      speeds, and moving and stopped times\n"
+          "  --totals=day|month  with --summary: the trips added up by day or month (JST)\n"
+          "                      instead, with their stops, a row for each\n"
           "  --stops FILE...     the stops instead, as CSV: a row for each place where the\n"
           "                      car stayed, the files taken as one drive in their order\n"
-          "  --stop-waypoints    a drive log's stops as waypoints before its tracks,\n"
+          "  --stop-waypoints    the file's stops as waypoints before its tracks,\n"
           "                      named as \"Stop 09:37\xE2\x80\x93"
           "10:12, 35 min\" (JST)\n"
           "  --stop-minutes=N    a stop's length, 1 to 1440 (default 5)\n"
@@ -85,8 +88,10 @@ constexpr std::string_view drive_log_on_input_message =
     "\n*Error - a drive log can't be read from standard input: name its file.\n";
 constexpr std::string_view zone_with_drive_log_message =
     "\n*Error - --time-zone is for track text and PCX5: a drive log's records carry UTC.\n";
-constexpr std::string_view stop_waypoints_with_text_message =
-    "\n*Error - --stop-waypoints is for drive logs: a text file's stops are not found yet.\n";
+constexpr std::string_view stop_waypoints_read_once_message =
+    "\n*Error - --stop-waypoints needs a file that can be read twice: not standard input or a pipe.\n";
+constexpr std::string_view totals_in_parts_message =
+    "\n*Error - --totals adds up a whole run: a drive log's run in parts can't give them.\n";
 constexpr std::string_view read_failure_message = "*Error - can't read input.\n";
 constexpr std::string_view standard_input_name = "-";
 
@@ -102,7 +107,8 @@ struct Run {
   Options options;
   DriveLogPart part;
   const documents::DocumentWriter* writer;
-  documents::StopsState* stops = nullptr;  // the stops table's, which runs across the files
+  documents::StopsState* stops = nullptr;   // the stops table's, which runs across the files
+  documents::TripTotals* totals = nullptr;  // the trip table's totals, which run across the files
 };
 
 // The document's writer for one file's document, with its state, made anew
@@ -130,6 +136,7 @@ class alignas(documents::cache_line_size) FormatWriter {
         // Its stop finder's window is large: on the heap, not on a small stack (the page's).
         summary_.reset(new documents::SummaryState);
         summary_->finder.settings = run.options.stop_settings;
+        summary_->totals = run.totals;
         writer_ = documents::summary_writer(*summary_);
         return;
       case OutputFormat::stops:
@@ -308,7 +315,8 @@ void convert_drive_log(const Run& run) {
   end_document(log.get());
 }
 
-void convert_text(const Run& run, FirstBytes& input, bool from_standard_input, Format format) {
+void convert_text(const Run& run, FirstBytes& input, bool from_standard_input, Format format,
+                  std::span<const StopWaypoint> stop_waypoints) {
   const Options& options = run.options;
   track::Streams& streams = run.streams;
   track::LineInput& lines = streams.in;
@@ -330,7 +338,7 @@ void convert_text(const Run& run, FirstBytes& input, bool from_standard_input, F
   const FormatWriter writer(run);
   const TextConversion conversion{
       streams,      writer.writer(),    run.roads, from_standard_input ? standard_input_name : base_name(options.path),
-      zone_seconds, options.zone_given, rereading};
+      zone_seconds, options.zone_given, rereading, stop_waypoints};
   if (format == Format::track_text) {
     convert_track_text(conversion, first_line);
   } else {
@@ -368,6 +376,36 @@ Format format_of(std::string_view first_bytes) {
 
 namespace {
 
+void convert_file(const Run& run);
+
+void write_nowhere(void* /*context*/, std::string_view /*bytes*/) {}
+
+// A text file's stops, found by reading it once beforehand as its
+// conversion reads it, silently, into a writer that collects them; none
+// where the reading fails (the conversion then says why).
+std::vector<StopWaypoint> find_text_stop_waypoints(const Run& run) {
+  const std::unique_ptr<track::Streams> quiet = track::make_streams();
+  quiet->out.attach_sink(write_nowhere, nullptr);
+  quiet->err.attach_sink(write_nowhere, nullptr);
+  const std::unique_ptr<StopCollecting> collecting(new StopCollecting);
+  collecting->finder.settings = run.options.stop_settings;
+  const documents::DocumentWriter writer = stop_collecting_writer(*collecting);
+  Run before{*quiet, run.roads, run.options, DriveLogPart{}, &writer};
+  before.options.stop_waypoints = false;
+  try {
+    convert_file(before);
+  } catch (const track::RunEnd&) {
+    return {};
+  }
+  return collected_stops(*collecting);
+}
+
+// Whether the file can be read again from its start: a named regular file.
+bool readable_twice(const FirstBytes& input, bool from_standard_input) {
+  struct stat status {};
+  return !from_standard_input && ::fstat(input.fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 // One file's conversion, the one named by options.path.
 void convert_file(const Run& run) {
   const Options& options = run.options;
@@ -382,9 +420,13 @@ void convert_file(const Run& run) {
   read_first_bytes_or_fail(input, streams.err);
   const Format format = format_of(input.view());
   if (format != Format::drive_log) {
-    // A text file's reading is its own; its stops are yet to come.
-    if (options.stop_waypoints) track::fail(streams.err, stop_waypoints_with_text_message);
-    convert_text(run, input, from_standard_input, format);
+    // A text file's reading is its own: its stops come from a reading of their own before it.
+    std::vector<StopWaypoint> stop_waypoints;
+    if (options.stop_waypoints) {
+      if (!readable_twice(input, from_standard_input)) track::fail(streams.err, stop_waypoints_read_once_message);
+      stop_waypoints = find_text_stop_waypoints(run);
+    }
+    convert_text(run, input, from_standard_input, format, stop_waypoints);
   } else if (from_standard_input) {
     track::fail(streams.err, drive_log_on_input_message);
   } else {
@@ -393,15 +435,27 @@ void convert_file(const Run& run) {
   }
 }
 
+std::string_view table_header(const Options& options) {
+  if (options.format == OutputFormat::stops) return documents::stops_header;
+  return options.totals ? documents::totals_header(*options.totals) : documents::summary_header;
+}
+
 // The trip summary and the stops: the header once, then each file's rows.
 // A file that fails says so and costs only its own rows; the run goes on to
 // the next, and its status is the worst of theirs. The stop still open at
-// the end goes out behind every file.
+// the end goes out behind every file, and so do the totals.
 int tabulate_files(Run& run) {
   const bool stops = run.options.format == OutputFormat::stops;
+  // A part's totals would be some of a day's: the parts' tables joined would not add up.
+  if (run.options.totals && !(run.part.first && run.part.last)) track::fail(run.streams.err, totals_in_parts_message);
   if (run.part.first) {
     run.streams.out.put_text(documents::csv_byte_order_mark);
-    run.streams.out.put_line(stops ? documents::stops_header : documents::summary_header);
+    run.streams.out.put_line(table_header(run.options));
+  }
+  documents::TripTotals totals{};
+  if (run.options.totals) {
+    totals.period = *run.options.totals;
+    run.totals = &totals;
   }
   std::unique_ptr<documents::StopsState> stops_state;
   if (stops) {
@@ -416,10 +470,14 @@ int tabulate_files(Run& run) {
       convert_file(run);
     } catch (const track::RunEnd& end) {
       status = std::max(status, end.status);
+      // What a failing file leaves out may have been anything: no stop spans it.
+      if (stops) documents::finish_stops(*stops_state, run.streams.out);
     }
   }
   if (stops) documents::finish_stops(*stops_state, run.streams.out);
+  if (run.totals != nullptr) documents::put_totals(totals, run.streams.out);
   run.stops = nullptr;
+  run.totals = nullptr;
   return status;
 }
 

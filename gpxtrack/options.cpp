@@ -19,6 +19,9 @@ constexpr std::string_view stops_option = "--stops";
 constexpr std::string_view stop_minutes_option = "--stop-minutes";
 constexpr std::string_view stop_metres_option = "--stop-metres";
 constexpr std::string_view stop_waypoints_option = "--stop-waypoints";
+constexpr std::string_view totals_option = "--totals";
+constexpr std::string_view whole_number_needed = " needs a whole number.\n";
+constexpr std::string_view period_needed = " needs a period: day or month.\n";
 
 // The ends of the two messages that list the formats.
 constexpr void write_unknown_format_end(TextPiecer& text) {
@@ -81,12 +84,23 @@ void set_stop_metres_or_fail(std::string_view text, Options& options, track::Tex
   options.stop_settings_given = true;
 }
 
-// "--name=value" or "--name value": the value, or false where the argument is another.
-bool option_value(std::string_view name, int argc, char** argv, int& i, std::string_view& value,
-                  track::TextOutput& messages) {
+void set_totals_or_fail(std::string_view text, Options& options, track::TextOutput& messages) {
+  for (const TotalsName& named : totals_names) {
+    if (text == named.name) {
+      options.totals = named.period;
+      return;
+    }
+  }
+  fail_with(messages, "\n*Error - unknown period '", text, "' (give day or month).\n");
+}
+
+// "--name=value" or "--name value": the value, or false where the argument is
+// another; a missing value is refused with `needed` behind the option's name.
+bool option_value(std::string_view name, std::string_view needed, int argc, char** argv, int& i,
+                  std::string_view& value, track::TextOutput& messages) {
   const std::string_view argument = argv[i];
   if (argument == name) {
-    if (i + 1 == argc) fail_with(messages, "\n*Error - ", argument, " needs a whole number.\n");
+    if (i + 1 == argc) fail_with(messages, "\n*Error - ", argument, needed);
     value = argv[++i];
     return true;
   }
@@ -129,12 +143,16 @@ Request read_options_or_fail(int argc, char** argv, Options& options, track::Tex
     }
     if (argument == "--version") return Request::version;
     std::string_view value;
-    if (option_value(stop_minutes_option, argc, argv, i, value, messages)) {
+    if (option_value(stop_minutes_option, whole_number_needed, argc, argv, i, value, messages)) {
       set_stop_minutes_or_fail(value, options, messages);
       continue;
     }
-    if (option_value(stop_metres_option, argc, argv, i, value, messages)) {
+    if (option_value(stop_metres_option, whole_number_needed, argc, argv, i, value, messages)) {
       set_stop_metres_or_fail(value, options, messages);
+      continue;
+    }
+    if (option_value(totals_option, period_needed, argc, argv, i, value, messages)) {
+      set_totals_or_fail(value, options, messages);
       continue;
     }
     if (argument == zone_option) {
@@ -162,6 +180,9 @@ Request read_options_or_fail(int argc, char** argv, Options& options, track::Tex
   if (options.stop_settings_given && !takes_several_files(options.format) && !options.stop_waypoints) {
     track::fail(messages,
                 "\n*Error - --stop-minutes and --stop-metres are for --stops, --summary and --stop-waypoints.\n");
+  }
+  if (options.totals && options.format != OutputFormat::summary) {
+    track::fail(messages, "\n*Error - --totals is for --summary: it adds up the trip table.\n");
   }
   options.path = options.paths.front();
   return Request::convert;

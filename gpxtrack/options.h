@@ -4,12 +4,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "pieced_text.h"
 #include "stop_finder.h"
 #include "text_output.h"
+#include "trip_totals.h"
 
 namespace gpxtrack {
 
@@ -88,8 +90,19 @@ struct Options {
   OutputFormat format = OutputFormat::gpx;
   stops::StopSettings stop_settings{};
   bool stop_settings_given = false;
-  bool stop_waypoints = false;  // a drive log's stops as the document's waypoints
+  bool stop_waypoints = false;                      // the file's stops as the document's waypoints
+  std::optional<documents::TotalsPeriod> totals{};  // the trip table added up by day or month
 };
+
+// The periods --totals names.
+struct TotalsName {
+  std::string_view name;
+  documents::TotalsPeriod period;
+};
+inline constexpr std::array<TotalsName, 2> totals_names = {{
+    {"day", documents::TotalsPeriod::day},
+    {"month", documents::TotalsPeriod::month},
+}};
 
 enum class Request { convert, help, version, usage };
 

@@ -9,6 +9,7 @@
 #include "fixed_writing.h"
 #include "jst_shift.h"
 #include "text_output.h"
+#include "trip_measure.h"
 
 namespace gpxtrack {
 
@@ -53,6 +54,44 @@ void take_point(void* context, const drive_log::DriveRecord& record, const drive
 
 void write_nowhere(void* /*context*/, std::string_view /*bytes*/) {}
 
+StopCollecting& collecting_of(void* context) { return *static_cast<StopCollecting*>(context); }
+
+void start_nothing(void* /*context*/, documents::BatchText& /*text*/, const documents::DocumentTexts& /*texts*/) {}
+
+void open_track(void* context, documents::BatchText& /*text*/, const documents::TrackTexts& /*texts*/) {
+  collecting_of(context).track_opens = true;
+}
+
+// The finder needs no step's length: the waypoints carry no sums.
+void collect_points(void* context, documents::BatchText& /*text*/, const documents::PointRun& run) {
+  StopCollecting& collecting = collecting_of(context);
+  for (std::size_t i = run.begin; i < run.end; ++i) {
+    const documents::MeasuredPoint point = documents::measured_point(run, i);
+    stops::Fix fix;
+    fix.latitude = point.latitude;
+    fix.longitude = point.longitude;
+    fix.time = stops::FixTime{point.time.seconds_since_1970, point.time.fraction.value, point.time.fraction.digits};
+    fix.starts = collecting.track_opens || run.segment_starts[i] ? stops::Break::segment : stops::Break::none;
+    collecting.track_opens = false;
+    if (const std::optional<stops::Stop> stop = stops::add_fix(collecting.finder, fix)) {
+      collecting.found.push_back(stop_waypoint(*stop));
+    }
+  }
+}
+
+// It writes nothing: the rooms of its steps are none.
+constexpr documents::WriterRooms no_rooms{
+    .document_start = 0,
+    .named_point = 0,
+    .route_start = 0,
+    .route_end = 0,
+    .track_start = 0,
+    .segment_break = 0,
+    .point = 0,
+    .track_end = 0,
+    .document_end = 0,
+};
+
 }  // namespace
 
 StopWaypoint stop_waypoint(const stops::Stop& stop) {
@@ -89,6 +128,29 @@ std::vector<StopWaypoint> find_stop_waypoints(const char* path, const stops::Sto
     collecting->found.push_back(stop_waypoint(*stop));
   }
   return std::move(collecting->found);
+}
+
+documents::DocumentWriter stop_collecting_writer(StopCollecting& collecting) {
+  return documents::DocumentWriter{
+      .context = &collecting,
+      .start_document = start_nothing,
+      .put_named_point = documents::write_no_named_point,
+      .start_route = documents::write_no_route_start,
+      .end_route = documents::write_nothing,
+      .start_track = open_track,
+      .put_points = collect_points,
+      .end_track = documents::write_nothing,
+      .end_document = documents::write_nothing,
+      .measure_with = documents::measure_nothing,
+      .rooms = no_rooms,
+  };
+}
+
+std::vector<StopWaypoint> collected_stops(StopCollecting& collecting) {
+  if (const std::optional<stops::Stop> stop = stops::finish(collecting.finder)) {
+    collecting.found.push_back(stop_waypoint(*stop));
+  }
+  return std::move(collecting.found);
 }
 
 }  // namespace gpxtrack

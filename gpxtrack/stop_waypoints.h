@@ -1,4 +1,4 @@
-// Stops as waypoints: a drive log's stops, found in a pass over the file
+// Stops as waypoints: a file's stops, found in a pass over the file
 // before its document is written (GPX puts its waypoints before its
 // tracks), each a waypoint at the stop's place and arrival, named by its
 // times in Japan Standard Time and its length: "Stop 09:37–10:12, 35 min".
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document_writer.h"
 #include "stop_finder.h"
 
 namespace gpxtrack {
@@ -25,7 +26,7 @@ inline constexpr std::size_t stop_name_room = stop_name_start.size() + 2 * clock
                                               minutes_joint.size() + minutes_digits + minutes_end.size();
 
 struct StopWaypoint {
-  double latitude = 0;  // on the log's datum, Tokyo, as its records
+  double latitude = 0;  // a drive log's on its datum, Tokyo, as its records; a text file's on WGS 84
   double longitude = 0;
   std::int64_t arrival = 0;  // seconds since 1970, UTC
   std::array<char, stop_name_room> name_bytes{};
@@ -39,5 +40,19 @@ StopWaypoint stop_waypoint(const stops::Stop& stop);
 // The stops of the drive log at `path`, read as the conversion reads it,
 // silently; none where the file fails (the conversion then says why).
 std::vector<StopWaypoint> find_stop_waypoints(const char* path, const stops::StopSettings& settings);
+
+// A text file's stops are found by its own reading, into a writer that
+// feeds each track's points, as the documents write them on WGS 84, to one
+// finder for the file (its tracks and segments breaks, as a drive log's
+// blocks are), and keeps what it finds.
+struct StopCollecting {
+  stops::StopFinder finder{};
+  bool track_opens = true;
+  std::vector<StopWaypoint> found{};
+};
+documents::DocumentWriter stop_collecting_writer(StopCollecting& collecting);
+
+// The end of the file: the stop still open, if it is one, among those found.
+std::vector<StopWaypoint> collected_stops(StopCollecting& collecting);
 
 }  // namespace gpxtrack

@@ -1,5 +1,8 @@
 #include "text_document.h"
 
+#include "datum_shift.h"
+#include "stop_waypoints.h"
+
 namespace gpxtrack {
 
 namespace {
@@ -20,6 +23,16 @@ TextDocument::TextDocument(const TextConversion& conversion, datum::DatumShift s
       closing_{conversion.streams.in, pipeline_} {
   pipeline_.measure_with(conversion.roads.geodesic());
   pipeline_.start_document(conversion.track_name);
+  if (conversion.stop_waypoints.empty()) return;
+  // The stops lie on WGS 84 already: they are written out as they are before the file's points take its shift.
+  datum::DatumShift& shift_now = pipeline_.shift_after_waiting();
+  const datum::DatumShift file_shift = shift_now;
+  shift_now = datum::unchanged_positions();
+  for (const StopWaypoint& waypoint : conversion.stop_waypoints) {
+    pipeline_.name_next_point(documents::PointRole::waypoint, waypoint.name(), {});
+    pipeline_.add_point(waypoint.latitude, waypoint.longitude, waypoint.arrival, false);
+  }
+  pipeline_.shift_after_waiting() = file_shift;
 }
 
 void read_in_passes(const TextConversion& conversion, documents::DocumentPipeline& pipeline,

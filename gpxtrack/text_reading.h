@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "datum_roads.h"
@@ -15,6 +16,7 @@
 #include "line_input.h"
 #include "program_run.h"
 #include "rereading.h"
+#include "stop_waypoints.h"
 #include "text_message.h"
 
 namespace gpxtrack {
@@ -31,6 +33,8 @@ struct TextConversion {
   std::int64_t zone_seconds;    // how far the file's stamps lie east of UTC
   bool zone_given;              // by the user: a file's own zone setting does not change it
   Rereading& rereading;         // the file again, for a pass of its own for each part
+  // Its stops, found beforehand, on WGS 84: the document's first waypoints.
+  std::span<const StopWaypoint> stop_waypoints{};
 };
 
 // Whether a line fills the longest cut a reader takes: then its end may be

@@ -277,14 +277,59 @@ const std::vector<Row> rows = {
      {"--summary", "--stop-minutes=2", "stops/2004-08-10.nyp", "stops/2004-08-11.nyp"},
      0},
     // A drive log's stops as waypoints before its tracks, named by their times in JST; in KML as well; refused for
-    // a text file and for the tables.
+    // the tables.
     {"gpxtrack", "stop_waypoints", {"--stop-waypoints", "stops/2004-08-10.nyp"}, 0},
     {"gpxtrack",
      "stop_waypoints_in_kml",
      {"--format=kml", "--stop-waypoints", "--stop-minutes=2", "stops/2004-08-10.nyp"},
      0},
-    {"gpxtrack", "stop_waypoints_of_text_refused", {"--stop-waypoints", GOLDEN_DIR "/gpxtrack/kyoto.txt"}, 1},
     {"gpxtrack", "stop_waypoints_with_a_table_refused", {"--stops", "--stop-waypoints", "example.log"}, 1},
+    // The trip table added up by day and by month of JST: a trip on the day of its start, a stop on the day of
+    // its arrival (here after midnight, the day of no trip); a file of a waypoint without a time adds nothing; the
+    // option refused without --summary and with a period it does not know.
+    {"gpxtrack",
+     "totals_by_day_across_midnight",
+     {"--summary", "--totals=day", GOLDEN_DIR "/gpxtrack/across_midnight_jst.txt",
+      GOLDEN_DIR "/gpxtrack/waypoint_without_time.txt"},
+     0},
+    {"gpxtrack",
+     "totals_by_month_across_midnight",
+     {"--summary", "--totals", "month", GOLDEN_DIR "/gpxtrack/across_midnight_jst.txt",
+      GOLDEN_DIR "/gpxtrack/waypoint_without_time.txt"},
+     0},
+    {"gpxtrack",
+     "totals_of_drives_with_stops",
+     {"--summary", "--totals=day", "stops/2004-08-10.nyp", "stops/2004-08-11.nyp"},
+     0},
+    {"gpxtrack", "totals_without_summary_refused", {"--totals=day", "example.log"}, 1},
+    {"gpxtrack", "totals_of_unknown_period_refused", {"--summary", "--totals=week", "example.log"}, 1},
+    {"gpxtrack", "totals_without_a_period", {"--summary", "example.log", "--totals"}, 1},
+    // A stop spans two files only where the second goes on from the first: forward in time, within the radius of
+    // where the record stopped, and no failing file between them (the night between two daily logs stays one stop).
+    {"gpxtrack",
+     "stops_break_at_a_failing_file_between_daily_logs",
+     {"--stops", "stops/2004-08-10.nyp", "no_such_file.nyp", "stops/2004-08-11.nyp"},
+     1},
+    {"gpxtrack",
+     "stops_of_daily_logs_out_of_time_order",
+     {"--stops", "stops/2004-08-11.nyp", "stops/2004-08-10.nyp"},
+     0},
+    {"gpxtrack", "stops_break_between_files_apart_in_place", {"--stops", "example.log", "stops/2004-08-10.nyp"}, 0},
+    // A text file's stops as waypoints too, found by a reading of the file before its document's (refused where
+    // the file can be read only once); a PCX5 track without segment marks measured as if broken at its pause.
+    {"gpxtrack",
+     "stop_waypoints_of_track_text",
+     {"--stop-waypoints", GOLDEN_DIR "/gpxtrack/across_midnight_jst.txt"},
+     0},
+    {"gpxtrack",
+     "stop_waypoints_of_pcx5_in_kml",
+     {"--format=kml", "--stop-waypoints", GOLDEN_DIR "/gpxtrack/pause_in_one_track.pcx"},
+     0},
+    {"gpxtrack", "stop_waypoints_from_standard_input_refused", {"--stop-waypoints", "-"}, 1},
+    {"gpxtrack",
+     "summary_of_pcx5_with_a_pause_in_one_track",
+     {"--summary", GOLDEN_DIR "/gpxtrack/pause_in_one_track.pcx", GOLDEN_DIR "/gpxtrack/across_midnight_jst.txt"},
+     0},
 
     {"unitlist", "dms_track_from_logtrack", {}, 0},
     {"unitlist", "mode_d_with_lf_line_ends", {}, 0},

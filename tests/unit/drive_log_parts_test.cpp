@@ -3,9 +3,11 @@
 // fails, are the whole run's bytes, for every cut, the GPX and the trip
 // table alike, and for files that fail part of the way through.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -215,3 +217,24 @@ TEST(DriveLogParts, CutIntoRunsOfAboutEqualBytes) {
 }
 
 }  // namespace
+
+// A part's totals would be some of a day's, and the parts' tables joined would not add up: refused, the whole run not.
+TEST(DriveLogParts, TotalsAreRefusedInParts) {
+  const std::string folder = testing_support::make_temporary_folder("drive_log_parts_totals");
+  ASSERT_FALSE(folder.empty());
+  const std::string path = folder + "/whole.nyp";
+  fixtures::write_file(path, fixtures::simple_nyp(five_blocks()));
+  const std::vector<std::string> arguments = {"gpxtrack", "--summary", "--totals=day", path};
+  EXPECT_EQ(run(arguments, nullptr).status, 0);
+  for (const bool first : {true, false}) {
+    const gpxtrack::DriveLogPart part{{first ? 0U : 2U, first ? 2U : drive_log::every_block}, first, !first};
+    const track::CapturedRun piece = run(arguments, &part);
+    EXPECT_EQ(piece.status, 1) << first;
+    EXPECT_EQ(piece.out, "") << first;
+    EXPECT_NE(piece.err.find("*Error - --totals adds up a whole run: a drive log's run in parts can't give them."),
+              std::string::npos)
+        << first;
+  }
+  std::remove(path.c_str());
+  ::rmdir(folder.c_str());
+}
