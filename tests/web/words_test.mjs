@@ -32,6 +32,8 @@ const SAMPLES = {
   zone: '+09:00', points: 3474, segments: 2, start: '1998/03/26 14:40:30', first: 1, last: 200, kind: 'vector tiles',
   minZoom: 0, maxZoom: 14, tagged: 1, error: 'it has no DateTimeOriginal', reason: 'in a gap of 10 min',
   how: 'nearest fix', offset: -95, type: 'PNG', title: 'Distance (km)',
+  inside: 3, nearest: 1, reasons: ['1 in a gap longer than the gap limit', '2 on a day with no track'],
+  camera: 'Canon EOS R5, No. 012345', serial: '012345',
 };
 const parameters = (fn) => /^\(?([^)=]*)\)?\s*=>/.exec(fn.toString())[1].split(',').map((p) => p.trim()).filter(Boolean);
 

@@ -71,8 +71,7 @@ function setUp() {
   setUpArchive();
   const input = document.getElementById('file-input');
   input.addEventListener('change', () => { openFiles(input.files); input.value = ''; });
-  // Both zone fields take gpxtrack's grammar (zone.js) as their pattern.
-  document.getElementById('camera-zone').pattern = zonePattern;
+  // The zone fields take gpxtrack's grammar (zone.js) as their pattern (the cameras' too: cameras.js).
   setUpZoneChoice(zonePattern, zoneChanged);
   // Files and folders dropped anywhere on the page are taken; the box shows where.
   const zone = document.getElementById('drop-zone');
