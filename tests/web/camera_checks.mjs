@@ -22,11 +22,13 @@ const utcText = (ms) => new Date(ms).toISOString().replace('T', ' ').replace(/-/
 const close = (a, b) => a && b && !a.reason && Math.abs(a.latitude - b.latitude) <= TOLERANCE &&
   Math.abs(a.longitude - b.longitude) <= TOLERANCE;
 
-function makePhoto(file, dateTime, tags) {
+// A photo of these tags; `thumbnail`, a JPEG put in its EXIF as cameras put theirs.
+function makePhoto(file, dateTime, tags, thumbnail = null) {
   fs.mkdirSync(path.dirname(file), { recursive: true });
   spawnSync('/usr/bin/convert', ['-size', '16x16', 'xc:gray', file]);
   spawnSync('exiftool', ['-q', '-overwrite_original', `-DateTimeOriginal=${dateTime}`,
-    ...Object.entries(tags).map(([tag, value]) => `-${tag}=${value}`), file]);
+    ...Object.entries(tags).map(([tag, value]) => `-${tag}=${value}`), ...(thumbnail ? [`-ThumbnailImage<=${thumbnail}`] : []),
+    file]);
   return file;
 }
 
@@ -91,9 +93,12 @@ export async function checkCameras({ browser, siteDir, outDir, sample, gpxText, 
       ['drift_mid.jpg', morning[140]], ['drift_late.jpg', afternoon[180]]]
       .map(([name, fix]) => ({ name, fix, tags: drifting, ahead: Math.round(driftAt(fix.ms)) })),
   ];
+  const thumbnail = path.join(dir, 'thumbnail.jpg');
+  spawnSync('/usr/bin/convert', ['-size', '8x8', 'xc:red', thumbnail]);
   for (const photo of photos) {
     photo.camera = jstText(photo.fix.ms + photo.ahead);
-    photo.file = makePhoto(path.join(dir, photo.name), photo.camera, photo.tags);
+    photo.file = makePhoto(path.join(dir, photo.name), photo.camera, photo.tags,
+      photo.name === 'phone_1.jpg' ? thumbnail : null);
   }
   const page = await browser.newPage();
   page.on('pageerror', (error) => check(false, `script error in the page: ${error.stack || error.message}`));
@@ -163,6 +168,16 @@ export async function checkCameras({ browser, siteDir, outDir, sample, gpxText, 
   const drift = Math.round((o1 - o0) / (cameraMs(refs[1].camera) - cameraMs(refs[0].camera)) * 86400000 * 10) / 10;
   check(refs.every((ref) => driftRow?.includes(ref.name)) && driftRow?.includes(words.driftPerDay(`+${drift}`)),
     `the drifting camera's row: ${driftRow} (a drift of ${drift} s a day)`);
+
+  // The photo with a thumbnail of its own shows it in the list and as its mark on the map, named; the others are dots.
+  const thumbnails = await page.evaluate(() => ({
+    list: [...document.querySelectorAll('#photos tbody img.thumbnail')].map((img) => [img.closest('tr').cells[0].textContent,
+      img.src.startsWith('blob:'), img.naturalWidth]),
+    map: [...document.querySelectorAll('#map img.photo-thumbnail')].map((img) => [img.alt, img.getAttribute('aria-label'),
+      img.src.startsWith('blob:')]),
+  }));
+  check(JSON.stringify(thumbnails) === JSON.stringify({ list: [[' phone_1.jpg', true, 8]],
+    map: [[words.mapPhoto('phone_1.jpg'), words.mapPhoto('phone_1.jpg'), true]] }), `the thumbnails: ${JSON.stringify(thumbnails)}`);
 
   // A camera zone that is no zone is refused: the field says so, and no photo moves.
   const phoneZone = field(words.cameraZoneOf(phoneName));

@@ -23,24 +23,35 @@ export function isPhoto(file) {
 
 export const photoCount = () => photos.list.length;
 
-async function readPhoto(file) {
-  // A chosen folder's photos keep their paths in it, so that two of one name stay apart (sidecars.js).
-  const known = { file, name: file.name, path: file.webkitRelativePath || file.name };
+// The photo's embedded thumbnail as an object URL (the JPEG the camera put in its EXIF, never decoded here), or null.
+async function thumbnailOf(file) {
+  try {
+    const bytes = await exifr.thumbnail(file);
+    return bytes ? URL.createObjectURL(new Blob([bytes], { type: 'image/jpeg' })) : null;
+  } catch {
+    return null;  // a photo without one, or one exifr cannot find: its mark is a dot
+  }
+}
+
+async function readPhoto(file, path) {
+  // A chosen or dropped folder's photos keep their paths in it, so that two of one name stay apart (sidecars.js).
+  const known = { file, name: file.name, path: path || file.webkitRelativePath || file.name };
   try {
     // The date as written: a Date would be read in this computer's zone.
     const tags = await exifr.parse(file, {
       pick: ['DateTimeOriginal', 'SubSecTimeOriginal', 'OffsetTimeOriginal', ...CAMERA_TAGS], reviveValues: false });
     if (!tags || !tags.DateTimeOriginal) return { ...known, error: ['noDateTime'] };
-    return { ...known, camera: cameraOf(tags), dateTime: String(tags.DateTimeOriginal).trim(),
+    return { ...known, camera: cameraOf(tags), thumbnail: await thumbnailOf(file), dateTime: String(tags.DateTimeOriginal).trim(),
       subSeconds: String(tags.SubSecTimeOriginal ?? '').trim(), ownZone: String(tags.OffsetTimeOriginal ?? '').trim() };
   } catch (error) {
     return { ...known, error: ['photoUnreadable', error.message] };
   }
 }
 
-export async function addPhotos(files) {
+// `paths`: a Map of a file to its path, for files whose webkitRelativePath does not say it (a drop's).
+export async function addPhotos(files, paths = new Map()) {
   if (files.length === 0) return;
-  photos.list.push(...await Promise.all(Array.from(files, readPhoto)));
+  photos.list.push(...await Promise.all(Array.from(files, (file) => readPhoto(file, paths.get(file)))));
   await placePhotos();
 }
 
@@ -110,7 +121,8 @@ function renderPhotos() {
   showCameras(photos.list);
   photos.layer.clearLayers();
   const rows = photos.list.map((photo) => {
-    const cells = [element('th', { scope: 'row', text: photo.path })];
+    const cells = [element('th', { scope: 'row' },
+      [...(photo.thumbnail ? [element('img', { src: photo.thumbnail, alt: '', class: 'thumbnail' }), ' '] : []), photo.path])];
     if (photo.error) {
       cells.push(element('td', { colspan: '6', text: t('notRead', t(...photo.error)) }));
       return element('tr', {}, cells);
@@ -125,7 +137,7 @@ function renderPhotos() {
     } else {
       cells.push(element('td', { text: `${photo.place.latitude.toFixed(8)}, ${photo.place.longitude.toFixed(8)} ` +
         `(${t('placeHow', photo.place.how)})` }));
-      drawPhoto(photos.layer, photo.place.latitude, photo.place.longitude, photo.name);
+      drawPhoto(photos.layer, photo.place.latitude, photo.place.longitude, photo.name, photo.thumbnail);
     }
     const find = element('button', { type: 'button', text: t('findOffset'),
       'aria-label': t('findOffsetOf', photo.name, cameraLabel(photo.camera)) });
