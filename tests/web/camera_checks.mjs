@@ -169,6 +169,17 @@ export async function checkCameras({ browser, siteDir, outDir, sample, gpxText, 
   check(refs.every((ref) => driftRow?.includes(ref.name)) && driftRow?.includes(words.driftPerDay(`+${drift}`)),
     `the drifting camera's row: ${driftRow} (a drift of ${drift} s a day)`);
 
+  // A reference forgotten: the one left is the camera's constant offset, and the row says no drift.
+  await page.click(`#cameras button[aria-label=${JSON.stringify(words.forgetReferenceOf('drift_ref1.jpg'))}]`);
+  const left = (cameraMs(refs[0].camera) - refs[0].fix.ms) / 1000;
+  await page.waitForFunction((offset) => window.trackPage.photos().filter((photo) => photo.name.startsWith('drift_'))
+    .every((photo) => photo.offset === offset), { timeout: 60000 }, left);
+  const forgotten = await page.$$eval('#cameras tbody tr', (rows, name) => rows.find((row) => row.cells[0].textContent === name)
+    ?.textContent, driftName);
+  check(!forgotten.includes('drift_ref1.jpg') && forgotten.includes('drift_ref0.jpg') && !forgotten.includes(words.driftPerDay('')
+    .trim()), `the drifting camera's row with one reference forgotten: ${forgotten}`);
+  shown = await photosOf(page);
+
   // The photo with a thumbnail of its own shows it in the list and as its mark on the map, named; the others are dots.
   const thumbnails = await page.evaluate(() => ({
     list: [...document.querySelectorAll('#photos tbody img.thumbnail')].map((img) => [img.closest('tr').cells[0].textContent,

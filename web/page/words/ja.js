@@ -251,7 +251,7 @@ export default {
   cameraName: (name, serial) => (serial ? `${name}（製造番号 ${serial}）` : name),
   cameraZoneOf: (camera) => `${camera} のタイムゾーン`,
   cameraOffsetOf: (camera) => `${camera} の時計のずれ（秒）`,
-  referenceText: (name, offset, start) => `${name}: ${start}（日本時間）に ${offset} 秒`,
+  referenceText: (name, offset, start) => `${name}: ずれ ${offset} 秒（${start} 日本時間）`,
   forgetReference: '取り消す',
   forgetReferenceOf: (name) => `基準の写真 ${name} を取り消す`,
   driftPerDay: (offset) => `1 日あたり ${offset} 秒`,
