@@ -9,7 +9,7 @@ import { test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 const [webDir] = process.argv.slice(2);
-const { photoTime, place } = await import(pathToFileURL(path.join(webDir, 'page', 'geotag.js')).href);
+const { clockOffsetAt, driftPerDay, photoTime, place } = await import(pathToFileURL(path.join(webDir, 'page', 'geotag.js')).href);
 
 test('a camera time is made UTC by its zone and clock offset', () => {
   const cases = [
@@ -49,10 +49,10 @@ test('a place is interpolated in a segment, the nearest fix near one, and else a
     ['2004-07-01T23:30:10Z', { latitude: 35.001, longitude: 135.702, how: 'at a fix' }],
     ['2004-07-01T23:31:00Z', { latitude: 35.001, longitude: 135.702, how: 'nearest fix' }],
     ['2004-07-01T23:39:30Z', { latitude: 35.01, longitude: 135.71, how: 'nearest fix' }],
-    ['2004-07-01T23:35:00Z', { reason: 'in a gap of 10 min' }],
-    ['2004-07-01T23:20:00Z', { reason: '10 min before the first fix' }],
-    ['2004-07-01T23:50:00Z', { reason: '9 min after the last fix' }],
-    ['2004-07-02T23:00:00Z', { reason: 'no track that day' }],
+    ['2004-07-01T23:35:00Z', { reason: 'in a gap of 10 min', why: 'gap' }],
+    ['2004-07-01T23:20:00Z', { reason: '10 min before the first fix', why: 'before' }],
+    ['2004-07-01T23:50:00Z', { reason: '9 min after the last fix', why: 'after' }],
+    ['2004-07-02T23:00:00Z', { reason: 'no track that day', why: 'noTrack' }],
     ['2004-07-03T23:00:30Z', { latitude: 34.9, longitude: 135.6, how: 'nearest fix' }],
   ];
   for (const [time, expected] of cases) {
@@ -65,5 +65,25 @@ test('a place is interpolated in a segment, the nearest fix near one, and else a
         `${time}: ${got.latitude} ${got.longitude}`);
     }
   }
-  assert.deepEqual(place([], at('2004-07-01T23:30:00Z'), 60), { reason: 'no track that day' });
+  assert.deepEqual(place([], at('2004-07-01T23:30:00Z'), 60), { reason: 'no track that day', why: 'noTrack' });
+});
+
+test('a clock offset from references is ExifTool\'s -geosync with several sync points', () => {
+  const hour = 3600000;
+  // Three references, by camera time: +10 s at 0 h, +70 s at 6 h, +40 s at 12 h.
+  const references = [{ camera: 12 * hour, offset: 40 }, { camera: 0, offset: 10 }, { camera: 6 * hour, offset: 70 }];
+  const cases = [
+    [0, 10], [3 * hour, 40], [6 * hour, 70], [9 * hour, 55], [12 * hour, 40],
+    // Beyond the first and the last, extrapolated along the nearest two, as ExifTool's ApplySyncCorr does.
+    [-3 * hour, -20], [15 * hour, 25],
+  ];
+  for (const [time, offset] of cases) {
+    assert.ok(Math.abs(clockOffsetAt(references, time) - offset) < 1e-9, `${time / hour} h: ${clockOffsetAt(references, time)}`);
+  }
+  assert.equal(clockOffsetAt([{ camera: 5 * hour, offset: -95 }], 0), -95);
+  assert.equal(clockOffsetAt([], 0), null);
+  // Two references of one camera time: the first's offset, as ExifTool (no division by nothing).
+  assert.equal(clockOffsetAt([{ camera: hour, offset: 3 }, { camera: hour, offset: 3 }], 2 * hour), 3);
+  assert.equal(driftPerDay(references), 30 * 2);
+  assert.equal(driftPerDay([{ camera: 0, offset: 1 }]), null);
 });

@@ -11,6 +11,7 @@ import { spawnSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import path from 'node:path';
+import { checkCameras } from './camera_checks.mjs';
 import { checkLayout, summaryInDays } from './layout_checks.mjs';
 import { checkPhone } from './phone_checks.mjs';
 import { checkSpeedChart } from './speed_chart_checks.mjs';
@@ -1372,9 +1373,11 @@ try {
   await photoPage.keyboard.press('Enter');
   const where = await photoPage.evaluate((lat, lon) => window.trackPage.showPlace(lat, lon), slow[0].fix.lat, slow[0].fix.lon);
   await photoPage.mouse.click(where.x, where.y);
-  await photoPage.waitForFunction(() => /clock offset is/.test(document.getElementById('photo-status').textContent),
+  await photoPage.waitForFunction(() => /clock offset of .* is/.test(document.getElementById('photo-status').textContent),
     { timeout: 60000 });
-  const offset = Number(await photoPage.$eval('#camera-offset', (input) => input.value));
+  // Every photo here is of one camera, which names none: its offset field, by its name.
+  const unknownOffset = `input[aria-label=${JSON.stringify(en.cameraOffsetOf(en.unknownCamera))}]`;
+  const offset = Number(await photoPage.$eval(unknownOffset, (input) => input.value));
   check(Math.abs(offset + 95) <= 1, `the offset found from a slow camera's photo: ${offset} s`);
   const slowShown = await photoPage.evaluate(() => window.trackPage.photos());
   for (const photo of slow) {
@@ -1385,15 +1388,15 @@ try {
     `${photo.name} from the slow camera: the page ${JSON.stringify(got)}, exiftool ${JSON.stringify(expected)}`);
   }
   // The same by keyboard alone: "Find the offset" on the other slow photo, the map moved to its place, Enter.
-  await photoPage.$eval('#camera-offset', (input) => { input.value = '0'; input.dispatchEvent(new Event('change')); });
+  await photoPage.$eval(unknownOffset, (input) => { input.value = '0'; input.dispatchEvent(new Event('change')); });
   await photoPage.waitForFunction(() => /^\d+ of 8 photos placed/.test(document.getElementById('photo-status').textContent));
   await (await photoPage.$$('#photos tbody button'))[accurate.length + 1].focus();
   await photoPage.keyboard.press('Enter');
   await photoPage.evaluate((lat, lon) => window.trackPage.showPlace(lat, lon), slow[1].fix.lat, slow[1].fix.lon);
   await photoPage.keyboard.press('Enter');
-  await photoPage.waitForFunction(() => /clock offset is/.test(document.getElementById('photo-status').textContent) &&
-    document.getElementById('camera-offset').value !== '0', { timeout: 60000 });
-  const keyedOffset = Number(await photoPage.$eval('#camera-offset', (input) => input.value));
+  await photoPage.waitForFunction((field) => /is -?\d/.test(document.getElementById('photo-status').textContent) &&
+    document.querySelector(field).value !== '0', { timeout: 60000 }, unknownOffset);
+  const keyedOffset = Number(await photoPage.$eval(unknownOffset, (input) => input.value));
   check(Math.abs(keyedOffset + 95) <= 1, `the offset found by keyboard: ${keyedOffset} s`);
   // darktable's names for the sidecars, chosen by keyboard.
   await photoPage.focus('#sidecar-plain');
@@ -1413,6 +1416,9 @@ try {
   });
   check(photoViolations.length === 0, `accessibility with photos: ${photoViolations.join('; ')}`);
   await photoPage.close();
+
+  // Photos of a phone, a fast camera and a drifting one on the same drives; two photos of one name in two folders.
+  await checkCameras({ browser, siteDir, outDir, sample, gpxText, fixSegments, fflate, words: en, check });
 
   // The page on a phone and to a screen reader, with the sample, a folder of day logs and these photos open.
   // In English, and in Japanese (whose words are longer at a phone's width, and whose names are the screen reader's).
@@ -1461,13 +1467,16 @@ try {
   await readmePage.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
   await (await readmePage.$('#file-input')).uploadFile(sample);
   await readmePage.waitForFunction(() => window.trackPage.settled(1), { timeout: 120000 });
-  await readmePage.$eval('#camera-offset', (input, offset) => {
-    input.value = String(offset);
-    input.dispatchEvent(new Event('change'));
-  }, -readmeSlowness);
+  // The camera's offset is its own: its field comes with its photos.
   await (await readmePage.$('#photo-input')).uploadFile(...readmePhotos.map((photo) => photo.file));
   await readmePage.waitForFunction((count) => window.trackPage.photos().length === count &&
     window.trackPage.photos().every((photo) => photo.place || photo.error), { timeout: 60000 }, readmePhotos.length);
+  await readmePage.$eval(`input[aria-label=${JSON.stringify(en.cameraOffsetOf(en.unknownCamera))}]`, (input, offset) => {
+    input.value = String(offset);
+    input.dispatchEvent(new Event('change'));
+  }, -readmeSlowness);
+  await readmePage.waitForFunction((offset) => window.trackPage.photos().every((photo) => photo.error || photo.offset === offset),
+    { timeout: 60000 }, -readmeSlowness);
   const readmeShown = await readmePage.evaluate(() => window.trackPage.photos());
   for (const photo of readmePhotos) {
     const got = readmeShown.find((shown) => shown.name === photo.name)?.place;

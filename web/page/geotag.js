@@ -45,12 +45,16 @@ function firstAfter(times, time) {
 const dayOf = (time) => Math.floor((time + JST_OFFSET_MS) / MS_PER_DAY);
 const minutesBetween = (a, b) => Math.round(Math.abs(b - a) / MS_PER_MINUTE);
 
+// How a place was had when it was the nearest fix's, not one inside a segment.
+export const NEAREST_FIX = 'nearest fix';
+
 // The place at `time` on the segments (each { times, latitudes, longitudes },
 // its times rising, in ms since 1970 UTC): inside a segment, interpolated
 // linearly in latitude and longitude between the two fixes around it; else
 // the nearest fix, where it is at most `limitSeconds` away; else why not,
 // in words (a gap, before the first fix or after the last of the photo's
-// day in JST, or no track that day).
+// day in JST, or no track that day), and which of those it is as `why`
+// ('gap', 'before', 'after', 'noTrack').
 export function place(segments, time, limitSeconds) {
   let before = null;  // the latest fix at or before the time, and the earliest at or after it
   let after = null;
@@ -76,12 +80,45 @@ export function place(segments, time, limitSeconds) {
   const nearest = [before, after].filter((fix) => fix !== null)
     .sort((a, b) => Math.abs(a.time - time) - Math.abs(b.time - time))[0];
   if (nearest && Math.abs(nearest.time - time) <= limitSeconds * MS_PER_SECOND) {
-    return { latitude: nearest.latitude, longitude: nearest.longitude, how: 'nearest fix' };
+    return { latitude: nearest.latitude, longitude: nearest.longitude, how: NEAREST_FIX };
   }
   const day = dayOf(time);
   const sameDay = (fix) => fix !== null && dayOf(fix.time) === day;
-  if (sameDay(before) && sameDay(after)) return { reason: `in a gap of ${minutesBetween(before.time, after.time)} min` };
-  if (sameDay(after)) return { reason: `${minutesBetween(time, after.time)} min before the first fix` };
-  if (sameDay(before)) return { reason: `${minutesBetween(before.time, time)} min after the last fix` };
-  return { reason: 'no track that day' };
+  if (sameDay(before) && sameDay(after)) {
+    return { reason: `in a gap of ${minutesBetween(before.time, after.time)} min`, why: 'gap' };
+  }
+  if (sameDay(after)) return { reason: `${minutesBetween(time, after.time)} min before the first fix`, why: 'before' };
+  if (sameDay(before)) return { reason: `${minutesBetween(before.time, time)} min after the last fix`, why: 'after' };
+  return { reason: 'no track that day', why: 'noTrack' };
+}
+
+// A camera's clock offset in seconds (its clock minus the true time) at a
+// photo's camera time (ms since 1970 UTC, read in the camera's zone with no
+// offset), from its references (each { camera, offset }: a photo's camera
+// time and the offset its place gave), as ExifTool's -geosync with several
+// sync points: one reference is a constant offset; with more, the offset
+// is interpolated linearly between the two references around the camera
+// time, and extrapolated along the first two or the last two beyond them
+// (ExifTool's ApplySyncCorr). Null with no reference.
+export function clockOffsetAt(references, cameraTime) {
+  const sorted = [...references].sort((a, b) => a.camera - b.camera);
+  if (sorted.length === 0) return null;
+  let low = 0;
+  let high = sorted.length - 1;
+  while (high > low + 1) {
+    const middle = (low + high) >> 1;
+    if (cameraTime < sorted[middle].camera) high = middle;
+    else low = middle;
+  }
+  const [first, last] = [sorted[low], sorted[high]];
+  const share = last.camera === first.camera ? 0 : (cameraTime - first.camera) / (last.camera - first.camera);
+  return last.offset * share + first.offset * (1 - share);
+}
+
+// How far a camera's clock drifts in seconds a day, from its first reference to its last; null with fewer than two.
+export function driftPerDay(references) {
+  const sorted = [...references].sort((a, b) => a.camera - b.camera);
+  const [first, last] = [sorted[0], sorted[sorted.length - 1]];
+  if (sorted.length < 2 || last.camera === first.camera) return null;
+  return (last.offset - first.offset) / (last.camera - first.camera) * MS_PER_DAY;
 }

@@ -23,13 +23,17 @@ import { setUpZoneChoice } from './zone_choice.js';
 async function filesDropped(transfer) {
   const entries = [...transfer.items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
   const listed = [...transfer.files];
-  if (entries.length === 0) return { files: listed, unreadable: [] };
+  // Each file's path in the drop (a dropped folder's files have no webkitRelativePath), for the photos' sidecars.
+  const paths = new Map();
+  if (entries.length === 0) return { files: listed, unreadable: [], paths };
   const files = [];
   const unreadable = [];
   const walk = async (entry, topLevel) => {
     if (entry.isFile) {
       try {
-        files.push(await new Promise((resolve, reject) => entry.file(resolve, reject)));
+        const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
+        files.push(file);
+        paths.set(file, (entry.fullPath || entry.name).replace(/^\//, ''));
       } catch (error) {
         const file = topLevel ? listed.find((candidate) => candidate.name === entry.name) : null;
         if (file) files.push(file);
@@ -45,15 +49,15 @@ async function filesDropped(transfer) {
     }
   };
   for (const entry of entries) await walk(entry, true);
-  return { files, unreadable };
+  return { files, unreadable, paths };
 }
 
 // The files of a drop opened: photos among them go to the photos, the rest
 // are tracks; a file the browser would not hand over gets a card that says so.
 async function openDropped(transfer) {
-  const { files, unreadable } = await filesDropped(transfer);
+  const { files, unreadable, paths } = await filesDropped(transfer);
   const ids = unreadable.map((file) => unreadableFile(file.name, file.message));
-  addPhotos(files.filter(isPhoto));
+  addPhotos(files.filter(isPhoto), paths);
   return [...ids, ...await openFiles(files.filter((file) => !isPhoto(file)))];
 }
 
@@ -73,8 +77,7 @@ function setUp() {
   setUpArchive();
   const input = document.getElementById('file-input');
   input.addEventListener('change', () => { openFiles(input.files); input.value = ''; });
-  // Both zone fields take gpxtrack's grammar (zone.js) as their pattern.
-  document.getElementById('camera-zone').pattern = zonePattern;
+  // The zone fields take gpxtrack's grammar (zone.js) as their pattern (the cameras' too: cameras.js).
   // Another zone: the files read in it again, and the speed chart's clock in it.
   setUpZoneChoice(zonePattern, () => {
     redrawSpeedChart();

@@ -252,10 +252,14 @@ export function drawRoute(layer, route, line, colour) {
     .bindTooltip(textOf(route.name)).addTo(layer), () => t('mapRoute', route.name));
 }
 
-// A photo's mark at its place.
-export function drawPhoto(layer, latitude, longitude, name) {
-  named(L.circleMarker([latitude, longitude], { radius: 6, color: '#111', className: 'photo' })
-    .bindTooltip(textOf(name)).addTo(layer), () => t('mapPhoto', name));
+// A photo's mark at its place: its thumbnail (`thumbnail`, an object URL of the photo's own) where it has one.
+const THUMBNAIL_PX = 40;
+export function drawPhoto(layer, latitude, longitude, name, thumbnail = null) {
+  const mark = thumbnail
+    ? L.marker([latitude, longitude], { alt: t('mapPhoto', name),
+      icon: L.icon({ iconUrl: thumbnail, iconSize: [THUMBNAIL_PX, THUMBNAIL_PX], className: 'photo-thumbnail' }) })
+    : L.circleMarker([latitude, longitude], { radius: 6, color: '#111', className: 'photo' });
+  named(mark.bindTooltip(textOf(name)).addTo(layer), () => t('mapPhoto', name));
 }
 
 // The map shows the bounds whole.

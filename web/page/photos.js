@@ -1,16 +1,18 @@
 // Photos: their times from their EXIF as the camera wrote it, read in the
-// camera's zone and set right by its clock offset, and their places on the
-// drives (geotag.js) from every track point of the files on the map.
+// zone of the camera that took them and set right by its clock offset
+// (cameras.js), and their places on the drives (geotag.js) from every track
+// point of the files on the map.
 import exifr from 'exifr';
+import { addReference, cameraDrift, cameraLabel, cameraOf, CAMERA_TAGS, cameraTime, photoOffset, photoZone,
+  referenceCount, setUpCameras, showCameras } from './cameras.js';
 import { element, save } from './dom.js';
 import { allEntries } from './files.js';
-import { photoTime, place } from './geotag.js';
+import { NEAREST_FIX, photoTime, place } from './geotag.js';
 import { drawPhoto, newLayer, theMap } from './map.js';
 import { pointsOf } from './outputs.js';
 import { exiftoolCsv, sidecarsZip } from './sidecars.js';
 import { JST_OFFSET_MS, stampText } from './times.js';
 import { onLanguage, say, sayAsIs, t } from './words.js';
-import { zoneSeconds } from './zone.js';
 
 const PHOTO_EXTENSIONS = /\.(jpe?g|heic|heif|tiff?|dng|cr2|cr3|nef|arw|orf|rw2|raf|pef|srw)$/i;
 const photos = { list: [], layer: null, seeking: null, placed: () => {} };
@@ -21,63 +23,84 @@ export function isPhoto(file) {
 
 export const photoCount = () => photos.list.length;
 
-async function readPhoto(file) {
+// The photo's embedded thumbnail as an object URL (the JPEG the camera put in its EXIF, never decoded here), or null.
+async function thumbnailOf(file) {
+  try {
+    const bytes = await exifr.thumbnail(file);
+    return bytes ? URL.createObjectURL(new Blob([bytes], { type: 'image/jpeg' })) : null;
+  } catch {
+    return null;  // a photo without one, or one exifr cannot find: its mark is a dot
+  }
+}
+
+async function readPhoto(file, path) {
+  // A chosen or dropped folder's photos keep their paths in it, so that two of one name stay apart (sidecars.js).
+  const known = { file, name: file.name, path: path || file.webkitRelativePath || file.name };
   try {
     // The date as written: a Date would be read in this computer's zone.
     const tags = await exifr.parse(file, {
-      pick: ['DateTimeOriginal', 'SubSecTimeOriginal', 'OffsetTimeOriginal'], reviveValues: false });
-    if (!tags || !tags.DateTimeOriginal) return { file, name: file.name, error: ['noDateTime'] };
-    return { file, name: file.name, dateTime: String(tags.DateTimeOriginal).trim(),
+      pick: ['DateTimeOriginal', 'SubSecTimeOriginal', 'OffsetTimeOriginal', ...CAMERA_TAGS], reviveValues: false });
+    if (!tags || !tags.DateTimeOriginal) return { ...known, error: ['noDateTime'] };
+    return { ...known, camera: cameraOf(tags), thumbnail: await thumbnailOf(file), dateTime: String(tags.DateTimeOriginal).trim(),
       subSeconds: String(tags.SubSecTimeOriginal ?? '').trim(), ownZone: String(tags.OffsetTimeOriginal ?? '').trim() };
   } catch (error) {
-    return { file, name: file.name, error: ['photoUnreadable', error.message] };
+    return { ...known, error: ['photoUnreadable', error.message] };
   }
 }
 
-export async function addPhotos(files) {
+// `paths`: a Map of a file to its path, for files whose webkitRelativePath does not say it (a drop's).
+export async function addPhotos(files, paths = new Map()) {
   if (files.length === 0) return;
-  photos.list.push(...await Promise.all(Array.from(files, readPhoto)));
+  photos.list.push(...await Promise.all(Array.from(files, (file) => readPhoto(file, paths.get(file)))));
   await placePhotos();
 }
 
-// Every track point of every opened file.
+// Every track point of every opened file; null while no file is open.
 async function trackPoints() {
   const segments = [];
+  let opened = false;
   for (const entry of allEntries()) {
-    if (entry.opened) segments.push(...await pointsOf(entry));
+    if (!entry.opened) continue;
+    opened = true;
+    segments.push(...await pointsOf(entry));
   }
-  return segments;
+  return opened ? segments : null;
 }
 
-function photoSettings() {
-  const zone = document.getElementById('camera-zone').value.trim();
-  const offset = Number(document.getElementById('camera-offset').value);
+function gapLimit() {
   const limit = Number(document.getElementById('gap-limit').value);
-  return { zone: zoneSeconds(zone) === null ? null : zone, offset: Number.isFinite(offset) ? offset : 0,
-    limit: Number.isFinite(limit) && limit >= 0 ? limit : 60 };
+  return Number.isFinite(limit) && limit >= 0 ? limit : 60;
 }
 
-// The zone a photo's time is read in: its own where it says one.
-function photoZone(photo, settings) {
-  return photo.ownZone && zoneSeconds(photo.ownZone) !== null ? photo.ownZone : settings.zone;
+// The reasons a photo is not placed, in the order the list counts them.
+const NOT_PLACED = ['noDrive', 'gap', 'before', 'after', 'noTrack', 'noDate', 'notRead'];
+
+// How many photos were placed, how, and why the others were not.
+function sayPlaced(status) {
+  const count = (test) => photos.list.filter(test).length;
+  const placed = taggedPhotos();
+  const inside = placed.filter((photo) => photo.place.how !== NEAREST_FIX).length;
+  const why = (photo) => (photo.error ? 'notRead' : photo.place?.why);
+  const words = [t('photosPlaced', placed.length, photos.list.length, inside, placed.length - inside)];
+  const others = NOT_PLACED.map((reason) => [reason, count((photo) => why(photo) === reason)]).filter(([, n]) => n > 0);
+  if (others.length > 0) words.push(t('photosNotPlaced', others.map(([reason, n]) => t(`notPlaced_${reason}`, n))));
+  if (why(photos.list.find((photo) => !photo.error) ?? {}) === 'noDrive') words.push(t('openDrivesFirst'));
+  sayAsIs(status, words.join(' '));
 }
 
 export async function placePhotos() {
-  const settings = photoSettings();
   const status = document.getElementById('photo-status');
-  if (settings.zone === null) {
-    say(status, 'noCameraZone');
-    return;
-  }
   const segments = await trackPoints();
+  const limit = gapLimit();
   for (const photo of photos.list) {
     if (photo.error) continue;
-    photo.zone = photoZone(photo, settings);
-    photo.utc = photoTime(photo.dateTime, photo.subSeconds, photo.zone, settings.offset);
-    photo.place = photo.utc === null ? { reason: 'noDate' } : place(segments, photo.utc, settings.limit);
+    photo.zone = photoZone(photo);
+    photo.offset = photoOffset(photo);
+    photo.utc = photoTime(photo.dateTime, photo.subSeconds, photo.zone, photo.offset);
+    if (photo.utc === null) photo.place = { reason: 'noDate', why: 'noDate' };
+    else photo.place = segments === null ? { reason: 'noDrive', why: 'noDrive' } : place(segments, photo.utc, limit);
   }
-  const tagged = photos.list.filter((photo) => photo.place && !photo.place.reason).length;
-  say(status, 'photosPlaced', tagged, photos.list.length);
+  sayPlaced(status);
   renderPhotos();
 }
 
@@ -87,27 +110,37 @@ function offerDownloads() {
   for (const id of ['photos-xmp', 'photos-csv']) document.getElementById(id).disabled = none;
 }
 
+// Why a photo is not placed, in words: geotag.js's reasons, and the page's own.
+function reasonWords(place) {
+  if (place.why === 'noDate') return t('timeNoDate');
+  return place.why === 'noDrive' ? t('noDriveOpen') : place.reason;
+}
+
 function renderPhotos() {
   offerDownloads();
+  showCameras(photos.list);
   photos.layer.clearLayers();
   const rows = photos.list.map((photo) => {
-    const cells = [element('th', { scope: 'row', text: photo.name })];
+    const cells = [element('th', { scope: 'row' },
+      [...(photo.thumbnail ? [element('img', { src: photo.thumbnail, alt: '', class: 'thumbnail' }), ' '] : []), photo.path])];
     if (photo.error) {
-      cells.push(element('td', { colspan: '5', text: t('notRead', t(...photo.error)) }));
+      cells.push(element('td', { colspan: '6', text: t('notRead', t(...photo.error)) }));
       return element('tr', {}, cells);
     }
     const utc = photo.utc === null ? null : new Date(photo.utc).toISOString();
-    cells.push(element('td', { text: `${photo.dateTime}${photo.subSeconds ? `.${photo.subSeconds}` : ''} (${photo.zone})` }),
+    cells.push(element('td', { text: cameraLabel(photo.camera) }),
+      element('td', { text: `${photo.dateTime}${photo.subSeconds ? `.${photo.subSeconds}` : ''} (${photo.zone})` }),
       element('td', { text: utc ? stampText(utc, JST_OFFSET_MS) : '' }),
       element('td', { text: utc ? stampText(utc, 0) : '' }));
     if (photo.place.reason) {
-      cells.push(element('td', { text: t('notTagged', photo.place.reason === 'noDate' ? t('timeNoDate') : photo.place.reason) }));
+      cells.push(element('td', { text: t('notTagged', reasonWords(photo.place)) }));
     } else {
       cells.push(element('td', { text: `${photo.place.latitude.toFixed(8)}, ${photo.place.longitude.toFixed(8)} ` +
         `(${t('placeHow', photo.place.how)})` }));
-      drawPhoto(photos.layer, photo.place.latitude, photo.place.longitude, photo.name);
+      drawPhoto(photos.layer, photo.place.latitude, photo.place.longitude, photo.name, photo.thumbnail);
     }
-    const find = element('button', { type: 'button', text: t('findOffset'), 'aria-label': t('findOffsetOf', photo.name) });
+    const find = element('button', { type: 'button', text: t('findOffset'),
+      'aria-label': t('findOffsetOf', photo.name, cameraLabel(photo.camera)) });
     find.addEventListener('click', () => seekOffset(photo));
     cells.push(element('td', {}, [find]));
     return element('tr', {}, cells);
@@ -147,17 +180,18 @@ async function offsetFrom(photo, latlng) {
       if (nearest === null || distance < nearest.distance) nearest = { distance, time: times[i] };
     }
   }
-  const settings = photoSettings();
-  const camera = photoTime(photo.dateTime, photo.subSeconds, photoZone(photo, settings) ?? '', 0);
-  if (nearest === null || camera === null) {
+  if (nearest === null || cameraTime(photo) === null) {
     if (nearest === null) say(status, 'noTrackPoints');
     else say(status, 'photoNoDate', photo.name);
     return;
   }
-  const offset = Math.round(camera - nearest.time) / 1000;
-  document.getElementById('camera-offset').value = String(offset);
+  // Only this photo's camera is set right: the other cameras' photos stay where they were.
+  const camera = addReference(photo, nearest.time);
   await placePhotos();
-  sayAsIs(status, `${t('offsetFound', offset, photo.name)} ${status.textContent}`);
+  const label = cameraLabel(camera);
+  const found = referenceCount(camera) < 2 ? t('offsetFound', camera.offset, photo.name, label)
+    : t('driftFound', label, referenceCount(camera), Math.round(cameraDrift(camera) * 10) / 10);
+  sayAsIs(status, `${found} ${status.textContent}`);
 }
 
 // The photos that have their places.
@@ -168,18 +202,28 @@ export const photoCsv = () => exiftoolCsv(taggedPhotos());
 
 // The photos as the page placed them.
 export const photoList = () => photos.list;
+// Each placed photo's true time (ms since 1970 UTC) and place, in the order chosen: for what draws them against
+// the drives' times (its name and path, its camera's name, and how it was placed as geotag.js says).
+export const placedPhotos = () => taggedPhotos().map((photo) => ({ name: photo.name, path: photo.path,
+  camera: cameraLabel(photo.camera), utc: photo.utc, latitude: photo.place.latitude, longitude: photo.place.longitude,
+  how: photo.place.how }));
 export const photoLayer = () => photos.layer;
 
 export function setUpPhotos() {
   photos.layer = newLayer();
+  setUpCameras(placePhotos);
   const input = document.getElementById('photo-input');
   input.addEventListener('change', () => {
     addPhotos(Array.from(input.files));
     input.value = '';
   });
-  for (const id of ['camera-zone', 'camera-offset', 'gap-limit']) {
-    document.getElementById(id).addEventListener('change', placePhotos);
-  }
+  // A folder's photos, those in its folders too: the others in it are not the photos' to open.
+  const folder = document.getElementById('photo-folder');
+  folder.addEventListener('change', () => {
+    addPhotos(Array.from(folder.files).filter(isPhoto));
+    folder.value = '';
+  });
+  document.getElementById('gap-limit').addEventListener('change', placePhotos);
   const map = theMap();
   map.on('click', (event) => { if (photos.seeking) offsetFrom(photos.seeking, event.latlng); });
   document.getElementById('map').addEventListener('keydown', (event) => {
@@ -187,6 +231,9 @@ export function setUpPhotos() {
   });
   document.getElementById('photos-xmp').addEventListener('click', () => save(photoSidecars(), 'photo-sidecars.zip'));
   document.getElementById('photos-csv').addEventListener('click', () => save(photoCsv(), 'photos.csv'));
-  onLanguage(renderPhotos);
+  onLanguage(() => {
+    renderPhotos();
+    if (photos.list.length > 0) sayPlaced(document.getElementById('photo-status'));
+  });
   offerDownloads();
 }

@@ -110,8 +110,8 @@ export function setUpProbe() {
     // The zip "Download all" makes of these outputs (keys as downloadKey gives them).
     zipOfAll: async (keys) => base64Of((await zipOfAll(keys)).blob),
     // The photos as the page placed them, and its downloads for them.
-    photos: () => photoList().map((photo) => ({ name: photo.name, error: photo.error || '', utc: photo.utc ?? null,
-      place: photo.place || null })),
+    photos: () => photoList().map((photo) => ({ name: photo.name, path: photo.path, error: photo.error || '',
+      utc: photo.utc ?? null, place: photo.place || null, offset: photo.offset ?? null })),
     // The map moved to a place, close up, and where on the screen the place is.
     showPlace(lat, lon) {
       theMap().setView([lat, lon], 18, { animate: false });

@@ -34,20 +34,29 @@ function sidecar(photo) {
 // A photo's name without its extension, as most programs name its sidecar.
 const baseName = (name) => name.replace(/\.[^.]*$/, '');
 
-// A zip of the tagged photos' sidecars, each named after its photo whole (`full`, as darktable) or without its extension.
+// A zip of the tagged photos' sidecars, each named after its photo whole (`full`, as darktable) or without its
+// extension, in its folder's path where it came from a chosen folder (as "Download all" keeps the files' folders),
+// so that two IMG_0001.JPG of two folders get a sidecar each. Two photos of one path (chosen twice, or from two
+// choices of files) keep apart as "IMG_0001 (2).xmp".
 export function sidecarsZip(tagged, full) {
   const files = {};
-  for (const photo of tagged) files[`${full ? photo.name : baseName(photo.name)}.xmp`] = strToU8(sidecar(photo));
+  for (const photo of tagged) {
+    const stem = full ? photo.path : baseName(photo.path);
+    let name = `${stem}.xmp`;
+    for (let n = 2; name in files; n++) name = `${stem} (${n}).xmp`;
+    files[name] = strToU8(sidecar(photo));
+  }
   return new Blob([zipSync(files, { level: 0 })], { type: 'application/zip' });
 }
 
-// For exiftool -csv=: the photos by their names in their folder, EXIF's GPS tags.
+// For exiftool -csv=: the photos by their paths from where ExifTool is run (their names in their folder, or the
+// chosen folder's paths from the folder above it), EXIF's GPS tags.
 export function exiftoolCsv(tagged) {
   const lines = ['SourceFile,GPSLatitude,GPSLatitudeRef,GPSLongitude,GPSLongitudeRef,GPSDateTime,GPSMapDatum'];
   for (const photo of tagged) {
     const { latitude, longitude } = photo.place;
     const time = new Date(photo.utc).toISOString().replace(/-/g, ':').replace('T', ' ').replace(/\.000Z$/, 'Z');
-    lines.push([csvField(photo.name), Math.abs(latitude).toFixed(9), latitude < 0 ? 'S' : 'N',
+    lines.push([csvField(photo.path), Math.abs(latitude).toFixed(9), latitude < 0 ? 'S' : 'N',
       Math.abs(longitude).toFixed(9), longitude < 0 ? 'W' : 'E', time, 'WGS-84'].join(','));
   }
   return new Blob([lines.map((line) => `${line}\n`).join('')], { type: 'text/csv' });

@@ -51,11 +51,18 @@ export default {
   photosHelp: 'Photos get their places on these drives from their times. They are read here, on this computer: ' +
     'nothing is written into them, and nothing is sent anywhere.',
   photosLabel: 'Photos',
-  cameraZone: 'Camera time zone',
-  cameraZoneHelp: 'the zone the camera\'s clock was set to; a photo that says its own zone (OffsetTimeOriginal) keeps it.',
-  cameraOffset: 'Camera clock offset (s)',
-  cameraOffsetHelp: 'the camera\'s clock minus the true time: a camera 95 s slow is -95. Or choose "Find the offset" ' +
-    'on a photo and then its place on the map.',
+  photoFolder: 'or a folder of photos',
+  camerasHelp: 'Each camera has its own time zone (the one its clock was set to; a photo that says its own zone, ' +
+    'OffsetTimeOriginal, keeps it) and clock offset in seconds (its clock minus the true time: a camera 95 s slow is ' +
+    '-95). Or choose "Find the offset" on one of its photos and then its place on the map; on two or more photos, for a ' +
+    'clock that drifts.',
+  camerasCaption: 'Cameras',
+  cameraColumn: 'Camera',
+  photosColumn: 'Photos',
+  cameraZone: 'Time zone',
+  cameraOffset: 'Clock offset (s)',
+  referencesColumn: 'References',
+  driftColumn: 'Drift',
   gapLimit: 'Gap limit (s)',
   gapLimitHelp: 'a photo taken outside a segment gets the nearest fix only this near in time.',
   photosCaption: 'Photos on the drives',
@@ -213,19 +220,40 @@ export default {
   // The photos (photos.js; the reasons are geotag.js's).
   noDateTime: 'it has no DateTimeOriginal',
   photoUnreadable: (message) => `it could not be read (${message})`,
-  noCameraZone: 'The camera time zone is none: give it as +09:00.',
   timeNoDate: 'its time is no date',
-  photosPlaced: (tagged, total) => `${tagged} of ${total} photos placed on the drives.`,
+  noDriveOpen: 'no drive is open',
+  photosPlaced: (tagged, total, inside, nearest) =>
+    `${tagged} of ${total} photos placed on the drives: ${inside} inside a segment, ${nearest} at the nearest fix.`,
+  photosNotPlaced: (reasons) => `Not placed: ${reasons.join(', ')}.`,
+  notPlaced_noDrive: (count) => `${count} as no drive is open`,
+  notPlaced_gap: (count) => `${count} in a gap longer than the gap limit`,
+  notPlaced_before: (count) => `${count} before the first fix of their day`,
+  notPlaced_after: (count) => `${count} after the last fix of their day`,
+  notPlaced_noTrack: (count) => `${count} on a day with no track`,
+  notPlaced_noDate: (count) => `${count} whose time is no date`,
+  notPlaced_notRead: (count) => `${count} not read`,
+  openDrivesFirst: 'Open the drives first (under "Files"): the photos get their places on them.',
+  unknownCamera: 'unknown camera',
+  cameraName: (name, serial) => (serial ? `${name}, No. ${serial}` : name),
+  cameraZoneOf: (camera) => `Time zone of ${camera}`,
+  cameraOffsetOf: (camera) => `Clock offset of ${camera} (s)`,
+  referenceText: (name, offset, start) => `${name}: ${offset} s at ${start} JST`,
+  forgetReference: 'Forget',
+  forgetReferenceOf: (name) => `Forget the reference ${name}`,
+  driftPerDay: (offset) => `${offset} s a day`,
   notRead: (error) => `Not read: ${error}.`,
   notTagged: (reason) => `Not tagged: ${reason}`,
   placeHow: (how) => how,
   findOffset: 'Find the offset',
-  findOffsetOf: (name) => `Find the camera's clock offset from where ${name} was taken`,
+  findOffsetOf: (name, camera) => `Find the clock offset of ${camera} from where ${name} was taken`,
   clickPlace: (name) => `Click the place on the map where ${name} was taken (or move the map there and press Enter on it).`,
   noTrackPoints: 'There are no track points to find the offset by.',
   photoNoDate: (name) => `${name}'s time is no date.`,
-  offsetFound: (offset, name) =>
-    `The camera's clock offset is ${offset} s, from ${name} at the track point nearest to its place.`,
+  offsetFound: (offset, name, camera) =>
+    `The clock offset of ${camera} is ${offset} s, from ${name} at the track point nearest to its place; ` +
+    'its photos alone moved.',
+  driftFound: (camera, count, offset) =>
+    `The clock of ${camera} drifts ${offset} s a day, from its ${count} references; its photos alone moved.`,
 
   // The names of the map's lines and marks for a screen reader (map.js).
   mapLine: (name) => `The line of ${name}`,

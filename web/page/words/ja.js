@@ -66,11 +66,18 @@ export default {
   photosHelp: '写真の撮影時刻から、このドライブ上の撮影場所を求めます。写真はこのコンピューターの中で読み込むだけで、' +
     '写真への書き込みも送信も行いません。',
   photosLabel: '写真',
-  cameraZone: 'カメラのタイムゾーン',
-  cameraZoneHelp: 'カメラの時計が合わせてあったタイムゾーン。写真自体にタイムゾーン（OffsetTimeOriginal）があればそちらを使います。',
-  cameraOffset: 'カメラの時計のずれ（秒）',
-  cameraOffsetHelp: 'カメラの時計から正しい時刻を引いた値。95 秒遅れのカメラなら -95。写真の「ずれを求める」を押して、' +
-    '地図上の撮影場所を選んでも求められます。',
+  photoFolder: 'または写真のフォルダー',
+  camerasHelp: 'カメラごとにタイムゾーン（カメラの時計が合わせてあったもの。写真自体にタイムゾーン（OffsetTimeOriginal）があれば' +
+    'そちらを使います）と時計のずれ（秒。カメラの時計から正しい時刻を引いた値で、95 秒遅れのカメラなら -95）があります。' +
+    'そのカメラの写真の「ずれを求める」を押して地図上の撮影場所を選んでも求められます。時計が次第にずれていくカメラは、' +
+    '2 枚以上の写真で求めてください。',
+  camerasCaption: 'カメラ',
+  cameraColumn: 'カメラ',
+  photosColumn: '写真の枚数',
+  cameraZone: 'タイムゾーン',
+  cameraOffset: '時計のずれ（秒）',
+  referencesColumn: '基準の写真',
+  driftColumn: '時計の進み遅れ',
   gapLimit: '途切れの許容時間（秒）',
   gapLimitHelp: '区間の外で撮った写真には、この時間内にある最寄りの測位点だけを使います。',
   photosCaption: 'ドライブ上の写真',
@@ -227,9 +234,27 @@ export default {
   // The photos (photos.js; the reasons are geotag.js's).
   noDateTime: 'DateTimeOriginal がありません',
   photoUnreadable: (message) => `読み込めませんでした（${message}）`,
-  noCameraZone: 'カメラのタイムゾーンが正しくありません。+09:00 の形で入力してください。',
   timeNoDate: '時刻が日付になっていません',
-  photosPlaced: (tagged, total) => `${total} 枚中 ${tagged} 枚の写真の場所をドライブ上に求めました。`,
+  noDriveOpen: 'ドライブが開かれていない',
+  photosPlaced: (tagged, total, inside, nearest) =>
+    `${total} 枚中 ${tagged} 枚の写真の場所をドライブ上に求めました（区間内 ${inside} 枚、最寄りの測位点 ${nearest} 枚）。`,
+  photosNotPlaced: (reasons) => `場所なし: ${reasons.join('、')}。`,
+  notPlaced_noDrive: (count) => `ドライブが開かれていないため ${count} 枚`,
+  notPlaced_gap: (count) => `許容時間より長い記録の途切れの中 ${count} 枚`,
+  notPlaced_before: (count) => `その日の最初の測位より前 ${count} 枚`,
+  notPlaced_after: (count) => `その日の最後の測位より後 ${count} 枚`,
+  notPlaced_noTrack: (count) => `トラックのない日 ${count} 枚`,
+  notPlaced_noDate: (count) => `時刻が日付になっていない ${count} 枚`,
+  notPlaced_notRead: (count) => `読み込めない ${count} 枚`,
+  openDrivesFirst: '先にドライブのファイルを開いてください（「ファイル」から）。写真の場所はそのドライブ上に求めます。',
+  unknownCamera: '不明なカメラ',
+  cameraName: (name, serial) => (serial ? `${name}（製造番号 ${serial}）` : name),
+  cameraZoneOf: (camera) => `${camera} のタイムゾーン`,
+  cameraOffsetOf: (camera) => `${camera} の時計のずれ（秒）`,
+  referenceText: (name, offset, start) => `${name}: ずれ ${offset} 秒（${start} 日本時間）`,
+  forgetReference: '取り消す',
+  forgetReferenceOf: (name) => `基準の写真 ${name} を取り消す`,
+  driftPerDay: (offset) => `1 日あたり ${offset} 秒`,
   notRead: (error) => `読み込めません: ${error}。`,
   notTagged: (reason) => {
     const known = REASONS.find(([pattern]) => pattern.test(reason));
@@ -237,11 +262,14 @@ export default {
   },
   placeHow: (how) => HOWS[how] ?? how,
   findOffset: 'ずれを求める',
-  findOffsetOf: (name) => `${name} の撮影場所からカメラの時計のずれを求める`,
+  findOffsetOf: (name, camera) => `${name} の撮影場所から ${camera} の時計のずれを求める`,
   clickPlace: (name) => `${name} を撮影した場所を地図上でクリックしてください（または地図をそこへ動かして Enter キー）。`,
   noTrackPoints: 'ずれを求めるためのトラックの点がありません。',
   photoNoDate: (name) => `${name} の時刻が日付になっていません。`,
-  offsetFound: (offset, name) => `カメラの時計のずれは ${offset} 秒です（${name} の場所に最も近いトラックの点から）。`,
+  offsetFound: (offset, name, camera) =>
+    `${camera} の時計のずれは ${offset} 秒です（${name} の場所に最も近いトラックの点から）。動いたのはこのカメラの写真だけです。`,
+  driftFound: (camera, count, offset) =>
+    `${camera} の時計は 1 日あたり ${offset} 秒ずれていきます（基準の写真 ${count} 枚から）。動いたのはこのカメラの写真だけです。`,
 
   // 地図の線と印の名前（スクリーンリーダー向け、map.js）。
   mapLine: (name) => `${name} の線`,
