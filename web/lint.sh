@@ -13,5 +13,5 @@ if [ ! -x web/node_modules/.bin/eslint ]; then
   exit 77
 fi
 web/node_modules/.bin/eslint --config web/eslint.config.js --max-warnings 0 \
-  web/page web/eslint.config.js web/bundle.mjs web/check_modules.mjs tests/web bench/page_bench.mjs
+  web/page web/eslint.config.js web/bundle.mjs web/check_modules.mjs tests/web bench/page_bench.mjs bench/photo_bench.mjs
 exec node web/check_modules.mjs web/page
