@@ -11,6 +11,7 @@ import { spawnSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import path from 'node:path';
+import { checkDiary } from './diary_checks.mjs';
 import { checkLayout, summaryInDays } from './layout_checks.mjs';
 import { checkPhone } from './phone_checks.mjs';
 import { pathToFileURL } from 'node:url';
@@ -1217,6 +1218,12 @@ try {
   await inJapanese(layoutJa);
   await checkLayout({ opened: layoutJa, words: ja, suffix: '-ja', siteDir, buildDir, outDir, gpxtrackPath, sample, check });
   await layoutContext.close();
+
+  // The trip list as a drive diary: the planted stops among the trips, the months' totals, the stops on the map;
+  // in English, and in Japanese.
+  const diaryFiles = { browser, siteDir, buildDir, webDir, outDir, gpxtrackPath, check };
+  await checkDiary({ ...diaryFiles, words: en });
+  await checkDiary({ ...diaryFiles, words: ja, prepare: inJapanese });
 
   // Names from the files are text on the map: a track text named like HTML draws no element and runs nothing.
   const hostile = path.join(outDir, 'hostile');

@@ -32,6 +32,8 @@ const SAMPLES = {
   zone: '+09:00', points: 3474, segments: 2, start: '1998/03/26 14:40:30', first: 1, last: 200, kind: 'vector tiles',
   minZoom: 0, maxZoom: 14, tagged: 1, error: 'it has no DateTimeOriginal', reason: 'in a gap of 10 min',
   how: 'nearest fix', offset: -95, type: 'PNG', title: 'Distance (km)',
+  from: '12:00', to: '12:35', length: '35 min', minutes: 35, hours: 21, year: 2004, month: 8, day: '2004/08/10',
+  line: 'Stop 12:00–12:35, 35 min',
 };
 const parameters = (fn) => /^\(?([^)=]*)\)?\s*=>/.exec(fn.toString())[1].split(',').map((p) => p.trim()).filter(Boolean);
 
@@ -83,7 +85,7 @@ const EXEMPT_FILES = [
   /^protocol\.js$/,    // the protocol's names
 ];
 const EXEMPT_LINES = [
-  /new (Error|DOMException)\(|supersede\(|console\./,  // errors and reasons inside the page, never its words
+  /new (Error|DOMException)\(|supersede\(|withdraw\(|console\./,  // errors and reasons inside the page, never its words
   /querySelector|className|\.on\(/,                      // CSS selectors, class names and events
 ];
 // The core's names of formats and kinds, compared, never shown as they are; markup (XMP, tiles' credits).

@@ -29,6 +29,7 @@ export default {
   tripsFrom: 'From',
   tripsTo: 'to',
   downloadTripTable: 'Download the trip table',
+  downloadStops: 'Download the stops',
   tripDaysHelp: 'the days the trips start, in Japan Standard Time: the list, the map, the table and its download ' +
     'hold those trips.',
   tripListLabel: 'Trips by day, each in its line\'s colour',
@@ -185,6 +186,16 @@ export default {
   pointsFigure: 'Points',
   pointsInSegments: (points, segments) => `${points} in ${segments} segments`,
 
+  // The diary: the stops among the trips, the months' totals (diary.js).
+  stopLine: (from, to, length) => `Stop ${from}–${to}, ${length}`,
+  stopMinutes: (minutes) => `${minutes} min`,
+  stopHours: (hours, minutes) => `${hours} h ${minutes} min`,
+  monthHeading: (year, month) => `${['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August',
+    'September', 'October', 'November', 'December'][month - 1]} ${year}`,
+  tripsFigure: 'Trips',
+  stopsFigure: 'Stops',
+  stopsFailed: (message) => `The stops could not be found in the browser: ${message}`,
+
   // The trip table (trips.js).
   startJstColumn: 'Start (JST)',
   endJstColumn: 'End (JST)',
@@ -235,6 +246,7 @@ export default {
   mapWaypoint: (name) => `Waypoint ${name}`,
   mapRoute: (name) => `Route ${name}`,
   mapPhoto: (name) => `Photo ${name}`,
+  mapStop: (day, line) => `${line} on ${day}`,
 
   // The orders of the trip list and the trip table (trip_list.js, trips.js).
   sortBy: 'Sort by',

@@ -45,6 +45,7 @@ export default {
   tripsFrom: '開始日',
   tripsTo: '終了日',
   downloadTripTable: '走行一覧表をダウンロード',
+  downloadStops: '停車一覧をダウンロード',
   tripDaysHelp: '走行を始めた日（日本時間）。一覧、地図、走行一覧表とそのダウンロードには、この期間の走行だけが含まれます。',
   tripListLabel: '日ごとの走行（線の色つき）',
   mapHeading: '地図',
@@ -199,6 +200,15 @@ export default {
   pointsFigure: '点数',
   pointsInSegments: (points, segments) => `${points} 点（${segments} 区間）`,
 
+  // 日誌：走行の間の停車と、月ごとの合計（diary.js）。
+  stopLine: (from, to, length) => `停車 ${from}～${to}（${length}）`,
+  stopMinutes: (minutes) => `${minutes}分`,
+  stopHours: (hours, minutes) => `${hours}時間${minutes}分`,
+  monthHeading: (year, month) => `${year}年${month}月`,
+  tripsFigure: '走行',
+  stopsFigure: '停車',
+  stopsFailed: (message) => `ブラウザーでの停車の検出に失敗しました: ${message}`,
+
   // The trip table (trips.js).
   startJstColumn: '開始（日本時間）',
   endJstColumn: '終了（日本時間）',
@@ -251,6 +261,7 @@ export default {
   mapWaypoint: (name) => `ウェイポイント ${name}`,
   mapRoute: (name) => `ルート ${name}`,
   mapPhoto: (name) => `写真 ${name}`,
+  mapStop: (day, line) => `${day} の${line}`,
 
   // 走行の一覧と走行一覧表の並べ方（trip_list.js、trips.js）。
   sortBy: '並べ替え',

@@ -1,0 +1,152 @@
+// The trip list as a drive diary: each day's stops among its trips in time
+// order, a line each ("Stop 12:00–12:35, 35 min", Japan Standard Time, as
+// the trips' times), and above each month's days its totals, summed from the
+// trip table's rows as they are written. Each stop is a mark on the map; a
+// stop chosen in the diary is shown there, and a click on its mark chooses
+// it in the diary. The stops are gpxtrack's (stops.js).
+import { element } from './dom.js';
+import { drawStop, newLayer, setStopChosen, showStop } from './map.js';
+import { allStops, onStops, stopInDates, stopsFailure } from './stops.js';
+import { clockText, two } from './times.js';
+import { onLanguage, t } from './words.js';
+
+const SECONDS_PER_MINUTE = 60;
+const MINUTES_PER_HOUR = 60;
+// The trip table writes distances in metres' thousandths of a kilometre: summed as whole metres, exactly.
+const METRES_PER_KM = 1000;
+
+const diary = { layer: null, chosen: null, drawnFor: null, redraw: () => {} };
+
+// "H:MM:SS" as seconds.
+const secondsOf = (text) => text.split(':').reduce((sum, part) => sum * 60 + Number(part), 0) || 0;
+const durationText = (seconds) => `${Math.floor(seconds / 3600)}:${two(Math.floor(seconds / 60) % 60)}:${two(seconds % 60)}`;
+
+// A stop's length in whole minutes, as gpxtrack's stop waypoints name it, in words: "35 min", "21 h 21 min".
+function lengthWords(seconds) {
+  const minutes = Math.round(seconds / SECONDS_PER_MINUTE);
+  return minutes < MINUTES_PER_HOUR ? t('stopMinutes', minutes)
+    : t('stopHours', Math.floor(minutes / MINUTES_PER_HOUR), minutes % MINUTES_PER_HOUR);
+}
+
+// The day a stop or a trip is listed on, as the list's headings write it ("2004/08/10").
+export const dayOfStop = (stop) => clockText(stop.values.arrival_jst.substring(0, 10));
+
+// A stop's times: its arrival's clock, and its departure's, with its day where it is another.
+function stopTimes(stop) {
+  const arrival = clockText(stop.values.arrival_jst);
+  const departure = clockText(stop.values.departure_jst);
+  const sameDay = departure.substring(0, 10) === arrival.substring(0, 10);
+  return { day: arrival.substring(0, 10), from: arrival.substring(11, 16),
+    to: sameDay ? departure.substring(11, 16) : departure.substring(0, 16) };
+}
+
+const stopWords = (stop) => {
+  const { from, to } = stopTimes(stop);
+  return t('stopLine', from, to, lengthWords(secondsOf(stop.values.duration)));
+};
+
+// A stop's line in the diary, made once (and again in another language).
+function stopItem(stop) {
+  if (stop.listItem) return stop.listItem;
+  const button = element('button', { type: 'button', class: 'stop-item', 'aria-pressed': String(diary.chosen === stop) }, [
+    element('span', { class: 'stop-swatch', 'aria-hidden': 'true' }),
+    element('span', { class: 'stop-when', text: stopWords(stop) })]);
+  button.addEventListener('click', () => chooseStop(diary.chosen === stop ? null : stop, true));
+  stop.listButton = button;
+  stop.listItem = element('li', {}, [button]);
+  return stop.listItem;
+}
+
+// Chooses a stop (or none): its line pressed, its mark larger; from the diary, the map goes to it.
+export function chooseStop(stop, show = false) {
+  const before = diary.chosen;
+  diary.chosen = stop;
+  if (before) {
+    before.listButton?.setAttribute('aria-pressed', 'false');
+    if (before.mark) setStopChosen(before.mark, false);
+  }
+  if (!stop) return;
+  stop.listButton?.setAttribute('aria-pressed', 'true');
+  if (stop.mark) {
+    setStopChosen(stop.mark, true);
+    if (show) showStop(stop.mark);
+  }
+}
+
+export const chosenStop = () => diary.chosen;
+
+// Each stop's mark, drawn once the stops come; on the map while its day is chosen.
+function drawMarks() {
+  const stops = allStops();
+  if (diary.drawnFor !== stops) {
+    diary.drawnFor = stops;
+    diary.layer.clearLayers();
+    if (diary.chosen && !stops.includes(diary.chosen)) diary.chosen = null;
+    for (const stop of stops) {
+      const { day } = stopTimes(stop);
+      stop.mark = drawStop(diary.layer, [Number(stop.values.latitude), Number(stop.values.longitude)],
+        [day, stopWords(stop)], () => t('mapStop', day, stopWords(stop)), () => {
+          chooseStop(diary.chosen === stop ? null : stop);
+          stop.listButton?.scrollIntoView({ block: 'nearest' });
+        });
+    }
+    if (diary.chosen) setStopChosen(diary.chosen.mark, true);
+  }
+  for (const stop of stops) {
+    const shown = stopInDates(stop);
+    if (shown && !diary.layer.hasLayer(stop.mark)) diary.layer.addLayer(stop.mark);
+    else if (!shown && diary.layer.hasLayer(stop.mark)) diary.layer.removeLayer(stop.mark);
+  }
+  if (diary.chosen && !stopInDates(diary.chosen)) chooseStop(null);
+}
+
+// The stops shown, by the day they begin on: each with the time it sorts by among the trips (its arrival, UTC).
+export function stopsByDay() {
+  drawMarks();
+  const days = new Map();
+  for (const stop of allStops().filter(stopInDates)) {
+    const day = dayOfStop(stop);
+    if (!days.has(day)) days.set(day, []);
+    days.get(day).push({ at: stop.values.arrival_utc, item: stopItem(stop) });
+  }
+  return days;
+}
+
+// What the diary says above its days where the stops could not be found, or null.
+export function stopsNote() {
+  const failure = stopsFailure();
+  return failure === null ? null : element('p', { class: 'status-failed', text: t('stopsFailed', failure) });
+}
+
+// A month's heading and totals, above its days: its trips, their distance
+// and driving time as the trip table writes them, summed, and its stops.
+export function monthHeader(month, rows, stopCount) {
+  const [year, number] = month.split('/');
+  const metres = rows.reduce((sum, row) => sum + Math.round(Number(row.values.distance_km || 0) * METRES_PER_KM), 0);
+  const driving = rows.reduce((sum, row) => sum + secondsOf(row.values.driving_time), 0);
+  const figures = [
+    ['tripsFigure', String(rows.length)],
+    ['distanceFigure', `${(metres / METRES_PER_KM).toFixed(3)} ${t('km')}`],
+    ['drivingFigure', durationText(driving)],
+    ['stopsFigure', String(stopCount)],
+  ];
+  return element('section', { class: 'trip-month', 'data-month': month }, [
+    element('h3', { text: t('monthHeading', year, Number(number)) }),
+    element('dl', { class: 'month-totals' }, figures.flatMap(([key, value]) =>
+      [element('div', {}, [element('dt', { text: t(key) }), element('dd', { text: value })])]))]);
+}
+
+// The stops' layer, and the diary drawn again (`redraw`) when the stops come or the language changes.
+export function setUpDiary(redraw) {
+  diary.layer = newLayer();
+  diary.redraw = redraw;
+  onStops(() => redraw());
+  onLanguage(() => {
+    for (const stop of allStops()) stop.listItem = null;
+    diary.drawnFor = null;
+    redraw();
+  });
+  document.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape' && diary.chosen) chooseStop(null);
+  });
+}
