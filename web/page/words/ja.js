@@ -205,8 +205,8 @@ export default {
   stopMinutes: (minutes) => `${minutes}分`,
   stopHours: (hours, minutes) => `${hours}時間${minutes}分`,
   monthHeading: (year, month) => `${year}年${month}月`,
-  tripsFigure: '走行',
-  stopsFigure: '停車',
+  tripsFigure: '走行回数',
+  stopsFigure: '停車回数',
   stopsFailed: (message) => `ブラウザーでの停車の検出に失敗しました: ${message}`,
 
   // The trip table (trips.js).
