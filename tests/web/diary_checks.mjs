@@ -156,5 +156,21 @@ export async function checkDiary({ browser, words, prepare = null, siteDir, buil
   if (parkedMark) await page.mouse.click(parkedMark.x, parkedMark.y);
   const pressed = (await diaryShown(page)).days.flatMap((day) => day.lines).filter((line) => line.pressed).map((line) => line.text);
   check(JSON.stringify(pressed) === JSON.stringify([parked.line]), `after a click on the mark of ${parked.line}: ${pressed}`);
+
+  // UTC chosen for the times: the drive logs are not read again (their records carry UTC), and the diary's stops
+  // are written in UTC, saying so; the stops are the same.
+  const utcLabel = await page.evaluateHandle((text) => [...document.querySelectorAll('#time-zone label')]
+    .find((label) => label.textContent.trim() === text), words.zoneUtc);
+  await utcLabel.asElement().click();
+  await page.waitForFunction(() => window.trackPage.allSettled() && window.trackPage.stopsSettled(), { timeout: 60000 });
+  const utcLine = (stop) => {
+    const at = (seconds) => new Date(seconds * 1000).toISOString().substring(11, 16);
+    const minutes = Math.round((stop.departure - stop.arrival) / 60);
+    return words.stopLineInZone(at(stop.arrival), at(stop.departure), words.utc, words.stopMinutes(minutes));
+  };
+  const utcLines = (await diaryShown(page)).days.flatMap((day) => day.lines.filter((line) => line.stop)).map((line) => line.text);
+  check(utcLines[0] === utcLine(parkedStop) && utcLines.length === counting.length &&
+    Buffer.from(await page.evaluate(() => window.trackPage.stopsCsv()), 'base64').equals(cliStops),
+  `the stops in UTC${where}: ${JSON.stringify(utcLines)}`);
   await context.close();
 }

@@ -466,10 +466,14 @@ async function checkStopsInZones(page) {
   const japan = await stopsCsv();
   check(japan.equals(stopsOf('+09:00', texts)) && summaryOf(japan).rows.length === 5,
     `the track texts' stops in Japan time differ from gpxtrack --stops --time-zone=+09:00's:\n${japan}`);
+  // The diary's first stop in the zone chosen, which it names where that is not Japan time.
+  const firstStop = () => page.$eval('#trip-list button.stop-item', (button) => button.textContent).catch(() => '');
+  check(await firstStop() === en.stopLine('08:05', '08:17', en.stopMinutes(12)), `in Japan time: ${await firstStop()}`);
   await setZone(page, UTC);
   const utc = await stopsCsv();
   check(utc.equals(stopsOf('+00:00', texts)) && !utc.equals(japan),
     `the track texts' stops in UTC differ from gpxtrack --stops --time-zone=+00:00's:\n${utc}`);
+  check(await firstStop() === en.stopLineInZone('08:05', '08:17', 'UTC', en.stopMinutes(12)), `in UTC: ${await firstStop()}`);
   check(await readAgain(page, first, 'Japan time'), 'a card in UTC offers no "Read as Japan time instead"');
   const apart = summaryOf(await stopsCsv());
   const own = summaryOf(stopsOf('+09:00', [texts[0]]));

@@ -32,7 +32,7 @@ const SAMPLES = {
   zone: '+09:00', points: 3474, segments: 2, start: '1998/03/26 14:40:30', first: 1, last: 200, kind: 'vector tiles',
   minZoom: 0, maxZoom: 14, tagged: 1, error: 'it has no DateTimeOriginal', reason: 'in a gap of 10 min',
   how: 'nearest fix', offset: -95, type: 'PNG', title: 'Distance (km)',
-  from: '12:00', to: '12:35', length: '35 min', minutes: 35, hours: 21, year: 2004, month: 8, day: '2004/08/10',
+  arrival: '12:00', departure: '12:35', length: '35 min', minutes: 35, hours: 21, year: 2004, month: 8, day: '2004/08/10',
   line: 'Stop 12:00–12:35, 35 min',
 };
 const parameters = (fn) => /^\(?([^)=]*)\)?\s*=>/.exec(fn.toString())[1].split(',').map((p) => p.trim()).filter(Boolean);

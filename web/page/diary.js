@@ -1,21 +1,30 @@
 // The trip list as a drive diary: each day's stops among its trips in time
-// order, a line each ("Stop 12:00–12:35, 35 min", Japan Standard Time, as
-// the trips' times), and above each month's days its totals, summed from the
+// order, a line each ("Stop 12:00–12:35, 35 min", in the zone chosen for
+// track text, Japan time where the file's kind decides, as the speed chart's
+// clock; its zone said where that is not Japan time), on the day it begins
+// in Japan Standard Time as the trips are, and above each month's days its totals, summed from the
 // trip table's rows as they are written. Each stop is a mark on the map; a
 // stop chosen in the diary is shown there, and a click on its mark chooses
 // it in the diary. The stops are gpxtrack's (stops.js).
 import { element } from './dom.js';
 import { drawStop, newLayer, setStopChosen, showStop } from './map.js';
 import { allStops, onStops, stopInDates, stopsFailure } from './stops.js';
-import { clockText, two } from './times.js';
+import { JST_OFFSET_MS, clockText, stampText, two } from './times.js';
 import { onLanguage, t } from './words.js';
+import { zoneSeconds } from './zone.js';
+import { currentZone, zoneWords } from './zone_choice.js';
 
+const MS_PER_SECOND = 1000;
+const JST_SECONDS = JST_OFFSET_MS / MS_PER_SECOND;
 const SECONDS_PER_MINUTE = 60;
 const MINUTES_PER_HOUR = 60;
 // The trip table writes distances in metres' thousandths of a kilometre: summed as whole metres, exactly.
 const METRES_PER_KM = 1000;
 
-const diary = { layer: null, chosen: null, drawnFor: null, redraw: () => {} };
+const diary = { layer: null, chosen: null, drawnFor: null, offset: JST_SECONDS, redraw: () => {} };
+
+// The zone the stops' times are written in, in seconds east of UTC: the one chosen, else Japan time.
+const zoneOffset = () => zoneSeconds(currentZone()) ?? JST_SECONDS;
 
 // "H:MM:SS" as seconds.
 const secondsOf = (text) => text.split(':').reduce((sum, part) => sum * 60 + Number(part), 0) || 0;
@@ -31,10 +40,10 @@ function lengthWords(seconds) {
 // The day a stop or a trip is listed on, as the list's headings write it ("2004/08/10").
 export const dayOfStop = (stop) => clockText(stop.values.arrival_jst.substring(0, 10));
 
-// A stop's times: its arrival's clock, and its departure's, with its day where it is another.
+// A stop's times in the diary's zone: its arrival's day and clock, and its departure's, with its day where it is another.
 function stopTimes(stop) {
-  const arrival = clockText(stop.values.arrival_jst);
-  const departure = clockText(stop.values.departure_jst);
+  const arrival = stampText(stop.values.arrival_utc, diary.offset * MS_PER_SECOND);
+  const departure = stampText(stop.values.departure_utc, diary.offset * MS_PER_SECOND);
   const sameDay = departure.substring(0, 10) === arrival.substring(0, 10);
   return { day: arrival.substring(0, 10), from: arrival.substring(11, 16),
     to: sameDay ? departure.substring(11, 16) : departure.substring(0, 16) };
@@ -42,7 +51,9 @@ function stopTimes(stop) {
 
 const stopWords = (stop) => {
   const { from, to } = stopTimes(stop);
-  return t('stopLine', from, to, lengthWords(secondsOf(stop.values.duration)));
+  const length = lengthWords(secondsOf(stop.values.duration));
+  return diary.offset === JST_SECONDS ? t('stopLine', from, to, length)
+    : t('stopLineInZone', from, to, zoneWords(diary.offset, true), length);
 };
 
 // A stop's line in the diary, made once (and again in another language).
@@ -141,11 +152,17 @@ export function setUpDiary(redraw) {
   diary.layer = newLayer();
   diary.redraw = redraw;
   onStops(() => redraw());
-  onLanguage(() => {
+  // Another language, or another zone for the times: the stops' lines and marks are made again in it.
+  const again = () => {
+    diary.offset = zoneOffset();
     for (const stop of allStops()) stop.listItem = null;
     diary.drawnFor = null;
     redraw();
-  });
+  };
+  onLanguage(again);
+  // Heard after the zone's choice has taken it (its controls' own listeners come first).
+  document.getElementById('time-zone').addEventListener('change', () => { if (zoneOffset() !== diary.offset) again(); });
+  diary.offset = zoneOffset();
   document.addEventListener('keydown', (event) => {
     if (event.key === 'Escape' && diary.chosen) chooseStop(null);
   });

@@ -187,7 +187,8 @@ export default {
   pointsInSegments: (points, segments) => `${points} in ${segments} segments`,
 
   // The diary: the stops among the trips, the months' totals (diary.js).
-  stopLine: (from, to, length) => `Stop ${from}–${to}, ${length}`,
+  stopLine: (arrival, departure, length) => `Stop ${arrival}–${departure}, ${length}`,
+  stopLineInZone: (arrival, departure, zone, length) => `Stop ${arrival}–${departure} ${zone}, ${length}`,
   stopMinutes: (minutes) => `${minutes} min`,
   stopHours: (hours, minutes) => `${hours} h ${minutes} min`,
   monthHeading: (year, month) => `${['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August',

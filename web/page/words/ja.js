@@ -201,7 +201,8 @@ export default {
   pointsInSegments: (points, segments) => `${points} 点（${segments} 区間）`,
 
   // 日誌：走行の間の停車と、月ごとの合計（diary.js）。
-  stopLine: (from, to, length) => `停車 ${from}～${to}（${length}）`,
+  stopLine: (arrival, departure, length) => `停車 ${arrival}～${departure}（${length}）`,
+  stopLineInZone: (arrival, departure, zone, length) => `停車 ${arrival}～${departure} ${zone}（${length}）`,
   stopMinutes: (minutes) => `${minutes}分`,
   stopHours: (hours, minutes) => `${hours}時間${minutes}分`,
   monthHeading: (year, month) => `${year}年${month}月`,
