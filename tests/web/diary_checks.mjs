@@ -5,7 +5,9 @@
 // in time order, each stop a line among its day's trips in time order, each
 // month's totals the sums of its trips' figures, a stop chosen in the diary
 // shown on the map and a stop's mark clicked chosen in the diary; axe-core
-// finds no serious or critical fault with the stops shown. In the language
+// finds no serious or critical fault with the stops shown; with UTC chosen
+// the stops' lines are in UTC and the stops the same; the days chosen leave
+// out the stops that begin outside them. In the language
 // of `words`, the page's own table, by whose words the checks find things.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -172,5 +174,19 @@ export async function checkDiary({ browser, words, prepare = null, siteDir, buil
   check(utcLines[0] === utcLine(parkedStop) && utcLines.length === counting.length &&
     Buffer.from(await page.evaluate(() => window.trackPage.stopsCsv()), 'base64').equals(cliStops),
   `the stops in UTC${where}: ${JSON.stringify(utcLines)}`);
+
+  // The days chosen from 11 August: the night began on the 10th, so no stop is shown, drawn or downloaded; the
+  // month's totals are the one trip's.
+  await page.focus('#trips-from');
+  await page.keyboard.type('08112004');
+  await page.keyboard.press('Tab');
+  const later = await diaryShown(page);
+  const header = summaryOf(cliStops).header;
+  const nextMorning = cliTrips.filter((row) => row.start_jst.startsWith('2004-08-11'));
+  check(later.days.flatMap((day) => day.lines).filter((line) => line.stop).length === 0 &&
+    await page.$$eval('.stop-mark', (marks) => marks.length) === 0 &&
+    Buffer.from(await page.evaluate(() => window.trackPage.stopsCsv()), 'base64').toString('utf8') === `\uFEFF${header}\r\n` &&
+    later.months[0]?.figures[words.tripsFigure] === String(nextMorning.length) && later.months[0]?.figures[words.stopsFigure] === '0',
+  `the diary from 11 August${where}: ${JSON.stringify(later)}`);
   await context.close();
 }

@@ -30,9 +30,9 @@ export default {
   tripsTo: 'to',
   downloadTripTable: 'Download the trip table',
   downloadStops: 'Download the stops',
-  tripDaysHelp: 'the days the trips start, in Japan Standard Time: the list, the map, the table and its download ' +
-    'hold those trips.',
-  tripListLabel: 'Trips by day, each in its line\'s colour',
+  tripDaysHelp: 'the days the trips start, in Japan Standard Time: the list, the map, the table and the downloads ' +
+    'hold those trips, and the stops that begin on them.',
+  tripListLabel: 'Trips and stops by day, each trip in its line\'s colour',
   mapHeading: 'Map',
   backgroundLegend: 'Map background',
   backgroundOutline: 'Outline of land and sea',
