@@ -25,6 +25,8 @@ const espree = await import(pathToFileURL(espreePath).href);
 
 // A sample for each name a table's function gives its values (a new name needs one here).
 const SAMPLES = {
+  arrival: '12:00', departure: '12:35', length: '35 min', minutes: 35, hours: 21, year: 2004, month: 8, day: '2004/08/10',
+  line: 'Stop 12:00–12:35, 35 min',
   words: 'Japan time (+09:00)', format: 'track text', share: 0.5, size: 2500000, message: 'Error: a sample',
   seconds: 1.25, fileBytes: 100, neededBytes: 2048, name: 'kyoto_drive.nyp', more: 3, open: 'copy.nyp',
   count: 2, label: 'GPX', program: 'unitlist', status: 1, said: 'unitlist: a sample message', time: 'Times in UTC.',
@@ -32,8 +34,6 @@ const SAMPLES = {
   zone: '+09:00', points: 3474, segments: 2, start: '1998/03/26 14:40:30', first: 1, last: 200, kind: 'vector tiles',
   minZoom: 0, maxZoom: 14, tagged: 1, error: 'it has no DateTimeOriginal', reason: 'in a gap of 10 min',
   how: 'nearest fix', offset: -95, type: 'PNG', title: 'Distance (km)',
-  arrival: '12:00', departure: '12:35', length: '35 min', minutes: 35, hours: 21, year: 2004, month: 8, day: '2004/08/10',
-  line: 'Stop 12:00–12:35, 35 min',
 };
 const parameters = (fn) => /^\(?([^)=]*)\)?\s*=>/.exec(fn.toString())[1].split(',').map((p) => p.trim()).filter(Boolean);
 
