@@ -8,7 +8,7 @@
 // it in the diary. The stops are gpxtrack's (stops.js).
 import { element } from './dom.js';
 import { drawStop, newLayer, setStopChosen, showStop } from './map.js';
-import { allStops, onStops, stopInDates, stopsFailure } from './stops.js';
+import { allStops, onStops, setUpStops, stopInDates, stopsFailure } from './stops.js';
 import { JST_OFFSET_MS, clockText, stampText, two } from './times.js';
 import { onLanguage, t } from './words.js';
 import { zoneSeconds } from './zone.js';
@@ -147,8 +147,10 @@ export function monthHeader(month, rows, stopCount) {
       [element('div', {}, [element('dt', { text: t(key) }), element('dd', { text: value })])]))]);
 }
 
-// The stops' layer, and the diary drawn again (`redraw`) when the stops come or the language changes.
+// The stops (and their download), their layer, and the diary drawn again (`redraw`) when the stops come, the
+// language changes or another zone is taken.
 export function setUpDiary(redraw) {
+  setUpStops();
   diary.layer = newLayer();
   diary.redraw = redraw;
   onStops(() => redraw());

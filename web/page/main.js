@@ -9,7 +9,6 @@ import { addScaleBar, setUpMap } from './map.js';
 import { addPhotos, isPhoto, setUpPhotos } from './photos.js';
 import { startWorkers } from './pool.js';
 import { setUpProbe } from './probe.js';
-import { setUpStops } from './stops.js';
 import { setUpTripList } from './trip_list.js';
 import { setUpTrips } from './trips.js';
 import { setUpLanguage } from './words.js';
@@ -67,7 +66,6 @@ function setUp() {
   folder.addEventListener('change', () => { openFiles(folder.files); folder.value = ''; });
   startWorkers();
   setUpPhotos();
-  setUpStops();
   setUpTripList();
   setUpTrips();
   setUpArchive();
