@@ -8,7 +8,7 @@
 // it in the diary. The stops are gpxtrack's (stops.js).
 import { element } from './dom.js';
 import { drawStop, newLayer, setStopChosen, showStop } from './map.js';
-import { allStops, onStops, setUpStops, stopInDates, stopsFailure } from './stops.js';
+import { allStops, askStops, onStops, setUpStops, stopInDates, stopsFailure } from './stops.js';
 import { JST_OFFSET_MS, clockText, stampText, two } from './times.js';
 import { onLanguage, t } from './words.js';
 import { zoneSeconds } from './zone.js';
@@ -112,7 +112,9 @@ function drawMarks() {
 }
 
 // The stops shown, by the day they begin on: each with the time it sorts by among the trips (its arrival, UTC).
+// The stops of the files open are asked for first, if they are not in hand or asked for yet; they come later.
 export function stopsByDay() {
+  askStops();
   drawMarks();
   const days = new Map();
   for (const stop of allStops().filter(stopInDates)) {

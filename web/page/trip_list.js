@@ -9,7 +9,6 @@ import { element, keepChildren } from './dom.js';
 import { downloadList } from './downloads.js';
 import { allEntries } from './files.js';
 import { emphasise, onLineChosen, showBounds, showTrip } from './map.js';
-import { askStops } from './stops.js';
 import { clockText } from './times.js';
 import { inDates } from './trip_filter.js';
 import { onLanguage, t, worded } from './words.js';
@@ -103,8 +102,6 @@ export const chosenTrip = () => list.chosen;
 
 // The list drawn anew, and the map's lines of trips outside the days chosen taken off it.
 export function renderTripList() {
-  // Every file's trips in hand: the stops of them all are asked for (stops.js), and come to the diary.
-  askStops();
   const rows = allRows();
   const shown = [];
   for (const row of rows) {
@@ -122,6 +119,7 @@ export function renderTripList() {
     if (!days.has(day)) days.set(day, []);
     days.get(day).push(row);
   }
+  // Every file's trips in hand, the stops of them all are asked for (diary.js); those in hand by their days.
   const stopDays = stopsByDay();
   const container = document.getElementById('trip-list');
   if (shown.length === 0 && stopDays.size === 0) {
