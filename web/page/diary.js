@@ -1,8 +1,8 @@
 // The trip list as a drive diary: each day's stops among its trips in time
 // order, a line each ("Stop 12:00–12:35, 35 min", in the zone chosen for
-// track text, Japan time where the file's kind decides, as the speed chart's
-// clock; its zone said where that is not Japan time), on the day it begins
-// in Japan Standard Time as the trips are, and above each month's days its totals, summed from the
+// track text, Japan time where the file's kind decides, the zone said where
+// it is not Japan time), on the day it begins in Japan Standard Time as the
+// trips are listed; above each month's days its totals, summed from the
 // trip table's rows as they are written. Each stop is a mark on the map; a
 // stop chosen in the diary is shown there, and a click on its mark chooses
 // it in the diary. The stops are gpxtrack's (stops.js).
@@ -18,7 +18,7 @@ const MS_PER_SECOND = 1000;
 const JST_SECONDS = JST_OFFSET_MS / MS_PER_SECOND;
 const SECONDS_PER_MINUTE = 60;
 const MINUTES_PER_HOUR = 60;
-// The trip table writes distances in metres' thousandths of a kilometre: summed as whole metres, exactly.
+// The trip table writes distances in km to three decimals, whole metres: summed as whole metres, exactly.
 const METRES_PER_KM = 1000;
 
 const diary = { layer: null, chosen: null, drawnFor: null, offset: JST_SECONDS, redraw: () => {} };
@@ -37,8 +37,8 @@ function lengthWords(seconds) {
     : t('stopHours', Math.floor(minutes / MINUTES_PER_HOUR), minutes % MINUTES_PER_HOUR);
 }
 
-// The day a stop or a trip is listed on, as the list's headings write it ("2004/08/10").
-export const dayOfStop = (stop) => clockText(stop.values.arrival_jst.substring(0, 10));
+// The day a stop is listed on, as the list's headings write it ("2004/08/10"): its arrival's in JST, as a trip's start's.
+const dayOfStop = (stop) => clockText(stop.values.arrival_jst.substring(0, 10));
 
 // A stop's times in the diary's zone: its arrival's day and clock, and its departure's, with its day where it is another.
 function stopTimes(stop) {
