@@ -188,5 +188,20 @@ export async function checkDiary({ browser, words, prepare = null, siteDir, buil
     Buffer.from(await page.evaluate(() => window.trackPage.stopsCsv()), 'base64').toString('utf8') === `\uFEFF${header}\r\n` &&
     later.months[0]?.figures[words.tripsFigure] === String(nextMorning.length) && later.months[0]?.figures[words.stopsFigure] === '0',
   `the diary from 11 August${where}: ${JSON.stringify(later)}`);
+
+  // A core that fails on the stops: the diary says why, and the stops are none until they are found.
+  await page.evaluate(() => window.trackPage.restartWorker('', `{
+    const probe = self.trackWorkerProbe;
+    const shift = probe.datums.shift;
+    probe.datums.shift = function (...args) {
+      if (probe.request().kind === 'stops') throw new Error('a core made to fail');
+      return shift.apply(this, args);
+    };
+  }`));
+  await page.evaluate(() => window.trackPage.remove(1));
+  await page.waitForFunction(() => window.trackPage.allSettled() && window.trackPage.stopsSettled(), { timeout: 60000 });
+  const said = await page.$eval('#trip-list', (list) => list.querySelector('.status-failed')?.textContent ?? '');
+  check(said === words.stopsFailed('a core made to fail'), `a core that failed on the stops${where}: "${said}"`);
+  await page.evaluate(() => window.trackPage.restartWorker('', ''));
   await context.close();
 }

@@ -128,7 +128,9 @@ export function stopsByDay() {
 // What the diary says above its days where the stops could not be found, or null.
 export function stopsNote() {
   const failure = stopsFailure();
-  return failure === null ? null : element('p', { class: 'status-failed', text: t('stopsFailed', failure) });
+  if (failure === null) return null;
+  return element('p', { class: 'status-failed',
+    text: failure.status === undefined ? t('stopsFailed', failure) : t('stopsNotRun', failure.status) });
 }
 
 // A month's heading and totals, above its days: its trips, their distance

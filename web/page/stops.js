@@ -80,6 +80,9 @@ export function askStops() {
     stops.owner = null;
     stops.header = tables.find((table) => table.header !== '')?.header ?? '';
     stops.rows = tables.flatMap((table) => table.rows);
+    // A run that wrote not even its header did not run (more files than the core takes at once): the diary says so.
+    const none = replies.find((reply, i) => tables[i].header === '' && reply.status !== 0);
+    if (none) stops.failure = { status: none.status };
     heard();
   }, (error) => {
     if (stops.owner !== owner) return;

@@ -122,8 +122,12 @@ export function renderTripList() {
   // Every file's trips in hand, the stops of them all are asked for (diary.js); those in hand by their days.
   const stopDays = stopsByDay();
   const container = document.getElementById('trip-list');
+  // Where the stops could not be found, the list says so first.
+  const note = stopsNote();
+  const noted = note ? [note] : [];
   if (shown.length === 0 && stopDays.size === 0) {
-    container.replaceChildren(element('p', { class: 'help', text: t(rows.length === 0 ? 'noTrips' : 'noTripsInDates') }));
+    container.replaceChildren(...noted,
+      element('p', { class: 'help', text: t(rows.length === 0 ? 'noTrips' : 'noTripsInDates') }));
     return;
   }
   // By their start the trips are grouped by day; by a figure, one list.
@@ -131,7 +135,7 @@ export function renderTripList() {
   if (list.sort !== 'start') {
     list.flat ??= element('ul');
     keepChildren(list.flat, shown.map(itemOf));
-    keepChildren(container, [list.flat]);
+    keepChildren(container, [...noted, list.flat]);
     return;
   }
   // The days in order (a day of stops alone among them), those without times last; a month's totals before its first day.
@@ -140,8 +144,7 @@ export function renderTripList() {
   const order = (day) => (day === withoutTimes ? '\uffff' : `${String(day.length).padStart(3, '0')}${day}`);
   const dayKeys = [...days.keys()].sort((a, b) => (order(a) < order(b) ? -1 : order(a) > order(b) ? 1 : 0));
   const sections = new Map();
-  const note = stopsNote();
-  const children = note ? [note] : [];
+  const children = [...noted];
   let lastMonth = null;
   for (const day of dayKeys) {
     const month = day === withoutTimes ? null : day.substring(0, day.lastIndexOf('/'));

@@ -196,6 +196,7 @@ export default {
   tripsFigure: 'Trips',
   stopsFigure: 'Stops',
   stopsFailed: (message) => `The stops could not be found in the browser: ${message}`,
+  stopsNotRun: (status) => `gpxtrack --stops wrote nothing for these files (exit status ${status}).`,
 
   // The trip table (trips.js).
   startJstColumn: 'Start (JST)',

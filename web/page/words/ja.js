@@ -209,6 +209,7 @@ export default {
   tripsFigure: '走行回数',
   stopsFigure: '停車回数',
   stopsFailed: (message) => `ブラウザーでの停車の検出に失敗しました: ${message}`,
+  stopsNotRun: (status) => `gpxtrack --stops はこれらのファイルに何も出力しませんでした（終了ステータス ${status}）。`,
 
   // The trip table (trips.js).
   startJstColumn: '開始（日本時間）',
