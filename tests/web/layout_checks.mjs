@@ -138,7 +138,8 @@ async function chosenShows(page, check, trip, how, words) {
 }
 
 async function choosing(page, check, trips, words) {
-  // By keyboard: to the first trip of the list, the arrow down to the second, Enter.
+  // By keyboard: to the first trip of the list, the arrow down to the second (past the stops between, which are
+  // lines of the diary too), Enter.
   const [first, second] = (await tripList(page)).flatMap((day) => day.trips);
   const trip = trips.find((t) => t.tag === second?.tag);
   if (!trip) {
@@ -146,7 +147,10 @@ async function choosing(page, check, trips, words) {
     return;
   }
   await page.focus(`#trip-list button[data-trip="${first.tag}"]`);
-  await page.keyboard.press('ArrowDown');
+  for (let lines = 0; lines < 20; lines++) {
+    await page.keyboard.press('ArrowDown');
+    if (await page.evaluate((tag) => document.activeElement?.dataset.trip === tag, second.tag)) break;
+  }
   await page.keyboard.press('Enter');
   await chosenShows(page, check, trip, 'a trip chosen by keyboard', words);
   await page.keyboard.press('Escape');
@@ -160,8 +164,9 @@ async function choosing(page, check, trips, words) {
     if (point.top === null) continue;
     await page.mouse.click(point.x, point.y);
     await chosenShows(page, check, trips.find((t) => t.tag === point.top), 'a trip chosen by a click on its line', words);
-    // Its line under the pointer: the nearest point's time and speed.
-    const over = await pointOnLine(page, point.top, 0.5);
+    // Its line under the pointer: the nearest point's time and speed (where no stop's mark lies over it).
+    let over = await pointOnLine(page, point.top, 0.5);
+    for (const share of [0.3, 0.7, 0.2, 0.8]) if (over.top !== point.top) over = await pointOnLine(page, point.top, share);
     await page.mouse.move(over.x, over.y);
     await page.mouse.move(over.x + 1, over.y);
     const tip = await page.$eval('.leaflet-tooltip', (node) => node.textContent).catch(() => '');

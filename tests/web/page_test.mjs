@@ -12,7 +12,8 @@ import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import path from 'node:path';
 import { checkCameras } from './camera_checks.mjs';
-import { checkLayout, summaryInDays } from './layout_checks.mjs';
+import { checkDiary } from './diary_checks.mjs';
+import { checkLayout, summaryInDays, summaryOf } from './layout_checks.mjs';
 import { checkPhone } from './phone_checks.mjs';
 import { checkSpeedChart } from './speed_chart_checks.mjs';
 import { pathToFileURL } from 'node:url';
@@ -444,6 +445,43 @@ async function checkReadAgain(page) {
     `"Read as UTC instead" on one card read the other again: ${JSON.stringify(untouched)}`);
   check(await page.evaluate(() => document.activeElement.textContent) === 'Read as Japan time instead',
     `the keyboard after "Read as UTC instead": ${await page.evaluate(() => document.activeElement.textContent)}`);
+}
+
+// The stops of track text in the zone it is read in: stops.csv is gpxtrack --stops --time-zone of the same files in
+// Japan time and again in UTC; where one card reads its file in a zone of its own, the files of each zone run apart
+// (the earlier day's first), their rows under one header.
+async function checkStopsInZones(page) {
+  const folder = path.join(outDir, 'planted');
+  const texts = ['2004-08-10', '2004-08-11'].map((day) => {
+    const text = path.join(outDir, `stops_${day}.txt`);
+    fs.writeFileSync(text, spawnSync(path.join(buildDir, 'logtrack', 'logtrack'), [`${day}.nyp`], { cwd: folder }).stdout);
+    return text;
+  });
+  const stopsCsv = async () => {
+    await page.waitForFunction(() => window.trackPage.stopsSettled(), { timeout: 60000 });
+    return Buffer.from(await page.evaluate(() => window.trackPage.stopsCsv()), 'base64');
+  };
+  const stopsOf = (zone, files) => spawnSync(gpxtrackPath, ['--stops', `--time-zone=${zone}`, ...files]).stdout;
+  await page.reload();
+  await setZone(page, JAPAN);
+  const [first] = await openAsItIs(page, texts);
+  const japan = await stopsCsv();
+  check(japan.equals(stopsOf('+09:00', texts)) && summaryOf(japan).rows.length === 5,
+    `the track texts' stops in Japan time differ from gpxtrack --stops --time-zone=+09:00's:\n${japan}`);
+  // The diary's first stop in the zone chosen, which it names where that is not Japan time.
+  const firstStop = () => page.$eval('#trip-list button.stop-item', (button) => button.textContent).catch(() => '');
+  check(await firstStop() === en.stopLine('08:05', '08:17', en.stopMinutes(12)), `in Japan time: ${await firstStop()}`);
+  await setZone(page, UTC);
+  const utc = await stopsCsv();
+  check(utc.equals(stopsOf('+00:00', texts)) && !utc.equals(japan),
+    `the track texts' stops in UTC differ from gpxtrack --stops --time-zone=+00:00's:\n${utc}`);
+  check(await firstStop() === en.stopLineInZone('08:05', '08:17', 'UTC', en.stopMinutes(12)), `in UTC: ${await firstStop()}`);
+  check(await readAgain(page, first, 'Japan time'), 'a card in UTC offers no "Read as Japan time instead"');
+  const apart = summaryOf(await stopsCsv());
+  const own = summaryOf(stopsOf('+09:00', [texts[0]]));
+  const rest = summaryOf(stopsOf('+00:00', [texts[1]]));
+  check(apart.header === own.header && JSON.stringify(apart.lines) === JSON.stringify([...own.lines, ...rest.lines]),
+    `the stops of two zones: ${JSON.stringify(apart.lines)}`);
 }
 
 // Every stop of the keyboard shows where it is: an outline of 2 px or more, 3:1 against the page at least. The
@@ -1220,6 +1258,12 @@ try {
   await checkLayout({ opened: layoutJa, words: ja, suffix: '-ja', siteDir, buildDir, outDir, gpxtrackPath, sample, check });
   await layoutContext.close();
 
+  // The trip list as a drive diary: the planted stops among the trips, the months' totals, the stops on the map;
+  // in English, and in Japanese.
+  const diaryFiles = { browser, siteDir, buildDir, webDir, outDir, gpxtrackPath, check };
+  await checkDiary({ ...diaryFiles, words: en });
+  await checkDiary({ ...diaryFiles, words: ja, prepare: inJapanese });
+
   // Names from the files are text on the map: a track text named like HTML draws no element and runs nothing.
   const hostile = path.join(outDir, 'hostile');
   fs.rmSync(hostile, { recursive: true, force: true });
@@ -1514,6 +1558,7 @@ try {
   await checkZoneChoice(zonePage);
   await checkOtherOffset(zonePage);
   await checkReadAgain(zonePage);
+  await checkStopsInZones(zonePage);
   await checkFocusRings(zonePage);
   await zoneContext.close();
 

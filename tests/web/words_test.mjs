@@ -25,6 +25,8 @@ const espree = await import(pathToFileURL(espreePath).href);
 
 // A sample for each name a table's function gives its values (a new name needs one here).
 const SAMPLES = {
+  arrival: '12:00', departure: '12:35', length: '35 min', minutes: 35, hours: 21, year: 2004, month: 8, day: '2004/08/10',
+  line: 'Stop 12:00–12:35, 35 min',
   words: 'Japan time (+09:00)', format: 'track text', share: 0.5, size: 2500000, message: 'Error: a sample',
   seconds: 1.25, fileBytes: 100, neededBytes: 2048, name: 'kyoto_drive.nyp', more: 3, open: 'copy.nyp',
   count: 2, label: 'GPX', program: 'unitlist', status: 1, said: 'unitlist: a sample message', time: 'Times in UTC.',
@@ -87,7 +89,7 @@ const EXEMPT_FILES = [
   /^protocol\.js$/,    // the protocol's names
 ];
 const EXEMPT_LINES = [
-  /new (Error|DOMException)\(|supersede\(|console\./,  // errors and reasons inside the page, never its words
+  /new (Error|DOMException)\(|supersede\(|withdraw\(|console\./,  // errors and reasons inside the page, never its words
   /querySelector|className|\.on\(/,                      // CSS selectors, class names and events
 ];
 // The core's names of formats and kinds, compared, never shown as they are; markup (XMP, tiles' credits).

@@ -57,16 +57,22 @@ constexpr const char* standard_error_name = "err";
 constexpr int unknown_program_status = 127;
 
 // The most arguments the page gives a program: its name, two options
-// (gpxtrack's format and zone), "--", a file.
-constexpr std::size_t max_arguments = 5;
+// (gpxtrack's table or format, and its zone), "--", and its files: one, or
+// for the stops table every file open on the page, which finds a stop across
+// two files as the command line does.
+constexpr std::size_t max_options = 2;
+constexpr std::size_t max_files = 1 << 16;
+constexpr std::size_t max_arguments = 1 + max_options + 1 + max_files;
 
-using Arguments = std::array<char*, max_arguments + 1>;
+// The arguments and the null pointer after them, as a program's argv.
+using Arguments = std::vector<char*>;
 
 // The `count` arguments (the program's name first), each ended by a zero
 // byte in `arguments`, so that no argument can be split or joined; false
 // where there are none or too many.
 bool read_arguments(int count, char* arguments, Arguments& argv) {
   if (count < 1 || static_cast<std::size_t>(count) > max_arguments) return false;
+  argv.assign(static_cast<std::size_t>(count) + 1, nullptr);
   char* p = arguments;
   for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
     argv[i] = p;

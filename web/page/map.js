@@ -73,6 +73,8 @@ function named(layer, label) {
   };
   layer.on('add', name);
   name();
+  // A mark given another icon has another element: it is named again (setStopChosen).
+  layer.nameAgain = name;
   return layer;
 }
 // The chosen trip's line and the others', and their marks'.
@@ -288,4 +290,36 @@ export function segmentLines(layers) {
     });
   }
   return segments;
+}
+
+// A stop's mark: a diamond, which no trip's mark is (their marks are rings
+// and dots), its words in its tooltip, chosen by a click (the diary shows it);
+// the chosen one larger and outlined. Like the lines it is no Tab stop: the
+// diary is the keyboard's way to it.
+const STOP_ICON_PIXELS = 14;
+const STOP_CHOSEN_PIXELS = 22;
+const stopIcon = (chosen) => L.divIcon({ className: chosen ? 'stop-mark chosen' : 'stop-mark', html: '<span></span>',
+  iconSize: chosen ? [STOP_CHOSEN_PIXELS, STOP_CHOSEN_PIXELS] : [STOP_ICON_PIXELS, STOP_ICON_PIXELS] });
+// The zoom a stop chosen is shown at, at least: its car park and the streets around it.
+const STOP_ZOOM = 16;
+
+export function drawStop(layer, position, tipLines, label, chosen) {
+  const box = textOf(tipLines[0]);
+  for (const text of tipLines.slice(1)) box.append(document.createElement('br'), text);
+  const mark = L.marker(position, { icon: stopIcon(false), keyboard: false }).bindTooltip(box, { direction: 'top' });
+  mark.on('click', chosen);
+  return named(mark.addTo(layer), label);
+}
+
+// A stop's mark as chosen or not.
+export function setStopChosen(mark, chosen) {
+  mark.setIcon(stopIcon(chosen));
+  mark.setZIndexOffset(chosen ? 1000 : 0);
+  mark.nameAgain();
+}
+
+// The map on a stop: at its place, close enough to see it, its tooltip open.
+export function showStop(mark) {
+  map.setView(mark.getLatLng(), Math.max(map.getZoom(), STOP_ZOOM), { animate: false });
+  mark.openTooltip();
 }

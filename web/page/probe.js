@@ -11,6 +11,7 @@ import { photoCsv, photoLayer, photoList, photoSidecars } from './photos.js';
 import { restartWorkers } from './pool.js';
 import { anySoon } from './soon.js';
 import { speedChartShown } from './speed_chart.js';
+import { stopsBlob, stopsSettled } from './stops.js';
 import { JST_OFFSET_MS, stampText } from './times.js';
 import { chooseTrip, chosenTrip } from './trip_list.js';
 import { tripTableBlob } from './trips.js';
@@ -107,6 +108,9 @@ export function setUpProbe() {
       return { south: bounds.getSouth(), north: bounds.getNorth(), west: bounds.getWest(), east: bounds.getEast() };
     },
     tripTableCsv: async () => base64Of(tripTableBlob()),
+    // Whether the stops of the files open are in hand, and their table as the page's download holds it.
+    stopsSettled,
+    stopsCsv: async () => base64Of(stopsBlob()),
     // The zip "Download all" makes of these outputs (keys as downloadKey gives them).
     zipOfAll: async (keys) => base64Of((await zipOfAll(keys)).blob),
     // The photos as the page placed them, and its downloads for them.

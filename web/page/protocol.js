@@ -23,6 +23,8 @@ export const protocol = Object.freeze({
     points: 'points',
     // For each of the named formats, whether a zone applies to it and the zone it is read in when none is given.
     zones: 'zones',
+    // gpxtrack --stops of several opened files at once, in the order given: a stop across two of them is one.
+    stops: 'stops',
   }),
   // What the worker answers.
   replies: Object.freeze({
@@ -33,6 +35,7 @@ export const protocol = Object.freeze({
     parts: 'parts',        // with the file's format and whether a zone applies to it
     points: 'points',
     zones: 'zones',        // the formats' zones, as the core says them
+    stops: 'stops',        // the stops table's bytes, the run's messages and its status
     failed: 'failed',      // the request could not be done; the error says why
   }),
   // The program whose output a request wants: open asks gpxtrack's.
@@ -42,6 +45,8 @@ export const protocol = Object.freeze({
   documentFormats: Object.freeze(['kml', 'geojson', 'csv']),
   // The trip table's rows of a file, gpxtrack's --summary: an output request's document.
   tripTable: 'trip table',
+  // The stops table of files, gpxtrack's --stops: a stops request's document.
+  stopsTable: 'stops table',
   // An opened file's messages come as their first lines, how many lines there are, and the whole as Blobs:
   // a damaged file's million warnings would hold the page while they crossed and were shown.
   messageLinesShown: 200,
@@ -69,6 +74,11 @@ export const protocol = Object.freeze({
   // About no file: the zones of the formats named.
   zonesRequest(formats) {
     return { kind: this.requests.zones, id: 0, program: '', document: '', part: this.wholeFile, formats };
+  },
+  // About several files (their ids in `ids`), read in `zone` where it applies to them.
+  stopsRequest(ids, files, zone) {
+    return { kind: this.requests.stops, id: 0, ids, program: this.openProgram, document: this.stopsTable,
+      part: this.wholeFile, files, zone };
   },
   // At most `most` parts.
   partsRequest(id, file, most) {

@@ -1,8 +1,10 @@
 // The trip list beside the map: every file's trips in the days chosen,
 // sorted by their start and grouped by the day they start, each in its
-// line's colour; the trip chosen (in the list, or by a click on its line) is
+// line's colour, as a diary: each day's stops among its trips, each month's
+// totals above its days (diary.js); the trip chosen (in the list, or by a click on its line) is
 // drawn above the others dimmed, shown whole, and its figures and its file's
 // downloads are shown above the list. Escape clears the choice.
+import { monthHeader, setUpDiary, stopsByDay, stopsNote } from './diary.js';
 import { element, keepChildren } from './dom.js';
 import { downloadList } from './downloads.js';
 import { allEntries } from './files.js';
@@ -121,9 +123,15 @@ export function renderTripList() {
     if (!days.has(day)) days.set(day, []);
     days.get(day).push(row);
   }
+  // Every file's trips in hand, the stops of them all are asked for (diary.js); those in hand by their days.
+  const stopDays = stopsByDay();
   const container = document.getElementById('trip-list');
-  if (shown.length === 0) {
-    container.replaceChildren(element('p', { class: 'help', text: t(rows.length === 0 ? 'noTrips' : 'noTripsInDates') }));
+  // Where the stops could not be found, the list says so first.
+  const note = stopsNote();
+  const noted = note ? [note] : [];
+  if (shown.length === 0 && stopDays.size === 0) {
+    container.replaceChildren(...noted,
+      element('p', { class: 'help', text: t(rows.length === 0 ? 'noTrips' : 'noTripsInDates') }));
     return;
   }
   // By their start the trips are grouped by day; by a figure, one list.
@@ -131,18 +139,36 @@ export function renderTripList() {
   if (list.sort !== 'start') {
     list.flat ??= element('ul');
     keepChildren(list.flat, shown.map(itemOf));
-    keepChildren(container, [list.flat]);
+    keepChildren(container, [...noted, list.flat]);
     return;
   }
+  // The days in order (a day of stops alone among them), those without times last; a month's totals before its first day.
+  for (const day of stopDays.keys()) if (!days.has(day)) days.set(day, []);
+  const withoutTimes = t('withoutTimes');
+  const order = (day) => (day === withoutTimes ? '\uffff' : `${String(day.length).padStart(3, '0')}${day}`);
+  const dayKeys = [...days.keys()].sort((a, b) => (order(a) < order(b) ? -1 : order(a) > order(b) ? 1 : 0));
   const sections = new Map();
-  for (const [day, dayRows] of days) {
+  const children = [...noted];
+  let lastMonth = null;
+  for (const day of dayKeys) {
+    const month = day === withoutTimes ? null : day.substring(0, day.lastIndexOf('/'));
+    if (month && month !== lastMonth) {
+      const monthDays = dayKeys.filter((other) => other !== withoutTimes && other.startsWith(`${month}/`));
+      children.push(monthHeader(month, monthDays.flatMap((other) => days.get(other)),
+        monthDays.reduce((sum, other) => sum + (stopDays.get(other)?.length ?? 0), 0)));
+      lastMonth = month;
+    }
     const section = list.days.get(day) ?? { element: element('section', { class: 'trip-day' }, [element('h3', { text: day }),
       element('ul')]) };
-    keepChildren(section.element.lastChild, dayRows.map(itemOf));
+    // The day's trips and stops in time order (UTC): a trip by its start, a stop by its arrival.
+    const items = [...days.get(day).map((row) => ({ at: startOf(row), item: itemOf(row) })), ...(stopDays.get(day) ?? [])];
+    items.sort((a, b) => (a.at < b.at ? -1 : a.at > b.at ? 1 : 0));
+    keepChildren(section.element.lastChild, items.map((entry) => entry.item));
     sections.set(day, section);
+    children.push(section.element);
   }
   list.days = sections;
-  keepChildren(container, [...sections.values()].map((section) => section.element));
+  keepChildren(container, children);
 }
 
 // The list's orders, by the words' keys of their names.
@@ -162,6 +188,7 @@ function addSortControl() {
 
 export function setUpTripList() {
   addSortControl();
+  setUpDiary(() => renderTripList());
   onLineChosen((drawn) => {
     const row = allRows().find((candidate) => drawnOf(candidate) === drawn);
     if (!row) return;
@@ -173,7 +200,7 @@ export function setUpTripList() {
   document.getElementById('trip-list').addEventListener('keydown', (event) => {
     const step = { ArrowDown: 1, ArrowUp: -1 }[event.key];
     if (!step) return;
-    const buttons = [...document.querySelectorAll('#trip-list button.trip-item')];
+    const buttons = [...document.querySelectorAll('#trip-list button.trip-item, #trip-list button.stop-item')];
     const next = buttons[buttons.indexOf(document.activeElement) + step];
     if (!next) return;
     event.preventDefault();

@@ -29,9 +29,10 @@ export default {
   tripsFrom: 'From',
   tripsTo: 'to',
   downloadTripTable: 'Download the trip table',
-  tripDaysHelp: 'the days the trips start, in Japan Standard Time: the list, the map, the table and its download ' +
-    'hold those trips.',
-  tripListLabel: 'Trips by day, each in its line\'s colour',
+  downloadStops: 'Download the stops',
+  tripDaysHelp: 'the days the trips start, in Japan Standard Time: the list, the map, the table and the downloads ' +
+    'hold those trips, and the stops that begin on them.',
+  tripListLabel: 'Trips and stops by day, each trip in its line\'s colour',
   mapHeading: 'Map',
   backgroundLegend: 'Map background',
   backgroundOutline: 'Outline of land and sea',
@@ -192,6 +193,18 @@ export default {
   pointsFigure: 'Points',
   pointsInSegments: (points, segments) => `${points} in ${segments} segments`,
 
+  // The diary: the stops among the trips, the months' totals (diary.js).
+  stopLine: (arrival, departure, length) => `Stop ${arrival}–${departure}, ${length}`,
+  stopLineInZone: (arrival, departure, zone, length) => `Stop ${arrival}–${departure} ${zone}, ${length}`,
+  stopMinutes: (minutes) => `${minutes} min`,
+  stopHours: (hours, minutes) => `${hours} h ${minutes} min`,
+  monthHeading: (year, month) => `${['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August',
+    'September', 'October', 'November', 'December'][month - 1]} ${year}`,
+  tripsFigure: 'Trips',
+  stopsFigure: 'Stops',
+  stopsFailed: (message) => `The stops could not be found in the browser: ${message}`,
+  stopsNotRun: (status) => `gpxtrack --stops wrote nothing for these files (exit status ${status}).`,
+
   // The trip table (trips.js).
   startJstColumn: 'Start (JST)',
   endJstColumn: 'End (JST)',
@@ -263,6 +276,7 @@ export default {
   mapWaypoint: (name) => `Waypoint ${name}`,
   mapRoute: (name) => `Route ${name}`,
   mapPhoto: (name) => `Photo ${name}`,
+  mapStop: (day, line) => `${line} on ${day}`,
 
   // The orders of the trip list and the trip table (trip_list.js, trips.js).
   sortBy: 'Sort by',

@@ -45,8 +45,9 @@ export default {
   tripsFrom: '開始日',
   tripsTo: '終了日',
   downloadTripTable: '走行一覧表をダウンロード',
-  tripDaysHelp: '走行を始めた日（日本時間）。一覧、地図、走行一覧表とそのダウンロードには、この期間の走行だけが含まれます。',
-  tripListLabel: '日ごとの走行（線の色つき）',
+  downloadStops: '停車一覧をダウンロード',
+  tripDaysHelp: '走行を始めた日（日本時間）。一覧、地図、走行一覧表とダウンロードには、この期間に始まった走行と停車だけが含まれます。',
+  tripListLabel: '日ごとの走行と停車（走行は線の色つき）',
   mapHeading: '地図',
   backgroundLegend: '地図の背景',
   backgroundOutline: '陸と海の輪郭',
@@ -206,6 +207,17 @@ export default {
   pointsFigure: '点数',
   pointsInSegments: (points, segments) => `${points} 点（${segments} 区間）`,
 
+  // 日誌：走行の間の停車と、月ごとの合計（diary.js）。
+  stopLine: (arrival, departure, length) => `停車 ${arrival}～${departure}（${length}）`,
+  stopLineInZone: (arrival, departure, zone, length) => `停車 ${arrival}～${departure} ${zone}（${length}）`,
+  stopMinutes: (minutes) => `${minutes}分`,
+  stopHours: (hours, minutes) => `${hours}時間${minutes}分`,
+  monthHeading: (year, month) => `${year}年${month}月`,
+  tripsFigure: '走行回数',
+  stopsFigure: '停車回数',
+  stopsFailed: (message) => `ブラウザーでの停車の検出に失敗しました: ${message}`,
+  stopsNotRun: (status) => `gpxtrack --stops はこれらのファイルに何も出力しませんでした（終了ステータス ${status}）。`,
+
   // The trip table (trips.js).
   startJstColumn: '開始（日本時間）',
   endJstColumn: '終了（日本時間）',
@@ -279,6 +291,7 @@ export default {
   mapWaypoint: (name) => `ウェイポイント ${name}`,
   mapRoute: (name) => `ルート ${name}`,
   mapPhoto: (name) => `写真 ${name}`,
+  mapStop: (day, line) => `${day} の${line}`,
 
   // 走行の一覧と走行一覧表の並べ方（trip_list.js、trips.js）。
   sortBy: '並べ替え',

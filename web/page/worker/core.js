@@ -56,6 +56,31 @@ function withFile(input, use) {
   }
 }
 
+// Several files in the worker's file system while `use` runs on their paths,
+// in the order given: each by its bare name, as in one folder, but for a name
+// an earlier file took, which goes into a folder numbered by its place
+// ("2/day.nyp", a folder no file's name is), so that no file hides another.
+// A name is the browser's File name, which holds no "/".
+function withFiles(inputs, use) {
+  const names = new Set(inputs.map((input) => input.name));
+  const taken = new Set();
+  const paths = inputs.map((input, i) => {
+    let folder = String(i);
+    while (names.has(folder)) folder += '_';
+    const path = taken.has(input.name) ? `${folder}/${input.name}` : input.name;
+    taken.add(path);
+    return path;
+  });
+  core.FS.mount(core.WORKERFS, { blobs: inputs.map((input, i) => ({ name: paths[i], data: input.blob })) }, '/in');
+  core.FS.chdir('/in');
+  try {
+    return use(paths);
+  } finally {
+    core.FS.chdir('/');
+    core.FS.unmount('/in');
+  }
+}
+
 // `use` with the arguments in the core's memory, each ended by a zero byte,
 // so that no argument can be split or joined.
 function withArguments(argv, use) {
@@ -96,6 +121,14 @@ export function convert(program, args, input, asStandardInput, write) {
       : [program, ...args, path];
     return running(write, () => withArguments(argv, (count, pointer) =>
       bound.convert(program, count, pointer, asStandardInput ? path : '')));
+  });
+}
+
+// gpxtrack's whole run on several files at once (its stops table, which runs across them).
+export function convertFiles(args, inputs, write) {
+  return withFiles(inputs, (paths) => {
+    const argv = ['gpxtrack', ...args, '--', ...paths];
+    return running(write, () => withArguments(argv, (count, pointer) => bound.convert('gpxtrack', count, pointer, '')));
   });
 }
 

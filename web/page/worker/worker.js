@@ -18,6 +18,7 @@ const MEDIA_TYPES = {
   geojson: 'application/geo+json',
   csv: 'text/csv',
   [protocol.tripTable]: 'text/csv',
+  [protocol.stopsTable]: 'text/csv',
 };
 
 let inHand = null;  // the request being answered
@@ -156,6 +157,17 @@ function zones(request) {
     ({ format, applies: core.zoneApplies(format), seconds: core.defaultZoneSeconds(format) })) });
 }
 
+// gpxtrack --stops of the files at once, in their order, as the command line
+// gives them: one finder runs across them all, so that a night between two
+// daily logs is one stop. The zone is for the text files among them.
+function stops(request) {
+  const run = collectors(request, 'stops', MEDIA_TYPES[protocol.stopsTable]);
+  const zone = request.zone ? [`--time-zone=${request.zone}`] : [];
+  const result = run.result(core.convertFiles(['--stops', ...zone],
+    request.files.map((file) => ({ name: file.name, blob: file })), run.write));
+  return protocol.reply(protocol.replies.stops, request, result);
+}
+
 function forget(request) {
   trackTexts.delete(request.id);
   return protocol.reply(protocol.replies.forgotten, request, { kept: trackTexts.size });
@@ -168,6 +180,7 @@ const handlers = {
   [protocol.requests.parts]: parts,
   [protocol.requests.points]: points,
   [protocol.requests.zones]: zones,
+  [protocol.requests.stops]: stops,
 };
 
 self.onmessage = async (event) => {
