@@ -1,7 +1,7 @@
 // The chosen trip's speed against the clock (uPlot): the speed at each
 // point the map keeps (speed.js, as the map's readout says it), on an axis
 // of clock times in the zone chosen, the line broken where a segment ends
-// or the record pauses; the pauses (and later the stops, by shadeStops)
+// or the record pauses; the pauses and the stops the diary found
 // shaded; the photos' times as ticks on the axis. The chart and the map
 // follow each other: the chart's cursor marks its point on the map, the
 // pointer on the trip's line moves the cursor, and the Left and Right arrows
@@ -11,6 +11,7 @@ import { element } from './dom.js';
 import { markChartPoint, onLinePointed } from './map.js';
 import { onPhotosPlaced, photoList } from './photos.js';
 import { pointSpeed, speedText } from './speed.js';
+import { allStops, onStops } from './stops.js';
 import { JST_OFFSET_MS, stampText } from './times.js';
 import { t } from './words.js';
 import { zoneSeconds } from './zone.js';
@@ -192,7 +193,7 @@ export function showSpeedChart(container, row, drawn, at = null) {
   chart.drawn = drawn;
   chart.offset = zoneOffset();
   const { xs, ys, where, pauses } = dataOf(drawn);
-  Object.assign(chart, { xs, ys, where, stops: pauses, index: 0, real: [], position: [] });
+  Object.assign(chart, { xs, ys, where, pauses, stops: joined([...pauses, ...stopsFound()]), index: 0, real: [], position: [] });
   where.forEach((point, i) => {
     chart.position.push(chart.real.length);
     if (point !== null) chart.real.push(i);
@@ -236,6 +237,32 @@ export function redrawSpeedChart() {
   if (focused) chart.box?.focus();
 }
 
+// The stops gpxtrack --stops found (the diary's: parked with the engine on as well as the record's pauses), as
+// intervals of ms UTC; the shading keeps those the chart's time reaches.
+function stopsFound() {
+  return allStops().map((stop) => ({ start: Date.parse(stop.values.arrival_utc), end: Date.parse(stop.values.departure_utc) }))
+    .filter(({ start, end }) => Number.isFinite(start) && Number.isFinite(end));
+}
+
+// Intervals that overlap as one (a pause the diary also found as a stop is shaded once).
+function joined(intervals) {
+  const sorted = [...intervals].sort((a, b) => a.start - b.start);
+  const out = [];
+  for (const { start, end } of sorted) {
+    const last = out[out.length - 1];
+    if (last && start <= last.end) last.end = Math.max(last.end, end);
+    else out.push({ start, end });
+  }
+  return out;
+}
+
+// The stops arriving after the chart was drawn shade it as they are, the chart's point and focus kept.
+function stopsArrived() {
+  if (!chart.plot) return;
+  chart.stops = joined([...chart.pauses, ...stopsFound()]);
+  chart.plot.redraw(false);
+}
+
 // The chart's stops shaded: `intervals` of { start, end } in ms since 1970 UTC, in the place of the pauses
 // the chart finds itself (until another trip is chosen).
 export function shadeStops(intervals) {
@@ -257,4 +284,5 @@ export function setUpSpeedChart() {
     if (i >= 0) moveTo(i);
   });
   onPhotosPlaced(() => redrawSpeedChart());
+  onStops(stopsArrived);
 }
