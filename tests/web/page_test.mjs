@@ -1039,10 +1039,10 @@ try {
   // A core that fails on one file leaves workers that take the other files in flight.
   await page.evaluate(() => window.trackPage.restartWorker('', `{
     const probe = self.trackWorkerProbe;
-    const shift = probe.datums.shift;
-    probe.datums.shift = function (...args) {
-      if (probe.request().file.name.endsWith('.nyp')) throw new Error("a core made to fail");
-      return shift.apply(this, args);
+    const read = FileReaderSync.prototype.readAsArrayBuffer;
+    FileReaderSync.prototype.readAsArrayBuffer = function (...args) {
+      if (probe.request()?.file.name.endsWith('.nyp')) throw new Error("a core made to fail");
+      return read.apply(this, args);
     };
   }`));
   await page.evaluate((i) => window.trackPage.remove(i), laterId);
