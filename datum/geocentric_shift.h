@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 
 #include "datum_shift.h"
 #include "geodesic_distance.h"

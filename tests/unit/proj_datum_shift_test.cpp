@@ -207,7 +207,11 @@ TEST(GeocentricShift, WritesTheExactTranslationsEightDecimalsOnEveryPoint) {
     proj.transform(proj_points.latitudes, proj_points.longitudes);
     std::size_t units_given = 0;
     std::size_t non_negative = 0;
+    double largest_difference = 0;
     for (std::size_t i = 0; i < written_points.latitudes.size(); ++i) {
+      largest_difference =
+          std::max({largest_difference, std::fabs(written_points.latitudes[i] - exact_points.latitudes[i]),
+                    std::fabs(written_points.longitudes[i] - exact_points.longitudes[i])});
       const std::string latitude = written(written_points.latitudes[i], written_points.latitude_units[i]);
       const std::string longitude = written(written_points.longitudes[i], written_points.longitude_units[i]);
       ASSERT_EQ(latitude, eight_decimals(exact_points.latitudes[i])) << road.name << " " << i;
@@ -223,6 +227,9 @@ TEST(GeocentricShift, WritesTheExactTranslationsEightDecimalsOnEveryPoint) {
       ++non_negative;
       units_given += written_points.latitude_units[i] != datum::no_eight_decimal_units ? 1 : 0;
     }
+    std::printf("%s: largest difference from the exact translation %.3g degrees\n", road.name, largest_difference);
+    // Far inside the margin by which the interpolation keeps away from ties.
+    EXPECT_LT(largest_difference, 1e-12) << road.name;
     // Nearly every point takes the quick way.
     EXPECT_GT(units_given, non_negative * 99 / 100) << road.name;
   }
