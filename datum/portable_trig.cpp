@@ -66,6 +66,13 @@ constexpr std::array<double, 11> atan_terms = {
     3.33333333333329318027e-01, -1.99999999998764832476e-01, 1.42857142725034663711e-01, -1.11111104054623557880e-01,
     9.09088713343650656196e-02, -7.69187620504482999495e-02, 6.66107313738753120669e-02, -5.83357013379057348645e-02,
     4.97687799461593236017e-02, -3.65315727442169155270e-02, 1.62858201153657823623e-02};
+// Where each reduction point takes over: halfway (in the polynomial's
+// error) between it and its neighbours 0, 0.5, 1, 1.5 and infinity.
+constexpr double to_half = 0.4375;
+constexpr double to_one = 0.6875;
+constexpr double to_one_and_a_half = 1.1875;
+constexpr double to_infinity = 2.4375;
+constexpr double one_and_a_half = 1.5;
 // Beyond these the arctangent is its first term, or pi/2, to the last bit.
 constexpr double atan_tiny = 0x1p-27;
 constexpr double atan_huge = 0x1p66;
@@ -111,16 +118,17 @@ double arctangent(double x) {
   if (size < atan_tiny) return x;
   int point = -1;
   double t = x;
-  if (size >= 0.4375) {
-    if (size < 0.6875) {
+  // The arctangent of size is that of the point plus that of t, t small.
+  if (size >= to_half) {
+    if (size < to_one) {
       point = 0;
       t = (2 * size - 1) / (2 + size);
-    } else if (size < 1.1875) {
+    } else if (size < to_one_and_a_half) {
       point = 1;
       t = (size - 1) / (size + 1);
-    } else if (size < 2.4375) {
+    } else if (size < to_infinity) {
       point = 2;
-      t = (size - 1.5) / (1 + 1.5 * size);
+      t = (size - one_and_a_half) / (1 + one_and_a_half * size);
     } else {
       point = 3;
       t = -1 / size;
