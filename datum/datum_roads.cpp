@@ -15,4 +15,14 @@ bool DatumRoads::shift_for(const DatumChoice& datum, DatumShift& shift) {
   return false;
 }
 
+bool DatumRoads::tokyo(DatumShift& shift) {
+  shift = shifts_->tokyo();
+  return true;
+}
+
+bool DatumRoads::own_parameters(const DatumChoice& datum, DatumShift& shift) {
+  shift = shifts_->own_parameters(datum.da, datum.df, datum.dx, datum.dy, datum.dz);
+  return true;
+}
+
 }  // namespace datum

@@ -1,12 +1,14 @@
-// The datum shifts of one run, from whichever geodesy the build links: PROJ
-// for the programs, proj4 in the page. The road for a datum is chosen here,
-// the backend builds the two shifts that need it and keeps them for the run.
+// The datum shifts of one run, the same computation in the programs and the
+// page (geocentric_shift), and the distances of the trip table from whichever
+// geodesy the build links: PROJ's for the programs, geographiclib-geodesic in
+// the page. The road for a datum is chosen here.
 #pragma once
 
 #include <memory>
 
 #include "datum_choice.h"
 #include "datum_shift.h"
+#include "geocentric_shift.h"
 #include "geodesic_distance.h"
 
 namespace datum {
@@ -18,7 +20,7 @@ class DatumRoads {
   DatumRoads& operator=(const DatumRoads&) = delete;
   ~DatumRoads();
 
-  // Tokyo to WGS 84 by EPSG:15484, built once for the roads' life; false when it can't be had.
+  // Tokyo to WGS 84 by EPSG:15484, valid for the roads' life; false when it can't be had.
   bool tokyo(DatumShift& shift);
 
   // The shift for a text file's datum on its road; false when it can't be had.
@@ -31,6 +33,7 @@ class DatumRoads {
   // A datum given by its own parameters, as datum_choice describes them.
   bool own_parameters(const DatumChoice& datum, DatumShift& shift);
 
+  std::unique_ptr<GeocentricShifts> shifts_;
   // The build's geodesy and what it keeps; defined beside it.
   struct Backend;
   std::unique_ptr<Backend> backend_;

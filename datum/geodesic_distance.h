@@ -1,6 +1,6 @@
 // The distance between two points on the WGS 84 ellipsoid, whatever library
-// stands behind it, as the datum shift is: PROJ's geod_inverse in the
-// programs, geographiclib-geodesic in the page, both GeographicLib's algorithm.
+// stands behind it: PROJ's geod_inverse in the programs,
+// geographiclib-geodesic in the page, both GeographicLib's algorithm.
 #pragma once
 
 namespace datum {

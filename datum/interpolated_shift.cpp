@@ -7,7 +7,7 @@ namespace datum {
 namespace {
 
 // The biquadratic stays within 2e-13 degrees of the exact operation over all
-// of Japan (the tests hold it under 1e-12 against PROJ); a point is given to
+// of Japan (the tests hold it under 1e-12); a point is given to
 // the exact operation when either coordinate lies within this much of a tie
 // between two eight-decimal texts.
 constexpr double rounding_margin = 1e-11;

@@ -3,7 +3,7 @@
 // eight-decimal texts, or outside the area the tests hold it to) from the
 // exact operation itself: the written digits are the exact operation's
 // either way, at a small cost per point. The exact operation is the
-// build's: PROJ in the programs, proj4 in the page.
+// geocentric translation (geocentric_shift), in the programs and the page.
 #pragma once
 
 #include <array>

@@ -1,17 +1,13 @@
-// The datum roads through PROJ. Its operations are built once for the roads'
-// life, as its database is slow to open: a caller that runs many times (a
-// fuzzer) keeps one DatumRoads.
+// The programs' geodesy: PROJ's geod_inverse for the trip table's distances.
+// The datum shifts are the page's computation too (geocentric_shift).
 #include <geodesic.h>
 
 #include "datum_roads.h"
-#include "proj_datum_shift.h"
 
 namespace datum {
 
 struct DatumRoads::Backend {
   Backend() { geod_init(&wgs84, wgs84_semi_major_axis, wgs84_flattening); }
-  ProjDatumShift tokyo;
-  ProjDatumShift own_parameters;
   geod_geodesic wgs84{};
 };
 
@@ -28,20 +24,7 @@ double geodesic_metres(void* backend, double latitude1, double longitude1, doubl
 
 Geodesic DatumRoads::geodesic() { return Geodesic{&backend_->wgs84, geodesic_metres}; }
 
-DatumRoads::DatumRoads() : backend_(new Backend) {}
+DatumRoads::DatumRoads() : shifts_(new GeocentricShifts), backend_(new Backend) {}
 DatumRoads::~DatumRoads() = default;
-
-bool DatumRoads::tokyo(DatumShift& shift) {
-  if (!backend_->tokyo.set_up()) return false;
-  shift = backend_->tokyo.interface();
-  return true;
-}
-
-bool DatumRoads::own_parameters(const DatumChoice& datum, DatumShift& shift) {
-  ProjDatumShift& own = backend_->own_parameters;
-  if (!own.set_up_helmert(datum.da, datum.df, datum.dx, datum.dy, datum.dz)) return false;
-  shift = own.interface();
-  return true;
-}
 
 }  // namespace datum

@@ -2,7 +2,7 @@
 # Builds the page into build/web/site: the programs' core in WebAssembly
 # (Debian's emscripten), and the page's modules bundled by esbuild
 # (web/bundle.mjs) into one script, page.js, which holds the worker's script
-# (with proj4, geographiclib-geodesic and the core) as a text that it starts
+# (with geographiclib-geodesic and the core) as a text that it starts
 # its workers from, so that it works opened from the disk; Leaflet's and
 # uPlot's style sheets beside it. Nothing in the folder is fetched from a network.
 #   web/build.sh

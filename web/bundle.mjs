@@ -1,6 +1,6 @@
 // Bundles the page's modules (web/page) with esbuild into the two scripts a
 // page opened from the disk can run: the worker's (worker/worker.js with
-// proj4, geographiclib-geodesic and the programs' WebAssembly core), which
+// geographiclib-geodesic and the programs' WebAssembly core), which
 // goes into the page's script as its text, for the page starts its workers
 // from a Blob of it; and the page's (main.js with Leaflet, fflate, exifr and
 // uPlot, the speed chart's).

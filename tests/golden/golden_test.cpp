@@ -197,7 +197,7 @@ const std::vector<Row> rows = {
     {"gpxtrack",
      "proj_database_missing",
      {"example.log"},
-     1,
+     0,
      nullptr,
      nullptr,
      {"PROJ_DATA=/nonexistent", "PROJ_LIB=/nonexistent"}},

@@ -192,10 +192,10 @@ export async function checkDiary({ browser, words, prepare = null, siteDir, buil
   // A core that fails on the stops: the diary says why, and the stops are none until they are found.
   await page.evaluate(() => window.trackPage.restartWorker('', `{
     const probe = self.trackWorkerProbe;
-    const shift = probe.datums.shift;
-    probe.datums.shift = function (...args) {
-      if (probe.request().kind === 'stops') throw new Error('a core made to fail');
-      return shift.apply(this, args);
+    const read = FileReaderSync.prototype.readAsArrayBuffer;
+    FileReaderSync.prototype.readAsArrayBuffer = function (...args) {
+      if (probe.request()?.kind === 'stops') throw new Error('a core made to fail');
+      return read.apply(this, args);
     };
   }`));
   await page.evaluate(() => window.trackPage.remove(1));

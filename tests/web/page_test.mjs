@@ -91,6 +91,12 @@ const trackText = path.join(outDir, 'kyoto_drive.txt');
 fs.writeFileSync(trackText, cli('logtrack', [sample]).out);
 const pcx5 = path.join(outDir, 'kyoto_drive.pcx');
 fs.writeFileSync(pcx5, cli('pcxtrack', [], trackText).out);
+// A Tokyo point whose WGS 84 latitude lies within 1e-14 degree of a tie
+// between two eight-decimal texts (35.694586605): a shift that differs from
+// the programs' in the last bits writes the other text.
+const tieText = path.join(outDir, 'tie.txt');
+fs.writeFileSync(tieText, 'Datum,Tokyo mean,Bessel 1841,739.845,0.10037483,-128,481,664\r\n' +
+  'TP,DMS, 35.412887771, 139.3227632883,07/01/2004,17:21:57,1\r\n');
 const truncated = path.join(outDir, 'truncated.nyp');
 fs.writeFileSync(truncated, fs.readFileSync(sample).subarray(0, 5000));
 const empty = path.join(outDir, 'empty.nyp');
@@ -1076,13 +1082,20 @@ try {
   const forgotten = await page.evaluate((i) => window.trackPage.remove(i), driveId);
   check(forgotten.kept === 0, `the worker still keeps ${forgotten.kept} track texts after the card went`);
 
+  // At a tie of the eighth decimal the page's digits are gpxtrack's too.
+  const [tieId] = await openInPage([tieText], JAPAN);
+  const tieGpx = (await output(tieId, 'gpxtrack')).out;
+  check(tieGpx.equals(cli('gpxtrack', ['--time-zone=+09:00', tieText]).out),
+    `the GPX of a point at a tie: ${String(tieGpx).match(/<trkpt[^>]*>/)}`);
+  await page.evaluate((i) => window.trackPage.remove(i), tieId);
+
   // A core that fails on one file leaves workers that take the other files in flight.
   await page.evaluate(() => window.trackPage.restartWorker('', `{
     const probe = self.trackWorkerProbe;
-    const shift = probe.datums.shift;
-    probe.datums.shift = function (...args) {
-      if (probe.request().file.name.endsWith('.nyp')) throw new Error("a core made to fail");
-      return shift.apply(this, args);
+    const read = FileReaderSync.prototype.readAsArrayBuffer;
+    FileReaderSync.prototype.readAsArrayBuffer = function (...args) {
+      if (probe.request()?.file.name.endsWith('.nyp')) throw new Error("a core made to fail");
+      return read.apply(this, args);
     };
   }`));
   await page.evaluate((i) => window.trackPage.remove(i), laterId);

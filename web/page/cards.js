@@ -141,10 +141,11 @@ function hearing(entry) {
     read: (number, bytes, size) => {
       read.set(number, bytes);
       const share = size > 0 ? Math.min(1, [...read.values()].reduce((sum, b) => sum + b, 0) / size) : 0;
-      // Drawn a moment later, unless the card has said meanwhile how the opening ended.
-      drawSoon(entry.status, () => {
-        if (READING_WORDS.includes(entry.status.dataset.words)) say(entry.status, 'readShare', share, size);
-      });
+      // The first news at once (a small file's opening ends before the next drawing), the rest a moment later,
+      // unless the card has said meanwhile how the opening ended.
+      const draw = () => { if (READING_WORDS.includes(entry.status.dataset.words)) say(entry.status, 'readShare', share, size); };
+      if (entry.status.dataset.words === 'readShare') drawSoon(entry.status, draw);
+      else draw();
       shareRead(entry.id, share);
     },
   };

@@ -201,6 +201,6 @@ self.onmessage = async (event) => {
   }
 };
 
-// For the browser test, as the page's probe.js: the datum shift, which it
-// breaks to see a core fail, and the request in hand.
+// For the browser test, as the page's probe.js: the core's calls into the
+// script, and the request in hand, by which it makes a core fail on one file.
 self.trackWorkerProbe = Object.freeze({ datums, request: () => inHand });

@@ -1,12 +1,13 @@
-#include "proj_datum_shift.h"
+#include "proj_datum_oracle.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "geodesic_distance.h"
 
-namespace datum {
+namespace oracles {
 
 namespace {
 
@@ -53,7 +54,7 @@ bool ProjDatumShift::create(const char* definition) {
 }
 
 bool ProjDatumShift::set_up() {
-  interpolate_ = true;
+  at_height_0_ = false;
   return create(tokyo_to_wgs84);
 }
 
@@ -75,42 +76,24 @@ constexpr std::size_t helmert_pipeline_capacity =
 bool ProjDatumShift::set_up_helmert(double da, double df, double dx, double dy, double dz) {
   // Latitude and longitude in degrees, as the EPSG operation takes them,
   // through geocentric coordinates on each ellipsoid.
-  constexpr double wgs84_a = wgs84_semi_major_axis;
-  constexpr double wgs84_f = wgs84_flattening;
+  constexpr double wgs84_a = datum::wgs84_semi_major_axis;
+  constexpr double wgs84_f = datum::wgs84_flattening;
   std::array<char, helmert_pipeline_capacity> definition{};
   const int written =
       std::snprintf(definition.data(), definition.size(), helmert_pipeline, wgs84_a - da, wgs84_f - df, dx, dy, dz);
   if (written < 0 || static_cast<std::size_t>(written) >= definition.size()) return false;
-  interpolate_ = false;
+  at_height_0_ = true;
   if (operation_ != nullptr) proj_destroy(operation_);
   operation_ = nullptr;
   return create(definition.data());
 }
 
-void ProjDatumShift::exact(void* self, double* latitudes, double* longitudes, std::size_t count) {
-  proj_in_place(static_cast<ProjDatumShift*>(self)->operation_, latitudes, longitudes, count);
-}
-
-void ProjDatumShift::transform_directly(std::span<double> latitudes, std::span<double> longitudes) {
-  if (!interpolate_) {
+void ProjDatumShift::transform(std::span<double> latitudes, std::span<double> longitudes) {
+  if (at_height_0_) {
     proj_in_place_at_height_0(operation_, latitudes.data(), longitudes.data(), latitudes.size());
     return;
   }
   proj_in_place(operation_, latitudes.data(), longitudes.data(), latitudes.size());
 }
 
-DatumShift ProjDatumShift::interface() {
-  return DatumShift{
-      this, [](void* backend, const ShiftBatch& batch) { static_cast<ProjDatumShift*>(backend)->transform(batch); }};
-}
-
-void ProjDatumShift::transform(const ShiftBatch& batch) {
-  if (!interpolate_) {
-    transform_directly(batch.latitudes, batch.longitudes);
-    unchanged_positions().transform(nullptr, batch);
-    return;
-  }
-  interpolated_.transform(batch);
-}
-
-}  // namespace datum
+}  // namespace oracles
