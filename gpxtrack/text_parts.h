@@ -65,8 +65,13 @@ struct TextCut {
 // The text's parts, at most `most` of them (at least one, which starts at
 // its first byte), each of about its share of the bytes: a cut lands at the
 // first line start at or behind its share's end, so that a part holds at
-// most one line more than its share. The text ends at its first Ctrl-Z, as
-// the readers read it; no part starts behind its end. `format` is track text or PCX5.
+// most one line more than its share. The shares are of all the bytes; the
+// text ends at its first Ctrl-Z, as the readers read it, and no part starts
+// behind its end. `format` is track text or PCX5.
 std::vector<TextCut> plan_text_parts(std::string_view text, Format format, std::uint64_t most);
+
+// The same for the file at `path`, read in the readers' blocks; a file that
+// cannot be opened or read, or is no regular file, is one part, the whole.
+std::vector<TextCut> plan_text_parts(const char* path, Format format, std::uint64_t most);
 
 }  // namespace gpxtrack

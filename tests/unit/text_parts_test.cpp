@@ -4,13 +4,19 @@
 #include "text_parts.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "line_input.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -180,7 +186,11 @@ TEST(TextParts, NoPartStartsBehindTheEndOfText) {
     std::vector<std::uint64_t> offsets;
   };
   const std::vector<Case> cases = {
-      {"Ctrl-Z ends the text", "Datum,a\r\nTP,1\r\n\x1ATP,2\r\nTP,3\r\nTP,4\r\nTP,5\r\n", 4, {0, 9}},
+      // The shares are of every byte: those behind the Ctrl-Z would be the last parts', which have no line.
+      {"Ctrl-Z ends the text",
+       "Datum,a\r\nTP,1\r\nTP,1\r\nTP,1\r\nTP,1\r\n\x1ATP,2\r\nTP,2\r\nTP,2\r\nTP,2\r\n",
+       4,
+       {0, 15}},
       {"one long line", "Datum," + std::string(300, 'x') + "\r\nTP,1\r\n", 4, {0, 308}},
       {"no line end at the end", "Datum,a\nTP,1\nTP,2", 3, {0, 8, 13}},
       {"nothing", "", 8, {0}},
@@ -193,6 +203,41 @@ TEST(TextParts, NoPartStartsBehindTheEndOfText) {
       offsets.push_back(cut.offset);
     EXPECT_EQ(offsets, c.offsets) << c.what;
   }
+}
+
+// A file read in blocks is planned as its bytes are: lines across the
+// blocks' ends, a long line among them, and a file that is not there.
+TEST(TextParts, AFileIsPlannedAsItsBytes) {
+  const std::string folder = testing_support::make_temporary_folder("text_parts");
+  ASSERT_FALSE(folder.empty());
+  for (const Fixture& fixture : fixtures()) {
+    std::string text = joined(fixture);
+    const std::string once = text.substr(text.find(fixture.eol) + fixture.eol.size());
+    const std::string long_line = "TP," + std::string(1000, '9') + fixture.eol;
+    while (text.size() < 3 * track::LineInput::block_size) text += once + long_line;
+    const std::string path = folder + "/plan.txt";
+    {
+      std::ofstream file(path, std::ios::binary);
+      file << text;
+    }
+    for (const std::uint64_t most : {1, 2, 3, 5, 8, 64}) {
+      const std::vector<TextCut> from_bytes = gpxtrack::plan_text_parts(text, fixture.format, most);
+      const std::vector<TextCut> from_file = gpxtrack::plan_text_parts(path.c_str(), fixture.format, most);
+      ASSERT_EQ(from_file.size(), from_bytes.size()) << fixture.name << " " << most;
+      EXPECT_EQ(from_bytes.size(), most) << fixture.name << " " << most;
+      for (std::size_t i = 0; i < from_file.size(); ++i) {
+        EXPECT_EQ(from_file[i].offset, from_bytes[i].offset) << fixture.name << " " << most << ": cut " << i;
+        EXPECT_EQ(from_file[i].line_number, from_bytes[i].line_number) << fixture.name << " " << most << ": " << i;
+        EXPECT_EQ(from_file[i].state_lines, from_bytes[i].state_lines) << fixture.name << " " << most << ": " << i;
+        EXPECT_EQ(from_file[i].points_before, from_bytes[i].points_before) << fixture.name << " " << most;
+      }
+    }
+    std::remove(path.c_str());
+  }
+  const std::vector<TextCut> missing = gpxtrack::plan_text_parts((folder + "/none.txt").c_str(), Format::pcx5, 8);
+  ASSERT_EQ(missing.size(), 1U);
+  EXPECT_EQ(missing[0].offset, 0U);
+  ::rmdir(folder.c_str());
 }
 
 }  // namespace
