@@ -10,11 +10,17 @@
 // own first line, instead of reading everything before it. The scan looks
 // at each line's first bytes only: one pass over the file's bytes, without
 // the points' fields, times, positions or the datum's shift, so it costs a
-// small part of a reading of the file (and is made once, not once a part).
+// small part of a reading of the file, and it is made once, not once a part
+// (a scan of the bytes before each part's start would cost the parts
+// together about half the file's bytes again for every part but the first).
 //
 // What a scan cannot know is what only reading tells: how many points,
 // waypoints and tracks the lines before a cut gave and how many were
-// skipped. Those a part is given by the parts before it once they have run.
+// skipped (the summary line's counts), whether a track's first point or a
+// dropped line's segment start lies behind a cut; and KML and GeoJSON write
+// a geometry's heights by all its points, the trip table a track's row by
+// all of them. Until the parts' run takes those across, a text file's run
+// is whole (gpxtrack.h).
 #pragma once
 
 #include <array>
