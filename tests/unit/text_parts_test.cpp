@@ -220,7 +220,7 @@ TEST(TextParts, AFileIsPlannedAsItsBytes) {
       std::ofstream file(path, std::ios::binary);
       file << text;
     }
-    for (const std::uint64_t most : {1, 2, 3, 5, 8, 64}) {
+    for (const std::uint64_t most : {1U, 2U, 3U, 5U, 8U, 64U}) {
       const std::vector<TextCut> from_bytes = gpxtrack::plan_text_parts(text, fixture.format, most);
       const std::vector<TextCut> from_file = gpxtrack::plan_text_parts(path.c_str(), fixture.format, most);
       ASSERT_EQ(from_file.size(), from_bytes.size()) << fixture.name << " " << most;
