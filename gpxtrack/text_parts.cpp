@@ -1,0 +1,196 @@
+#include "text_parts.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "descriptor_io.h"
+#include "line_input.h"
+#include "pcx5_records.h"
+#include "track_reader.h"
+#include "track_text.h"
+#include "track_text_lines.h"
+
+namespace gpxtrack {
+
+namespace {
+
+constexpr char end_of_text = '\x1A';  // Ctrl-Z, behind which the readers read nothing
+
+// What the scan has seen so far: the cut it would give at the next line.
+struct Scan {
+  TextCut next{};
+  bool in_route = false;  // PCX5: an R record's route, up to the next track or route
+};
+
+void note(Scan& scan, StateLine kind, std::uint64_t start) {
+  scan.next.state_lines[static_cast<std::size_t>(kind)] = start;
+}
+
+// A line as the readers take it: without its CR, cut where they cut it.
+std::string_view as_read(std::string_view line) {
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return line.substr(0, track::LineInput::longest_cut);
+}
+
+void scan_track_text_line(Scan& scan, std::string_view line, std::uint64_t start) {
+  if (start == 0) {
+    note(scan, StateLine::datum, start);
+    return;
+  }
+  const bool point_line = line.starts_with(track::point_prefix);
+  if (!point_line && !is_waypoint_line(line)) return;
+  if (point_line) scan.next.points_before = true;
+  if (scan.next.state_line(StateLine::mode) == no_line && track::mode_of_line(line) != track::no_mode)
+    note(scan, StateLine::mode, start);
+}
+
+void scan_pcx5_line(Scan& scan, std::string_view line, std::uint64_t start) {
+  if (!is_pcx5_record(line)) return;
+  switch (line[0]) {
+    case 'M':
+      note(scan, StateLine::datum, start);
+      return;
+    case 'U':
+      note(scan, StateLine::coordinate_system, start);
+      return;
+    case 'S': {
+      const Setting::Kind kind = read_setting(line).kind;
+      if (kind == Setting::Kind::zone || kind == Setting::Kind::unread_zone) note(scan, StateLine::zone, start);
+      if (kind == Setting::Kind::date_format || kind == Setting::Kind::unread_date_format)
+        note(scan, StateLine::date_format, start);
+      return;
+    }
+    case 'F':
+      note(scan, read_field_layout(line).named ? StateLine::waypoint_fields : StateLine::track_fields, start);
+      return;
+    case 'T':
+      scan.next.points_before = true;
+      scan.in_route = false;
+      note(scan, StateLine::route, no_line);
+      return;
+    case 'R':
+      scan.in_route = true;
+      note(scan, StateLine::route, start);
+      return;
+    case 'H':
+      if (line.starts_with(track_name_header)) note(scan, StateLine::track_name, start);
+      if (line.starts_with(track_header) || line.starts_with(track_name_header)) {
+        scan.in_route = false;
+        note(scan, StateLine::route, no_line);
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+// The plan made line by line from the bytes as they come: each line is
+// looked at by its first bytes alone, so a block's end may fall anywhere.
+class Planner {
+ public:
+  Planner(Format format, std::uint64_t size, std::uint64_t most)
+      : format_(format), size_(size), parts_(std::max<std::uint64_t>(most, 1)) {}
+
+  // The next bytes; false once the text has ended (a Ctrl-Z).
+  bool take(std::string_view bytes) {
+    const std::size_t stop = bytes.find(end_of_text);
+    const bool ended = stop != std::string_view::npos;
+    bytes = bytes.substr(0, std::min(bytes.size(), stop));
+    while (!bytes.empty()) {
+      if (at_line_start_) start_line();
+      const std::size_t newline = bytes.find('\n');
+      const std::string_view piece = bytes.substr(0, std::min(bytes.size(), newline));
+      const std::size_t kept = std::min(piece.size(), head_.size() - head_length_);
+      std::copy_n(piece.begin(), kept, head_.begin() + static_cast<std::ptrdiff_t>(head_length_));
+      head_length_ += kept;
+      if (newline == std::string_view::npos) {
+        offset_ += bytes.size();
+        break;
+      }
+      offset_ += newline + 1;
+      end_line();
+      bytes.remove_prefix(newline + 1);
+    }
+    if (ended && !at_line_start_) end_line();
+    ended_ = ended_ || ended;
+    return !ended_;
+  }
+
+  std::vector<TextCut> finish() {
+    if (!at_line_start_) end_line();
+    return std::move(cuts_);
+  }
+
+ private:
+  void start_line() {
+    at_line_start_ = false;
+    line_start_ = offset_;
+    head_length_ = 0;
+    // The first line start at or behind a share's end starts the next part.
+    if (line_start_ == 0 || share_ >= parts_ || line_start_ < share_ * size_ / parts_) return;
+    scan_.next.offset = line_start_;
+    cuts_.push_back(scan_.next);
+    while (share_ < parts_ && line_start_ >= share_ * size_ / parts_) ++share_;
+  }
+
+  void end_line() {
+    at_line_start_ = true;
+    const std::string_view line = as_read({head_.data(), head_length_});
+    if (format_ == Format::pcx5) {
+      scan_pcx5_line(scan_, line, line_start_);
+    } else {
+      scan_track_text_line(scan_, line, line_start_);
+    }
+    ++scan_.next.line_number;
+  }
+
+  Format format_;
+  std::uint64_t size_;
+  std::uint64_t parts_;
+  std::uint64_t share_ = 1;  // the next share's end is share_ * size_ / parts_
+  Scan scan_{};
+  std::vector<TextCut> cuts_{TextCut{}};
+  std::uint64_t offset_ = 0;  // of the next byte taken
+  std::uint64_t line_start_ = 0;
+  bool at_line_start_ = true;
+  bool ended_ = false;
+  // The line's first bytes, as many as the readers take and one more, for its CR.
+  std::array<char, track::LineInput::longest_cut + 1> head_{};
+  std::size_t head_length_ = 0;
+};
+
+}  // namespace
+
+std::vector<TextCut> plan_text_parts(std::string_view text, Format format, std::uint64_t most) {
+  Planner planner(format, text.size(), most);
+  planner.take(text);
+  return planner.finish();
+}
+
+std::vector<TextCut> plan_text_parts(const char* path, Format format, std::uint64_t most) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  struct stat status {};
+  if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    return {TextCut{}};
+  }
+  Planner planner(format, static_cast<std::uint64_t>(status.st_size), most);
+  // The blocks the readers read in (16 MiB in the page, where each read costs far more than its bytes).
+  const std::unique_ptr<std::array<char, track::LineInput::block_size>> block(
+      new std::array<char, track::LineInput::block_size>);
+  long got = 0;
+  while ((got = track::read_when_ready(fd, block->data(), block->size())) > 0) {
+    if (!planner.take({block->data(), static_cast<std::size_t>(got)})) break;
+  }
+  ::close(fd);
+  // A file that cannot be read to its end is read whole, whose run says why.
+  if (got < 0) return {TextCut{}};
+  return planner.finish();
+}
+
+}  // namespace gpxtrack
