@@ -63,6 +63,30 @@ const markOf = (page, label) => page.evaluate((name) => {
     top: document.elementFromPoint(x, y)?.closest('.stop-mark') === mark };
 }, label);
 
+// A photo in the middle of the first pause the record resumed from where it stopped, placed at the stop.
+async function photoAtStop(page, { words, found, outDir, check, where }) {
+  const stop = found.find((row) => row.kind === 'pause' && row.moved_m === '');
+  if (!stop) {
+    check(false, `no pause${where} to take a photo in`);
+    return;
+  }
+  const middle = (Date.parse(stop.arrival_utc) + Date.parse(stop.departure_utc)) / 2;
+  const file = path.join(outDir, `lunch-${words.stopsFigure.length}.jpg`);
+  spawnSync('/usr/bin/convert', ['-size', '16x16', 'xc:gray', file]);
+  const camera = new Date(middle + JST_MS).toISOString().substring(0, 19).replace('T', ' ').replace(/-/g, ':');
+  spawnSync('exiftool', ['-q', '-overwrite_original', `-DateTimeOriginal=${camera}`, file]);
+  await (await page.$('#photo-input')).uploadFile(file);
+  await page.waitForFunction(() => window.trackPage.photos().some((photo) => photo.place), { timeout: 60000 });
+  const [photo] = await page.evaluate(() => window.trackPage.photos());
+  const minutes = Math.round((Date.parse(stop.departure_utc) - Date.parse(stop.arrival_utc)) / 60000);
+  const length = minutes < 60 ? words.stopMinutes(minutes) : words.stopHours(Math.floor(minutes / 60), minutes % 60);
+  const said = words.placedAtStop(jst(Date.parse(stop.arrival_utc) / 1000).substring(11), length);
+  const row = await page.$eval('#photos tbody', (body) => body.textContent);
+  check(photo.place && photo.place.latitude === Number(stop.latitude) && photo.place.longitude === Number(stop.longitude) &&
+    row.includes(said), `a photo during a stop${where}: ${JSON.stringify(photo.place)}, the stop at ` +
+    `${stop.latitude}, ${stop.longitude}; its row "${row}", not "${said}"`);
+}
+
 export async function checkDiary({ browser, words, prepare = null, siteDir, buildDir, webDir, outDir, gpxtrackPath, check }) {
   const folder = path.join(outDir, 'planted');
   fs.rmSync(folder, { recursive: true, force: true });
@@ -97,6 +121,9 @@ export async function checkDiary({ browser, words, prepare = null, siteDir, buil
   check(found.length === counting.length && counting.every((stop) => found.some((row) =>
     seconds(row.arrival_utc) === stop.arrival && seconds(row.departure_utc) === stop.departure)),
   `the stops found${where} are not the planted ones that count: ${found.map((row) => row.arrival_utc)}`);
+
+  // A photo taken while the engine was off (no fix for the whole stop) gets the stop's place, and says so.
+  await photoAtStop(page, { words, found, outDir, check, where });
 
   // The download, by its button's words.
   const download = await page.evaluateHandle((text) => [...document.querySelectorAll('button')]

@@ -36,7 +36,7 @@ const SAMPLES = {
   how: 'nearest fix', offset: -95, type: 'PNG', title: 'Distance (km)',
   from: '1998/03/26 23:50:00', to: '1998/03/27 00:20:00', top: '87.2 km/h', average: '35.0 km/h', speed: '42.3 km/h',
   kept: 10000,
-  inside: 3, nearest: 1, reasons: ['1 in a gap longer than the gap limit', '2 on a day with no track'],
+  inside: 3, nearest: 1, atStops: 2, reasons: ['1 in a gap longer than the gap limit', '2 on a day with no track'],
   camera: 'Canon EOS R5, No. 012345', serial: '012345',
 };
 const parameters = (fn) => /^\(?([^)=]*)\)?\s*=>/.exec(fn.toString())[1].split(',').map((p) => p.trim()).filter(Boolean);

@@ -31,7 +31,7 @@ const secondsOf = (text) => text.split(':').reduce((sum, part) => sum * 60 + Num
 const durationText = (seconds) => `${Math.floor(seconds / 3600)}:${two(Math.floor(seconds / 60) % 60)}:${two(seconds % 60)}`;
 
 // A stop's length in whole minutes, as gpxtrack's stop waypoints name it, in words: "35 min", "21 h 21 min".
-function lengthWords(seconds) {
+export function lengthWords(seconds) {
   const minutes = Math.round(seconds / SECONDS_PER_MINUTE);
   return minutes < MINUTES_PER_HOUR ? t('stopMinutes', minutes)
     : t('stopHours', Math.floor(minutes / MINUTES_PER_HOUR), minutes % MINUTES_PER_HOUR);

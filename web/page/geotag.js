@@ -47,6 +47,7 @@ const minutesBetween = (a, b) => Math.round(Math.abs(b - a) / MS_PER_MINUTE);
 
 // How a place was had when it was the nearest fix's, not one inside a segment.
 export const NEAREST_FIX = 'nearest fix';
+export const AT_STOP = 'at a stop';
 
 // The place at `time` on the segments (each { times, latitudes, longitudes },
 // its times rising, in ms since 1970 UTC): inside a segment, interpolated
@@ -121,4 +122,14 @@ export function driftPerDay(references) {
   const [first, last] = [sorted[0], sorted[sorted.length - 1]];
   if (sorted.length < 2 || last.camera === first.camera) return null;
   return (last.offset - first.offset) / (last.camera - first.camera) * MS_PER_DAY;
+}
+
+// The place of a photo taken during a stop (the car parked, the record off or
+// idling): the stop's, where `stops` ({ arrival, departure, latitude,
+// longitude, seconds }, times in ms UTC) hold the time; else null. The caller
+// gives only stops where the record resumed where it stopped: a car that
+// moved while the record was off has no place for what happened meanwhile.
+export function atStop(stops, time) {
+  const stop = stops.find((candidate) => candidate.arrival <= time && time <= candidate.departure);
+  return stop ? { latitude: stop.latitude, longitude: stop.longitude, how: AT_STOP, stop } : null;
 }

@@ -7,10 +7,12 @@ import { addReference, cameraDrift, cameraLabel, cameraOf, CAMERA_TAGS, cameraTi
   referenceCount, setUpCameras, showCameras } from './cameras.js';
 import { element, save } from './dom.js';
 import { allEntries } from './files.js';
-import { NEAREST_FIX, photoTime, place } from './geotag.js';
+import { lengthWords } from './diary.js';
+import { AT_STOP, atStop, NEAREST_FIX, photoTime, place } from './geotag.js';
 import { drawPhoto, newLayer, theMap } from './map.js';
 import { pointsOf } from './outputs.js';
 import { exiftoolCsv, sidecarsZip } from './sidecars.js';
+import { allStops, onStops } from './stops.js';
 import { JST_OFFSET_MS, stampText } from './times.js';
 import { onLanguage, say, sayAsIs, t } from './words.js';
 
@@ -79,13 +81,29 @@ const NOT_PLACED = ['noDrive', 'gap', 'before', 'after', 'noTrack', 'noDate', 'n
 function sayPlaced(status) {
   const count = (test) => photos.list.filter(test).length;
   const placed = taggedPhotos();
-  const inside = placed.filter((photo) => photo.place.how !== NEAREST_FIX).length;
+  const nearest = placed.filter((photo) => photo.place.how === NEAREST_FIX).length;
+  const atStops = placed.filter((photo) => photo.place.how === AT_STOP).length;
   const why = (photo) => (photo.error ? 'notRead' : photo.place?.why);
-  const words = [t('photosPlaced', placed.length, photos.list.length, inside, placed.length - inside)];
+  const words = [t('photosPlaced', placed.length, photos.list.length, placed.length - nearest - atStops, nearest, atStops)];
   const others = NOT_PLACED.map((reason) => [reason, count((photo) => why(photo) === reason)]).filter(([, n]) => n > 0);
   if (others.length > 0) words.push(t('photosNotPlaced', others.map(([reason, n]) => t(`notPlaced_${reason}`, n))));
   if (why(photos.list.find((photo) => !photo.error) ?? {}) === 'noDrive') words.push(t('openDrivesFirst'));
   sayAsIs(status, words.join(' '));
+}
+
+// The stops the diary found where the record resumed where it stopped (no distance moved), as geotag.js takes them.
+function stopPlaces() {
+  return allStops().filter((stop) => stop.values.moved_m === '').map((stop) => ({
+    arrival: Date.parse(stop.values.arrival_utc), departure: Date.parse(stop.values.departure_utc),
+    latitude: Number(stop.values.latitude), longitude: Number(stop.values.longitude),
+    seconds: (Date.parse(stop.values.departure_utc) - Date.parse(stop.values.arrival_utc)) / 1000 }));
+}
+
+// How a photo was placed, in words: at a stop with the stop's arrival (JST) and length.
+function howWords(place) {
+  if (place.how !== AT_STOP) return t('placeHow', place.how);
+  return t('placedAtStop', stampText(new Date(place.stop.arrival).toISOString(), JST_OFFSET_MS).substring(11, 16),
+    lengthWords(place.stop.seconds));
 }
 
 export async function placePhotos() {
@@ -99,6 +117,8 @@ export async function placePhotos() {
     photo.utc = photoTime(photo.dateTime, photo.subSeconds, photo.zone, photo.offset);
     if (photo.utc === null) photo.place = { reason: 'noDate', why: 'noDate' };
     else photo.place = segments === null ? { reason: 'noDrive', why: 'noDrive' } : place(segments, photo.utc, limit);
+    // A photo the record gives no place (the engine off at lunch) gets its stop's, where the car stood.
+    if (photo.place.reason && segments !== null) photo.place = atStop(stopPlaces(), photo.utc) ?? photo.place;
   }
   sayPlaced(status);
   renderPhotos();
@@ -136,7 +156,7 @@ function renderPhotos() {
       cells.push(element('td', { text: t('notTagged', reasonWords(photo.place)) }));
     } else {
       cells.push(element('td', { text: `${photo.place.latitude.toFixed(8)}, ${photo.place.longitude.toFixed(8)} ` +
-        `(${t('placeHow', photo.place.how)})` }));
+        `(${howWords(photo.place)})` }));
       drawPhoto(photos.layer, photo.place.latitude, photo.place.longitude, photo.name, photo.thumbnail);
     }
     const find = element('button', { type: 'button', text: t('findOffset'),
@@ -212,6 +232,8 @@ export const photoLayer = () => photos.layer;
 export function setUpPhotos() {
   photos.layer = newLayer();
   setUpCameras(placePhotos);
+  // The stops found after the photos were placed may give some of them a place.
+  onStops(() => { if (photos.list.length > 0) placePhotos(); });
   const input = document.getElementById('photo-input');
   input.addEventListener('change', () => {
     addPhotos(Array.from(input.files));

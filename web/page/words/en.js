@@ -235,8 +235,10 @@ export default {
   photoUnreadable: (message) => `it could not be read (${message})`,
   timeNoDate: 'its time is no date',
   noDriveOpen: 'no drive is open',
-  photosPlaced: (tagged, total, inside, nearest) =>
-    `${tagged} of ${total} photos placed on the drives: ${inside} inside a segment, ${nearest} at the nearest fix.`,
+  photosPlaced: (tagged, total, inside, nearest, atStops) =>
+    `${tagged} of ${total} photos placed on the drives: ${inside} inside a segment, ${nearest} at the nearest fix` +
+    `${atStops > 0 ? `, ${atStops} at a stop` : ''}.`,
+  placedAtStop: (arrival, length) => `at a stop, ${arrival}, ${length}`,
   photosNotPlaced: (reasons) => `Not placed: ${reasons.join(', ')}.`,
   notPlaced_noDrive: (count) => `${count} as no drive is open`,
   notPlaced_gap: (count) => `${count} in a gap longer than the gap limit`,

@@ -248,8 +248,10 @@ export default {
   photoUnreadable: (message) => `読み込めませんでした（${message}）`,
   timeNoDate: '時刻が日付になっていません',
   noDriveOpen: 'ドライブが開かれていない',
-  photosPlaced: (tagged, total, inside, nearest) =>
-    `${total} 枚中 ${tagged} 枚の写真の場所をドライブ上に求めました（区間内 ${inside} 枚、最寄りの測位点 ${nearest} 枚）。`,
+  photosPlaced: (tagged, total, inside, nearest, atStops) =>
+    `${total} 枚中 ${tagged} 枚の写真の場所をドライブ上に求めました（区間内 ${inside} 枚、最寄りの測位点 ${nearest} 枚` +
+    `${atStops > 0 ? `、停車地点 ${atStops} 枚` : ''}）。`,
+  placedAtStop: (arrival, length) => `停車中 ${arrival}（${length}）`,
   photosNotPlaced: (reasons) => `場所なし: ${reasons.join('、')}。`,
   notPlaced_noDrive: (count) => `ドライブが開かれていないため ${count} 枚`,
   notPlaced_gap: (count) => `許容時間より長い記録の途切れの中 ${count} 枚`,
