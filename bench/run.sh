@@ -55,6 +55,8 @@ cases+=("logtrack many blocks|$build/logtrack/logtrack $data/many_blocks.nyp 2>$
 [ -x "$build/gpxtrack/gpxtrack" ] && cases+=("gpxtrack drive.nyp|$build/gpxtrack/gpxtrack $data/drive.nyp|$data/drive.gpx")
 # The stops table of the same log, against the GPX it would write, as the document's case is.
 [ -x "$build/gpxtrack/gpxtrack" ] && cases+=("gpxtrack --stops drive.nyp|$build/gpxtrack/gpxtrack --stops $data/drive.nyp|$data/drive.gpx")
+# The trip table of the same log, its geodesics measured on threads of their own, against the same GPX.
+[ -x "$build/gpxtrack/gpxtrack" ] && cases+=("gpxtrack --summary drive.nyp|$build/gpxtrack/gpxtrack --summary $data/drive.nyp|$data/drive.gpx")
 if [ -x "$build/gpxtrack/gpxtrack" ]; then
   for notation in d dm dms; do
     cases+=("gpxtrack track ${notation^^}|$build/gpxtrack/gpxtrack $data/track_$notation.txt|$data/track_$notation.txt")
@@ -64,6 +66,7 @@ if [ -x "$build/gpxtrack/gpxtrack" ]; then
   for format in kml geojson csv; do
     cases+=("gpxtrack DMS $format|$build/gpxtrack/gpxtrack --format=$format $data/track_dms.txt|$data/track_dms.txt")
   done
+  cases+=("gpxtrack DMS summary|$build/gpxtrack/gpxtrack --summary $data/track_dms.txt|$data/track_dms.txt")
 fi
 
 if [ "$mode" != measure ]; then

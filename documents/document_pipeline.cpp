@@ -5,7 +5,49 @@
 #include <span>
 #include <system_error>
 
+#include "trip_measure.h"
+
 namespace documents {
+
+namespace {
+
+// The batch's points as a writer reads them; each call gives the stretch of them it hands over.
+PointRun batch_run(Batch& batch) {
+  return PointRun{
+      .latitudes = batch.latitudes.data(),
+      .longitudes = batch.longitudes.data(),
+      .latitude_units = batch.latitude_units.data(),
+      .longitude_units = batch.longitude_units.data(),
+      .seconds_since_1970 = batch.seconds_since_1970.data(),
+      .second_fractions = batch.second_fractions.data(),
+      .segment_starts = batch.segment_starts.data(),
+      .elevations = batch.elevations.data(),
+      .elevation_decimals = batch.elevation_decimals.data(),
+      .begin = 0,
+      .end = 0,
+      .opens_track = false,
+      .step_metres = batch.steps_measured ? batch.step_metres.data() : nullptr,
+  };
+}
+
+// The steps of a batch's points from begin to end, each from the point
+// before it (the first from the point before begin), but those from or to
+// a dropped point: the writer's runs stop at every dropped point.
+void measure_part(const datum::Geodesic& geodesic, Batch& batch, std::size_t begin, std::size_t end) {
+  PointRun run = batch_run(batch);
+  std::size_t i = begin == 0 ? 0 : begin - 1;
+  while (i < end) {
+    while (i < end && batch.dropped[i]) ++i;
+    std::size_t stretch_end = i;
+    while (stretch_end < end && !batch.dropped[stretch_end]) ++stretch_end;
+    run.begin = i;
+    run.end = stretch_end;
+    measure_steps(geodesic, run, batch.step_metres.data());
+    i = stretch_end;
+  }
+}
+
+}  // namespace
 
 DocumentPipeline::DocumentPipeline(const DocumentWriter& writer, track::TextOutput& out, track::TextOutput& messages,
                                    datum::DatumShift shift, PointLines point_lines, Workers workers,
@@ -26,6 +68,7 @@ DocumentPipeline::~DocumentPipeline() {
   // The workers finish the job in hand before the batches and the point lines' context go.
   for (std::unique_ptr<BatchWorker>& reader : readers_) reader.reset();
   shifter_.reset();
+  for (std::unique_ptr<BatchWorker>& measurer : measurers_) measurer.reset();
   formatter_.reset();
 }
 
@@ -141,7 +184,28 @@ void DocumentPipeline::shift(Batch& batch) {
                                                        std::span(batch.latitude_units).first(batch.size),
                                                        std::span(batch.longitude_units).first(batch.size)});
   }
+  batch.stage = measurers_[0] != nullptr ? Stage::measuring : Stage::formatting;
+}
+
+// The measuring stage: the batch's steps measured, a share on each
+// measuring thread; touches the batch and the geodesic alone. The batch is
+// measured by the time anything looks at its stage again: every look waits
+// for the measurers first.
+void DocumentPipeline::start_measuring(Batch& batch) {
+  measured_batch_ = &batch;
+  batch.steps_measured = true;
   batch.stage = Stage::formatting;
+  for (std::size_t m = 0; m < measuring_threads; ++m) measurers_[m]->start(measure_share, &measuring_shares_[m]);
+}
+
+// The same, waited for; without measurers the writer measures each step as it goes.
+void DocumentPipeline::measure_in_place(Batch& batch) {
+  if (measurers_[0] == nullptr) {
+    batch.stage = Stage::formatting;
+    return;
+  }
+  start_measuring(batch);
+  for (const std::unique_ptr<BatchWorker>& measurer : measurers_) measurer->wait();
 }
 
 // The formatting stage: the points, with the events in their places,
@@ -154,21 +218,7 @@ void DocumentPipeline::format(Batch& batch) {
       .outlets = batch.outlets.data(),
       .outlet_capacity = batch.outlets.size(),
   };
-  // The batch's points as the writer reads them; each call gives the stretch of them it hands over.
-  PointRun run{
-      .latitudes = batch.latitudes.data(),
-      .longitudes = batch.longitudes.data(),
-      .latitude_units = batch.latitude_units.data(),
-      .longitude_units = batch.longitude_units.data(),
-      .seconds_since_1970 = batch.seconds_since_1970.data(),
-      .second_fractions = batch.second_fractions.data(),
-      .segment_starts = batch.segment_starts.data(),
-      .elevations = batch.elevations.data(),
-      .elevation_decimals = batch.elevation_decimals.data(),
-      .begin = 0,
-      .end = 0,
-      .opens_track = false,
-  };
+  PointRun run = batch_run(batch);
   std::size_t next_event = 0;
   std::size_t i = 0;
   for (;;) {
@@ -356,6 +406,7 @@ void DocumentPipeline::write(Batch& batch) {
   batch.outlet_count = 0;
   batch.held_length = 0;
   batch.second_held_length = 0;
+  batch.steps_measured = false;
 }
 
 // The stages a batch has left, in place.
@@ -363,6 +414,7 @@ void DocumentPipeline::take_to_end(Batch& batch) {
   if (batch.stage == Stage::filling) batch.stage = Stage::reading;
   if (batch.stage == Stage::reading) read(batch);
   if (batch.stage == Stage::shifting) shift(batch);
+  if (batch.stage == Stage::measuring) measure_in_place(batch);
   if (batch.stage == Stage::formatting) format(batch);
   write(batch);
 }
@@ -376,6 +428,15 @@ void DocumentPipeline::read_share(void* share) {
                          batch.size * (mine.index + 1) / reading_threads);
 }
 
+// One measuring thread's share of the batch being measured.
+void DocumentPipeline::measure_share(void* share) {
+  const ReadingShare& mine = *static_cast<const ReadingShare*>(share);
+  DocumentPipeline& self = *mine.pipeline;
+  Batch& batch = *self.measured_batch_;
+  measure_part(self.geodesic_, batch, batch.size * mine.index / measuring_threads,
+               batch.size * (mine.index + 1) / measuring_threads);
+}
+
 void DocumentPipeline::shift_behind(void* pipeline) {
   auto& self = *static_cast<DocumentPipeline*>(pipeline);
   self.shift(self.behind(2));
@@ -383,14 +444,16 @@ void DocumentPipeline::shift_behind(void* pipeline) {
 
 void DocumentPipeline::format_behind(void* pipeline) {
   auto& self = *static_cast<DocumentPipeline*>(pipeline);
-  self.format(self.behind(3));
+  self.format(self.behind(self.ring_size_ - 1));
 }
 
 void DocumentPipeline::start_workers() {
   threads_wanted_ = false;
+  const bool measuring = writer_.measures_steps && geodesic_.metres != nullptr;
+  ring_size_ = measuring ? measuring_stages_at_once : stages_at_once;
   try {
-    for (std::unique_ptr<Batch>& batch : ring_) {
-      if (batch == nullptr) batch.reset(new Batch(writer_.rooms));
+    for (std::size_t slot = 0; slot < ring_size_; ++slot) {
+      if (ring_[slot] == nullptr) ring_[slot].reset(new Batch(writer_.rooms));
     }
     if (point_lines_.read != nullptr) {
       for (std::size_t r = 0; r < reading_threads; ++r) {
@@ -399,6 +462,12 @@ void DocumentPipeline::start_workers() {
       }
     }
     shifter_ = std::make_unique<BatchWorker>();
+    if (measuring) {
+      for (std::size_t m = 0; m < measuring_threads; ++m) {
+        measuring_shares_[m] = ReadingShare{this, m};
+        measurers_[m] = std::make_unique<BatchWorker>();
+      }
+    }
     formatter_ = std::make_unique<BatchWorker>();
   } catch (const std::system_error&) {
     // No threads to be had: the batches take their stages in place.
@@ -412,6 +481,7 @@ void DocumentPipeline::start_workers() {
 void DocumentPipeline::stay_in_place() {
   for (std::unique_ptr<BatchWorker>& reader : readers_) reader.reset();
   shifter_.reset();
+  for (std::unique_ptr<BatchWorker>& measurer : measurers_) measurer.reset();
   formatter_.reset();
   for (std::size_t slot = 0; slot < ring_.size(); ++slot) {
     if (slot != filling_) ring_[slot].reset();
@@ -420,7 +490,8 @@ void DocumentPipeline::stay_in_place() {
 
 // The filling batch is done with. In place it takes its stages at once;
 // with workers the ring turns: the formatted batch is written and filled
-// anew, the one shifted goes to be formatted, the one read to be shifted,
+// anew, the one shifted goes to be formatted (or measured, where the ring
+// measures, and the one measured to be formatted), the one read to be shifted,
 // and the full one to be read (where there is no reader it waits a turn,
 // read by nothing).
 void DocumentPipeline::pass_on() {
@@ -432,13 +503,14 @@ void DocumentPipeline::pass_on() {
   }
   wait_for_workers();
   // The oldest batch, formatted, is the next to fill.
-  Batch& formatted = behind(ring_.size() - 1);
+  Batch& formatted = behind(ring_size_ - 1);
   if (formatted.stage == Stage::formatted) write(formatted);
   filling().stage = Stage::reading;
-  filling_ = (filling_ + 1) % ring_.size();
+  filling_ = (filling_ + 1) % ring_size_;
   if (readers_[0] == nullptr && behind(1).stage == Stage::reading) read(behind(1));
   if (behind(2).stage == Stage::shifting) shifter_->start(shift_behind, this);
-  if (behind(3).stage == Stage::formatting) formatter_->start(format_behind, this);
+  if (measurers_[0] != nullptr && behind(3).stage == Stage::measuring) start_measuring(behind(3));
+  if (behind(ring_size_ - 1).stage == Stage::formatting) formatter_->start(format_behind, this);
   if (readers_[0] != nullptr) {
     // Read by the time anything looks at its stage again: every look waits for the readers first.
     behind(1).stage = Stage::shifting;
@@ -451,14 +523,17 @@ void DocumentPipeline::wait_for_workers() {
     if (reader != nullptr) reader->wait();
   }
   shifter_->wait();
+  for (const std::unique_ptr<BatchWorker>& measurer : measurers_) {
+    if (measurer != nullptr) measurer->wait();
+  }
   formatter_->wait();
 }
 
 void DocumentPipeline::write_waiting() {
   if (formatter_ != nullptr) {
     wait_for_workers();
-    // Oldest first: the batch formatted, then the one shifted, then the one read, then the one filling.
-    for (std::size_t steps = ring_.size() - 1; steps > 0; --steps) {
+    // Oldest first: the batch formatted, then the one measured, the one shifted, the one read, the one filling.
+    for (std::size_t steps = ring_size_ - 1; steps > 0; --steps) {
       Batch& batch = behind(steps);
       if (batch.stage != Stage::filling) take_to_end(batch);
     }

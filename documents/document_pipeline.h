@@ -3,7 +3,10 @@
 // (its points' positions from their lines, for points that came as lines),
 // shifted to WGS 84, formatted (written as the document writer's text), then
 // written out, its messages and dropped points in their places. With workers
-// the four batches of the ring take those stages at once.
+// the four batches of the ring take those stages at once; for a writer that
+// measures its steps (the trip summary) a fifth batch between the shifting
+// and the formatting has its steps' geodesics measured, a share on each of
+// the measuring threads.
 #pragma once
 
 #include <algorithm>
@@ -40,11 +43,19 @@ inline constexpr std::size_t batch_size = 16384;
 // reading its part of the batch (PCX5 and text both gain from a third).
 inline constexpr std::size_t reading_threads = 3;
 
-// What the next stage of a batch does; a batch is filled, read, shifted, formatted and written in turn.
-enum class Stage { filling, reading, shifting, formatting, formatted };
+// The geodesic of a step costs the trip summary seven times what the rest of
+// a point's way through the pipeline costs (its GPX's): eight threads, each
+// measuring its share of a batch, keep the measuring stage shorter than the others.
+inline constexpr std::size_t measuring_threads = 8;
 
-// The ring: one batch filling, one being read, one being shifted, one being formatted.
+// What the next stage of a batch does; a batch is filled, read, shifted,
+// measured (where its writer measures steps), formatted and written in turn.
+enum class Stage { filling, reading, shifting, measuring, formatting, formatted };
+
+// The ring: one batch filling, one being read, one being shifted, one being formatted;
+// and one being measured between the last two where the writer measures steps.
 inline constexpr std::size_t stages_at_once = 4;
+inline constexpr std::size_t measuring_stages_at_once = stages_at_once + 1;
 
 // A batch passes on once it holds this many events (names, ends, messages),
 // whatever its points: a file of many bad lines still flows.
@@ -151,6 +162,11 @@ struct Batch {
   std::array<std::uint8_t, batch_size> longitude_offsets{};
   std::array<std::uint64_t, batch_size> line_numbers{};
   std::array<std::uint8_t, batch_size> dropped{};  // 0, or the reading's reason for dropping the point
+  // Each point's step from the point before it, in metres, where the
+  // measuring stage measured them (see PointRun::step_metres). Left unset
+  // until then: a writer that measures nothing never touches them.
+  std::array<double, batch_size> step_metres;
+  bool steps_measured = false;
   std::array<Event, batch_event_capacity> events;
   std::size_t event_count = 0;
   std::array<char, event_payload_capacity> payload;
@@ -214,7 +230,10 @@ class DocumentPipeline {
   ~DocumentPipeline();
 
   // The geodesic the writer measures with (the trip summary's), before the document starts.
-  void measure_with(datum::Geodesic geodesic) { writer_.measure_with(writer_.context, geodesic); }
+  void measure_with(datum::Geodesic geodesic) {
+    geodesic_ = geodesic;
+    writer_.measure_with(writer_.context, geodesic);
+  }
   // The document's name: its input's (a file's name, "-" for standard input).
   void start_document(std::string_view name);
   // The same for a part of the document that follows another part (the
@@ -321,7 +340,7 @@ class DocumentPipeline {
   };
 
   Batch& filling() { return *ring_[filling_]; }
-  Batch& behind(std::size_t steps) { return *ring_[(filling_ + ring_.size() - steps) % ring_.size()]; }
+  Batch& behind(std::size_t steps) { return *ring_[(filling_ + ring_size_ - steps) % ring_size_]; }
   Event& add_event(EventKind kind, std::size_t payload_length);
   Event& add_texts_event(EventKind kind, std::string_view name, std::string_view comment);
   // What every point has, and the batch passed on once it is full.
@@ -338,11 +357,14 @@ class DocumentPipeline {
   void stay_in_place();
   void read(Batch& batch);
   void shift(Batch& batch);
+  void start_measuring(Batch& batch);
+  void measure_in_place(Batch& batch);
   void format(Batch& batch);
   void apply(Batch& batch, const Event& event, BatchText& text);
   void write(Batch& batch);
   void take_to_end(Batch& batch);
   static void read_share(void* share);
+  static void measure_share(void* share);
   static void shift_behind(void* pipeline);
   static void format_behind(void* pipeline);
 
@@ -350,6 +372,7 @@ class DocumentPipeline {
   track::TextOutput& out_;
   track::TextOutput& messages_;
   datum::DatumShift shift_;
+  datum::Geodesic geodesic_{};  // where the writer measures steps
   PointLines point_lines_;
   bool threads_wanted_;
   bool write_at_track_ends_;
@@ -359,7 +382,8 @@ class DocumentPipeline {
   alignas(cache_line_size) Document document_{};
   // The first batch at once, the others when workers start: a file of a few
   // points takes a batch's memory and no thread.
-  alignas(cache_line_size) std::array<std::unique_ptr<Batch>, stages_at_once> ring_{};
+  alignas(cache_line_size) std::array<std::unique_ptr<Batch>, measuring_stages_at_once> ring_{};
+  std::size_t ring_size_ = stages_at_once;  // the batches the ring turns, with the measuring stage's where it has one
   std::size_t filling_ = 0;
   // The reading stage's threads, each on its share of the batch.
   struct ReadingShare {
@@ -368,6 +392,10 @@ class DocumentPipeline {
   };
   std::array<ReadingShare, reading_threads> shares_{};
   std::array<std::unique_ptr<BatchWorker>, reading_threads> readers_{};
+  // The measuring stage's threads, each on its share of measured_batch_.
+  std::array<ReadingShare, measuring_threads> measuring_shares_{};
+  std::array<std::unique_ptr<BatchWorker>, measuring_threads> measurers_{};
+  Batch* measured_batch_ = nullptr;
   std::unique_ptr<BatchWorker> shifter_{};
   std::unique_ptr<BatchWorker> formatter_{};
   // Held text that earlier batches left for a later one to splice in; the writing's alone.

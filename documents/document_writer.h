@@ -189,6 +189,11 @@ struct PointRun {
   std::size_t begin;
   std::size_t end;
   bool opens_track;
+  // Where the pipeline measured the batch's steps ahead (for a writer that
+  // measures_steps, on threads of their own): step_metres[i], for a point i
+  // after the run's begin, is the geodesic from point i - 1 to point i, as
+  // the writer would measure it; nullptr where the writer measures them itself.
+  const double* step_metres = nullptr;
 };
 
 // A track's name and description as XML text (escaped UTF-8).
@@ -310,6 +315,9 @@ struct DocumentWriter {
   void (*end_document)(void* context, BatchText& text);
   // The geodesic it measures with (the trip summary's), before the document starts.
   void (*measure_with)(void* context, datum::Geodesic geodesic) = measure_nothing;
+  // Whether it measures the geodesic of each step between its points (the
+  // trip summary does): the pipeline then measures them ahead of it.
+  bool measures_steps = false;
   // The bounds of its steps' text, which the pipeline sizes its batches by.
   WriterRooms rooms;
 };

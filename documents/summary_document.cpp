@@ -125,7 +125,7 @@ void put_points(void* context, BatchText& text, const PointRun& run) {
       ++state.segments;
       fix.starts = state.points == 0 ? stops::Break::none : stops::Break::segment;
     } else {
-      const double metres = step_metres(state.geodesic, state.previous, point);
+      const double metres = step_to(state.geodesic, run, i, state.previous, point);
       fix.step_metres = metres;
       state.metres += metres;
       const Span step = span(state.previous.time, point.time);
@@ -254,6 +254,7 @@ DocumentWriter summary_writer(SummaryState& state) {
       .end_track = end_track,
       .end_document = write_nothing,
       .measure_with = measure_with,
+      .measures_steps = true,
       .rooms = summary_rooms,
   };
 }

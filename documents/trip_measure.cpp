@@ -30,6 +30,16 @@ double step_metres(const datum::Geodesic& geodesic, const MeasuredPoint& from, c
   return geodesic.metres(geodesic.backend, from.latitude, from.longitude, to.latitude, to.longitude);
 }
 
+void measure_steps(const datum::Geodesic& geodesic, const PointRun& run, double* step_metres_out) {
+  if (run.begin == run.end) return;
+  MeasuredPoint from = measured_point(run, run.begin);
+  for (std::size_t i = run.begin + 1; i < run.end; ++i) {
+    const MeasuredPoint to = measured_point(run, i);
+    if (!run.segment_starts[i]) step_metres_out[i] = step_metres(geodesic, from, to);
+    from = to;
+  }
+}
+
 Span span(const PointTime& earlier, const PointTime& later) {
   Span s{later.seconds_since_1970 - earlier.seconds_since_1970,
          nanoseconds_of(later.fraction) - nanoseconds_of(earlier.fraction)};

@@ -26,6 +26,20 @@ MeasuredPoint measured_point(const PointRun& run, std::size_t i);
 // The geodesic from one measured point to the next, in metres.
 double step_metres(const datum::Geodesic& geodesic, const MeasuredPoint& from, const MeasuredPoint& to);
 
+// Ahead of the writer: into step_metres[i], for each point i after the
+// run's begin that starts no segment, the step from point i - 1 to it (a
+// writer that takes them from the run adds them up in its own order, so
+// its sums are the same as where it measures them itself).
+void measure_steps(const datum::Geodesic& geodesic, const PointRun& run, double* step_metres);
+
+// The step to point i of a run from the point before it, which the writer
+// kept as `from`: measured ahead where the run has it (the point before is
+// the run's own), measured here otherwise.
+inline double step_to(const datum::Geodesic& geodesic, const PointRun& run, std::size_t i, const MeasuredPoint& from,
+                      const MeasuredPoint& to) {
+  return run.step_metres != nullptr && i > run.begin ? run.step_metres[i] : step_metres(geodesic, from, to);
+}
+
 // later - earlier, exactly, as whole seconds and nanoseconds in [0, 1e9).
 struct Span {
   std::int64_t seconds;

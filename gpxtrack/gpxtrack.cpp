@@ -293,9 +293,14 @@ void convert_drive_log(const Run& run) {
   datum::DatumShift tokyo_shift{};
   if (!run.roads.tokyo(tokyo_shift)) track::fail(streams.err, no_transformation_message);
   const FormatWriter writer(run);
+  // A drive log's document takes its stages on the walk's thread, but where
+  // its writer measures steps: their geodesics want threads of their own. Its
+  // messages keep their places, for the document still goes out at each block's end.
+  const documents::Workers workers =
+      writer.writer().measures_steps ? documents::Workers::wanted : documents::Workers::none;
   const std::unique_ptr<DriveLogRun> log(
-      new DriveLogRun{{writer.writer(), streams.out, streams.err, tokyo_shift, documents::PointLines{},
-                       documents::Workers::none, documents::Messages::beside},
+      new DriveLogRun{{writer.writer(), streams.out, streams.err, tokyo_shift, documents::PointLines{}, workers,
+                       documents::Messages::beside},
                       base_name(options.path),
                       run.part});
   log->pipeline.measure_with(run.roads.geodesic());

@@ -65,6 +65,11 @@ python3 "$here/check_formats.py" "$gpxtrack" sample.pcx
 # The trip summary's distances and times against geod -I over the GPX.
 python3 "$here/check_summary.py" "$gpxtrack" sample.nyp block_texts.nyp sample.pcx
 python3 "$here/check_summary.py" "$gpxtrack" --time-zone=+09:00 sample.txt
+# More points than a batch holds, as a drive log and as its track text: the steps measured on the pipeline's threads.
+cp "$fixtures/several_batches.nyp" .
+"$logtrack" several_batches.nyp > several_batches.txt 2>/dev/null
+python3 "$here/check_summary.py" "$gpxtrack" several_batches.nyp
+python3 "$here/check_summary.py" "$gpxtrack" --time-zone=+09:00 several_batches.txt
 for input in sample.nyp block_texts.nyp sample.txt sample.pcx; do
   for format in gpx kml geojson; do "$gpxtrack" --format=$format "$input" > "$input.$format" 2>/dev/null; done
   xmllint --noout "$input.kml"

@@ -330,6 +330,8 @@ const std::vector<Row> rows = {
      "summary_of_pcx5_with_a_pause_in_one_track",
      {"--summary", GOLDEN_DIR "/gpxtrack/pause_in_one_track.pcx", GOLDEN_DIR "/gpxtrack/across_midnight_jst.txt"},
      0},
+    // More points than a batch holds: the steps measured on the pipeline's threads add up as on one.
+    {"gpxtrack", "summary_of_drives_of_several_batches", {"--summary", "several_batches.nyp"}, 0},
 
     {"unitlist", "dms_track_from_logtrack", {}, 0},
     {"unitlist", "mode_d_with_lf_line_ends", {}, 0},

@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "gpx_document.h"
+#include "summary_document.h"
 #include "text_output.h"
 
 namespace {
@@ -138,6 +144,90 @@ TEST(DocumentPipeline, DroppedPointLinesAreReportedInTheirPlaces) {
   EXPECT_NE(in_place.find("Dropped line 17948.\r\n"), std::string::npos);                // i = 18 * 997
   EXPECT_NE(in_place.find("<time>2001-09-09T06:46:43.003Z</time>"), std::string::npos);  // i = 18003
   EXPECT_NE(in_place.find("<time>2001-09-09T06:46:44Z</time>"), std::string::npos);      // i = 18004
+}
+
+// A geodesic that tells which threads measure with it, and whose metres
+// tell one step from another: a step measured from the wrong point, or
+// added in another order, changes the table's sums.
+struct WatchedGeodesic {
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+};
+
+double watched_metres(void* backend, double latitude1, double longitude1, double latitude2, double longitude2) {
+  auto& watched = *static_cast<WatchedGeodesic*>(backend);
+  {
+    const std::lock_guard lock(watched.mutex);
+    watched.threads.insert(std::this_thread::get_id());
+  }
+  return std::abs(latitude2 - latitude1) * 111'000 + std::abs(longitude2 - longitude1) * 91'000 + latitude1 * 1e-7;
+}
+
+// The point lines' reading of the summary's document below: a named point came with its position, not as a line.
+void read_point_lines(void*, documents::Batch& batch, std::size_t begin, std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i) {
+    if (batch.line_lengths[i] == 0) continue;
+    const std::string line(batch.lines[i].data(), batch.line_lengths[i]);
+    char* rest = nullptr;
+    batch.latitudes[i] = std::strtod(line.c_str(), &rest);
+    batch.longitudes[i] = std::strtod(rest, nullptr);
+    batch.dropped[i] = batch.latitudes[i] > 90 ? 1 : 0;
+  }
+}
+
+void ignore_drop(void*, std::uint64_t, std::uint8_t) {}
+
+// Three tracks of several batches each as lines, with what breaks a run of
+// points: a dropped point now and then (the first of the second track's
+// among them), a segment's start, a named point, a message; and a stop.
+std::string written_summary(bool in_background, WatchedGeodesic& watched) {
+  JoinedStreams streams;
+  documents::SummaryState summary{};
+  documents::DocumentPipeline pipeline{documents::summary_writer(summary),
+                                       streams.out,
+                                       streams.messages,
+                                       datum::unchanged_positions(),
+                                       documents::PointLines{read_point_lines, ignore_drop, nullptr},
+                                       workers(in_background)};
+  pipeline.measure_with(datum::Geodesic{&watched, watched_metres});
+  pipeline.start_document("lines.txt");
+  constexpr int points_per_track = 2 * static_cast<int>(documents::batch_size) + 4321;
+  int n = 0;
+  for (int track = 0; track < 3; ++track) {
+    pipeline.name_track("track " + std::to_string(track));
+    for (int i = 0; i < points_per_track; ++i, ++n) {
+      // Parked for a thousand seconds in each track, a stop whose steps come out of the sums.
+      const int moving = std::min(i, 20'000) + std::max(i - 21'000, 0);
+      const double latitude = 35 + (n - i + moving) * 1.1e-5 + (n % 7) * 3e-6;
+      const double longitude = 135 + (n - i + moving) * 2.3e-5;
+      if (i % 7001 == 3500) {
+        pipeline.name_next_point(documents::PointRole::waypoint, "named", {});
+        pipeline.add_point(latitude, longitude, 1'000'000'000 + n, false, 0, documents::no_elevation, {}, 1);
+        continue;
+      }
+      const bool drop = i % 997 == 0 && (track == 1 || i > 0);
+      const std::string line = std::to_string(drop ? 95.0 : latitude) + " " + std::to_string(longitude);
+      pipeline.add_point_line(documents::PointLine{line, 0, 0, static_cast<std::uint64_t>(n + 2)}, 1'000'000'000 + n,
+                              {}, i % 1500 == 1499);
+      if (i % 5003 == 0) pipeline.add_message("Warning - after line " + std::to_string(n + 2) + ".\n");
+    }
+    pipeline.end_track();
+  }
+  pipeline.end_document();
+  return streams.written();
+}
+
+TEST(DocumentPipeline, TripSummaryMeasuredAheadOnThreadsAddsUpAsInPlace) {
+  WatchedGeodesic in_place_geodesic;
+  const std::string in_place = written_summary(false, in_place_geodesic);
+  WatchedGeodesic background_geodesic;
+  EXPECT_EQ(written_summary(true, background_geodesic), in_place);
+  EXPECT_NE(in_place.find("lines.txt,track 2,"), std::string::npos);
+  EXPECT_EQ(in_place.find(",0:00:00\r\n"), std::string::npos);  // every track's row has its stop's time
+  // In place every step is measured where the document is written; with
+  // workers the batches' steps are measured on threads of their own.
+  EXPECT_EQ(in_place_geodesic.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+  EXPECT_GT(background_geodesic.threads.size(), 2U);
 }
 
 }  // namespace
