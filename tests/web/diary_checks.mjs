@@ -85,6 +85,27 @@ async function photoAtStop(page, { words, found, outDir, check, where }) {
   check(photo.place && photo.place.latitude === Number(stop.latitude) && photo.place.longitude === Number(stop.longitude) &&
     row.includes(said), `a photo during a stop${where}: ${JSON.stringify(photo.place)}, the stop at ` +
     `${stop.latitude}, ${stop.longitude}; its row "${row}", not "${said}"`);
+  // Its button shows it: the map on its place, its mark's tooltip with its time on the drive and how it was placed.
+  const name = path.basename(file);
+  // The photos' section may be folded (out of the accessibility tree): the button by its label.
+  const show = await page.evaluateHandle((label) => [...document.querySelectorAll('#photos button')]
+    .find((button) => button.getAttribute('aria-label') === label) ?? null, words.showPhotoOf(name));
+  await page.evaluate(() => { document.getElementById('photos').closest('details').open = true; });
+  if (!show.asElement()) {
+    check(false, `no button shows ${name} on the map${where}`);
+    return;
+  }
+  await show.asElement().click();
+  const shown = await page.evaluate(() => {
+    const view = window.trackPage.mapView();
+    return { centre: { lat: (view.south + view.north) / 2, lng: (view.west + view.east) / 2 },
+      tooltips: [...document.querySelectorAll('.leaflet-tooltip')].map((tip) => tip.textContent) };
+  });
+  const time = jst(middle / 1000);
+  // The view's middle within a few pixels of the place at zoom 15 or more.
+  check(Math.abs(shown.centre.lat - Number(stop.latitude)) < 1e-4 && Math.abs(shown.centre.lng - Number(stop.longitude)) < 1e-4 &&
+    shown.tooltips.some((text) => text.includes(name) && text.includes(time) && text.includes(said)),
+  `${name} shown${where}: the map at ${JSON.stringify(shown.centre)}, tooltips ${JSON.stringify(shown.tooltips)}`);
 }
 
 export async function checkDiary({ browser, words, prepare = null, siteDir, buildDir, webDir, outDir, gpxtrackPath, check }) {

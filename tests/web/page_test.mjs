@@ -58,6 +58,13 @@ const puppeteer = require('puppeteer-core');
 const fflate = require('fflate');
 
 let failures = 0;
+// Each photo's "Find the offset" button, in the photos' order (a placed photo's row has "Show on the map" too).
+async function offsetButtons(page) {
+  const buttons = await page.$$('#photos tbody button');
+  const texts = await Promise.all(buttons.map((button) => button.evaluate((node) => node.textContent)));
+  return buttons.filter((button, i) => texts[i] === 'Find the offset');
+}
+
 function check(condition, what) {
   if (!condition) {
     failures++;
@@ -1425,7 +1432,7 @@ try {
   await photoPage.waitForFunction(() => window.trackPage.photos().length === 8 &&
     window.trackPage.photos().every((photo) => photo.place || photo.error), { timeout: 60000 });
   await openSection(photoPage, 'Photos');
-  const findButtons = await photoPage.$$('#photos tbody button');
+  const findButtons = await offsetButtons(photoPage);
   await findButtons[accurate.length].focus();
   await photoPage.keyboard.press('Enter');
   const where = await photoPage.evaluate((lat, lon) => window.trackPage.showPlace(lat, lon), slow[0].fix.lat, slow[0].fix.lon);
@@ -1447,7 +1454,7 @@ try {
   // The same by keyboard alone: "Find the offset" on the other slow photo, the map moved to its place, Enter.
   await photoPage.$eval(unknownOffset, (input) => { input.value = '0'; input.dispatchEvent(new Event('change')); });
   await photoPage.waitForFunction(() => /^\d+ of 8 photos placed/.test(document.getElementById('photo-status').textContent));
-  await (await photoPage.$$('#photos tbody button'))[accurate.length + 1].focus();
+  await (await offsetButtons(photoPage))[accurate.length + 1].focus();
   await photoPage.keyboard.press('Enter');
   await photoPage.evaluate((lat, lon) => window.trackPage.showPlace(lat, lon), slow[1].fix.lat, slow[1].fix.lon);
   await photoPage.keyboard.press('Enter');

@@ -256,12 +256,19 @@ export function drawRoute(layer, route, line, colour) {
 
 // A photo's mark at its place: its thumbnail (`thumbnail`, an object URL of the photo's own) where it has one.
 const THUMBNAIL_PX = 40;
-export function drawPhoto(layer, latitude, longitude, name, thumbnail = null) {
+export function drawPhoto(layer, latitude, longitude, name, thumbnail = null, tooltip = name) {
   const mark = thumbnail
     ? L.marker([latitude, longitude], { alt: t('mapPhoto', name),
       icon: L.icon({ iconUrl: thumbnail, iconSize: [THUMBNAIL_PX, THUMBNAIL_PX], className: 'photo-thumbnail' }) })
     : L.circleMarker([latitude, longitude], { radius: 6, color: '#111', className: 'photo' });
-  named(mark.bindTooltip(textOf(name)).addTo(layer), () => t('mapPhoto', name));
+  return named(mark.bindTooltip(textOf(tooltip)).addTo(layer), () => t('mapPhoto', name));
+}
+
+// A photo's mark shown: the map on it, near enough to see the road, its tooltip (its name and time) open.
+const PHOTO_ZOOM = 15;
+export function showPhoto(mark) {
+  map.setView(mark.getLatLng(), Math.max(map.getZoom(), PHOTO_ZOOM), { animate: false });
+  mark.openTooltip();
 }
 
 // The map shows the bounds whole.

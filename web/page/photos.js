@@ -9,7 +9,7 @@ import { element, save } from './dom.js';
 import { allEntries } from './files.js';
 import { lengthWords } from './diary.js';
 import { AT_STOP, atStop, NEAREST_FIX, photoTime, place } from './geotag.js';
-import { drawPhoto, newLayer, theMap } from './map.js';
+import { drawPhoto, newLayer, showPhoto, theMap } from './map.js';
 import { pointsOf } from './outputs.js';
 import { exiftoolCsv, sidecarsZip } from './sidecars.js';
 import { allStops, onStops } from './stops.js';
@@ -157,12 +157,20 @@ function renderPhotos() {
     } else {
       cells.push(element('td', { text: `${photo.place.latitude.toFixed(8)}, ${photo.place.longitude.toFixed(8)} ` +
         `(${howWords(photo.place)})` }));
-      drawPhoto(photos.layer, photo.place.latitude, photo.place.longitude, photo.name, photo.thumbnail);
     }
     const find = element('button', { type: 'button', text: t('findOffset'),
       'aria-label': t('findOffsetOf', photo.name, cameraLabel(photo.camera)) });
     find.addEventListener('click', () => seekOffset(photo));
-    cells.push(element('td', {}, [find]));
+    const actions = [find];
+    if (!photo.place.reason) {
+      // Its mark tells its time on the drive (JST), as the row does; the button shows it on the map.
+      const mark = drawPhoto(photos.layer, photo.place.latitude, photo.place.longitude, photo.name, photo.thumbnail,
+        t('photoOnDrive', photo.name, stampText(utc, JST_OFFSET_MS), howWords(photo.place)));
+      const show = element('button', { type: 'button', text: t('showPhoto'), 'aria-label': t('showPhotoOf', photo.name) });
+      show.addEventListener('click', () => showPhoto(mark));
+      actions.push(' ', show);
+    }
+    cells.push(element('td', {}, actions));
     return element('tr', {}, cells);
   });
   // On a phone's width each photo is a block of lines, each labelled by its column's header.

@@ -275,6 +275,9 @@ export default {
     return `場所なし: ${known ? known[1](reason.match(known[0])) : reason}`;
   },
   placeHow: (how) => HOWS[how] ?? how,
+  showPhoto: '地図で見る',
+  showPhotoOf: (name) => `${name} を地図で見る`,
+  photoOnDrive: (name, time, how) => `${name}、日本時間 ${time}（${how}）`,
   findOffset: 'ずれを求める',
   findOffsetOf: (name, camera) => `${name} の撮影場所から ${camera} の時計のずれを求める`,
   clickPlace: (name) => `${name} を撮影した場所を地図上でクリックしてください（または地図をそこへ動かして Enter キー）。`,
