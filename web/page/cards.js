@@ -5,7 +5,7 @@ import { offerArchive } from './archive.js';
 import { addDownloads } from './downloads.js';
 import { element, nextTask, save } from './dom.js';
 import { addEntry, allEntries, dropEntry, newFile, tripColour } from './files.js';
-import { boundsAround, drawRoute, drawTrack, drawWaypoint, fitArchive, newLayer } from './map.js';
+import { boundsAround, drawRoute, drawTrack, drawWaypoint, fitArchive, fitBeforeDrawing, newLayer } from './map.js';
 import { forget, opening, outputOf, partsOf, supersede } from './outputs.js';
 import { placePhotos, photoCount } from './photos.js';
 import { beginOpening, drawSoon, endOpening, shareRead } from './progress.js';
@@ -64,6 +64,7 @@ function drawWaypointsAndRoutes(entry, bounds) {
 async function drawTracks(entry, tracks, current) {
   const bounds = [];
   const rows = [];
+  if (![...allEntries()].some((other) => other !== entry && other.bounds)) fitBeforeDrawing(tracks);
   for (const [i, track] of tracks.entries()) {
     await nextTask();
     // A conversion begun again since draws the file anew.

@@ -276,6 +276,23 @@ export function showBounds(bounds) {
   map.fitBounds(bounds, { padding: [20, 20], animate: false });
 }
 
+// The map fitted to a file's tracks before they are drawn, where no other line is on it: fitting redraws every
+// line there is, and a file's ten long drives drawn first would be drawn again (a pause of 200 ms).
+export function fitBeforeDrawing(tracks) {
+  const corners = [];
+  for (const track of tracks) {
+    for (const segment of track.segments) {
+      if (segment.length === 0) continue;
+      const bounds = boundsOf(segment);
+      corners.push(bounds.getSouthWest(), bounds.getNorthEast());
+    }
+  }
+  const bounds = boundsAround(corners);
+  if (!bounds) return;
+  showBounds(bounds);
+  fitted = bounds;
+}
+
 // The map shows every file's tracks at once.
 export function fitArchive() {
   let all = null;
