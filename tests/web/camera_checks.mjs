@@ -189,6 +189,16 @@ export async function checkCameras({ browser, siteDir, outDir, sample, gpxText, 
   }));
   check(JSON.stringify(thumbnails) === JSON.stringify({ list: [[' phone_1.jpg', true, 8]],
     map: [[words.mapPhoto('phone_1.jpg'), words.mapPhoto('phone_1.jpg'), true]] }), `the thumbnails: ${JSON.stringify(thumbnails)}`);
+  // The mark's image is the thumbnail's own bytes, as the camera put them in the file.
+  const markBytes = await page.evaluate(async () => {
+    const img = document.querySelector('#map img.photo-thumbnail');
+    if (!img) return '';
+    const bytes = new Uint8Array(await (await fetch(img.src)).arrayBuffer());
+    let text = '';
+    for (const byte of bytes) text += String.fromCharCode(byte);
+    return btoa(text);
+  });
+  check(Buffer.from(markBytes, 'base64').equals(fs.readFileSync(thumbnail)), 'the map\'s mark is not the photo\'s thumbnail');
 
   // A camera zone that is no zone is refused: the field says so, and no photo moves.
   const phoneZone = field(words.cameraZoneOf(phoneName));
