@@ -22,24 +22,6 @@ PointTime point_time(const stops::FixTime& time) {
   return PointTime{time.seconds_since_1970, SecondFraction{time.fraction_value, time.fraction_digits}};
 }
 
-// a + b and a - b (b no longer than a), exactly.
-Span plus(const Span& a, const Span& b) {
-  Span s{a.seconds + b.seconds, a.nanoseconds + b.nanoseconds};
-  if (s.nanoseconds >= nanoseconds_per_second) {
-    s.nanoseconds -= nanoseconds_per_second;
-    ++s.seconds;
-  }
-  return s;
-}
-Span minus(const Span& a, const Span& b) {
-  Span s{a.seconds - b.seconds, a.nanoseconds - b.nanoseconds};
-  if (s.nanoseconds < 0) {
-    s.nanoseconds += nanoseconds_per_second;
-    --s.seconds;
-  }
-  return s;
-}
-
 // Seconds as a span to the nanosecond, none below nought.
 Span span_of_seconds(double seconds) {
   const auto nanoseconds = static_cast<std::int64_t>(std::llround(std::max(0.0, seconds) * nanoseconds_per_second));

@@ -78,4 +78,21 @@ char* put_duration(char* out, const Span& s) {
   return out + digits;
 }
 
+Span plus(const Span& a, const Span& b) {
+  Span s{a.seconds + b.seconds, a.nanoseconds + b.nanoseconds};
+  if (s.nanoseconds >= nanoseconds_per_second) {
+    s.nanoseconds -= nanoseconds_per_second;
+    ++s.seconds;
+  }
+  return s;
+}
+Span minus(const Span& a, const Span& b) {
+  Span s{a.seconds - b.seconds, a.nanoseconds - b.nanoseconds};
+  if (s.nanoseconds < 0) {
+    s.nanoseconds += nanoseconds_per_second;
+    --s.seconds;
+  }
+  return s;
+}
+
 }  // namespace documents

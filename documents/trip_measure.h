@@ -50,6 +50,9 @@ Span span(const PointTime& earlier, const PointTime& later);
 inline bool runs_back(const Span& s) { return s.seconds < 0; }
 double seconds_of(const Span& s);
 bool longer(const Span& a, const Span& b);
+// a + b, and a - b where b is no longer than a, exactly (the trip table's times and the totals' sums).
+Span plus(const Span& a, const Span& b);
+Span minus(const Span& a, const Span& b);
 
 // "H:MM:SS", and ".fff" with as many digits as the fraction needs; at most duration_room bytes.
 inline constexpr std::string_view minutes_and_seconds_shape = ":mm:ss";

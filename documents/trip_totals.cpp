@@ -16,16 +16,6 @@ constexpr std::uint32_t metres_per_km = 1000;
 constexpr int year_digits = 4;   // the trips' years are 1 to 9999
 constexpr int field_digits = 2;  // a month's or a day's
 
-// a + b, exactly.
-Span plus(const Span& a, const Span& b) {
-  Span s{a.seconds + b.seconds, a.nanoseconds + b.nanoseconds};
-  if (s.nanoseconds >= nanoseconds_per_second) {
-    s.nanoseconds -= nanoseconds_per_second;
-    ++s.seconds;
-  }
-  return s;
-}
-
 // Days since 1970 of a time's date in JST, rounded down for times before 1970.
 std::int64_t jst_days(std::int64_t seconds_since_1970) {
   const std::int64_t seconds = seconds_since_1970 + track::jst_offset_seconds;
