@@ -22,6 +22,9 @@ bool InputFile::open(const char* path) {
   }
   regular_ = S_ISREG(status.st_mode);
   seekable_ = ::lseek(fd_, 0, SEEK_CUR) >= 0;
+  room_ = regular_
+              ? std::clamp<std::size_t>(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)), 1, window_size)
+              : window_size;
   const int flags = ::fcntl(fd_, F_GETFL);
   if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
   position_ = 0;
@@ -59,7 +62,7 @@ bool InputFile::read_across(unsigned char* destination, std::size_t length) {
     if (window == nullptr) return false;
     const auto begin = static_cast<std::size_t>(position_ - window->start);
     const std::size_t n = std::min(length, window->length - begin);
-    std::memcpy(destination, window->bytes.data() + begin, n);
+    std::memcpy(destination, window->bytes.get() + begin, n);
     position_ += static_cast<std::int64_t>(n);
     destination += n;
     length -= n;
@@ -95,8 +98,12 @@ bool InputFile::skip(std::uint64_t length) {
 const InputFile::Window* InputFile::window_at_position() {
   Window& window = windows_[current_];
   if (window.holds(position_)) return &window;
+  if (window.capacity < room_) {
+    window.bytes.reset(new unsigned char[room_]);
+    window.capacity = room_;
+  }
   for (;;) {
-    const ssize_t got = ::pread(fd_, window.bytes.data(), window.bytes.size(), static_cast<off_t>(position_));
+    const ssize_t got = ::pread(fd_, window.bytes.get(), window.capacity, static_cast<off_t>(position_));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       window.length = 0;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace drive_log {
 
@@ -32,7 +33,7 @@ class InputFile {
   bool read(unsigned char* destination, std::size_t length) {
     const Window& window = windows_[current_];
     if (window.holds(position_) && length <= window.left_from(position_)) {
-      std::memcpy(destination, window.bytes.data() + (position_ - window.start), length);
+      std::memcpy(destination, window.bytes.get() + (position_ - window.start), length);
       position_ += static_cast<std::int64_t>(length);
       return true;
     }
@@ -51,10 +52,16 @@ class InputFile {
   static constexpr std::size_t window_size = std::size_t{1} << 16;
 #endif
 
+  // A window's bytes are taken when it is first filled, as many as the file
+  // can give it, and never zeroed: a read fills them before anything reads
+  // them, and only `length` of them count. A page's folder of day logs
+  // opens each file several times, and zeroing two 16 MiB windows a time
+  // cost more than reading the file.
   struct Window {
     std::int64_t start = 0;
     std::size_t length = 0;
-    std::array<unsigned char, window_size> bytes{};
+    std::size_t capacity = 0;
+    std::unique_ptr<unsigned char[]> bytes;
     bool holds(std::int64_t at) const { return at >= start && at < start + static_cast<std::int64_t>(length); }
     // The bytes from a position that the window holds to its end.
     std::size_t left_from(std::int64_t at) const { return length - static_cast<std::size_t>(at - start); }
@@ -67,6 +74,7 @@ class InputFile {
   bool regular_ = false;
   bool seekable_ = false;
   std::int64_t position_ = 0;
+  std::size_t room_ = window_size;  // a window's bytes for this file: the window's size, or the whole of a smaller file
   std::array<Window, 2> windows_{};
   std::size_t current_ = 0;
 };

@@ -607,7 +607,9 @@ async function checkOpeningProgress(browser, files) {
   const seen = await page.evaluate(() => window.seenOpening);
   const opening = seen.filter((s) => s.shown && new RegExp(`^Opening \\d+ of ${files.length} files$`).test(s.label));
   const values = new Set(opening.map((s) => s.value));
-  check(opening.length > 0 && opening.every((s) => s.max === files.length) && values.size >= 3,
+  // It moved while the files opened: two of its values at least before the end (the files open in a few
+  // tenths of a second here, and the line is drawn ten times a second).
+  check(opening.length > 0 && opening.every((s) => s.max === files.length) && values.size >= 2,
     `opening ${files.length} files: the progress line showed ${JSON.stringify([...new Set(seen.map((s) => s.label))])} ` +
     `and ${values.size} values`);
   check(seen.some((s) => s.shares > 0), 'no card said how much of its file was read');

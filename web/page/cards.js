@@ -300,10 +300,6 @@ function newCard(file, status) {
   return entry;
 }
 
-function openFile(file) {
-  return convert(newCard(file, ['queued']));
-}
-
 // A dropped file the browser could not hand over: a card that says so.
 export function unreadableFile(name, message) {
   const entry = newCard({ name, size: 0, webkitRelativePath: '' }, ['unreadable', message]);
@@ -320,32 +316,34 @@ function fileNote(...words) {
 // The files open (not those that failed in the browser), whose twins open no card.
 const openEntries = () => [...allEntries()].filter((entry) => !entry.failed && entry.file instanceof Blob);
 
-// The file's twin among the files open, if any.
-function openTwin(file) {
-  const open = openEntries();
-  if (!open.some((entry) => sizeOf(entry.file) === sizeOf(file))) return null;
-  return sameContent(file, open);
-}
-
 // Opens the files, each on a card of its own; their ids once every one has
 // come to its end. A file whose content is already open opens no second
-// card (its trips would count twice): the page says so.
+// card (its trips would count twice): the page says so. Only a file of an
+// open file's size can be its twin; the files open and their sizes are
+// looked at again with each batch (a card may have gone meanwhile), not for
+// each file: a folder of a thousand would look a million times.
 export async function openFiles(files) {
   const converting = [];
   const list = Array.from(files);
+  let open = [];
+  let sizes = new Set();
   for (const [i, file] of list.entries()) {
     if (i % CARDS_AT_ONCE === 0) {
       if (i > 0) await nextTask();
+      open = openEntries();
+      sizes = new Set(open.map((entry) => sizeOf(entry.file)));
       // Their sizes are read here, a batch at a time: a file's first size costs a call to the browser.
-      await readAhead(list.slice(i, i + CARDS_AT_ONCE), openEntries());
+      await readAhead(list.slice(i, i + CARDS_AT_ONCE), open);
     }
-    const twin = openTwin(file);
-    const same = twin && await twin;
+    const same = sizes.has(sizeOf(file)) && await sameContent(file, open);
     if (same) {
       fileNote('alreadyOpen', file.webkitRelativePath || file.name, same.file.webkitRelativePath || same.file.name);
       continue;
     }
-    converting.push(openFile(file));
+    const entry = newCard(file, ['queued']);
+    converting.push(convert(entry));
+    open.push(entry);
+    sizes.add(sizeOf(file));
   }
   const entries = await Promise.all(converting);
   return entries.map((entry) => entry.id);

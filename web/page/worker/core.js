@@ -5,6 +5,7 @@
 // format and the zones that apply to it, the CP932 table.
 import createTrackCore from 'track-core';  // build/web/web/track_core.js (web/bundle.mjs)
 import { datums } from './datums.js';
+import { bytesOf, reader } from './held_files.js';
 
 let core = null;
 let bound = null;
@@ -35,6 +36,8 @@ export const started = (async () => {
     core = await createTrackCore({ print: () => {}, printErr: () => {}, trackDatums: datums,
       trackOutput: { write: (stream, view) => { if (writing !== null) writing(stream, view); } } });
     core.FS.mkdir('/in');
+    // The core's reads of a held file are copies from the worker's memory (held_files.js).
+    core.WORKERFS.reader = reader;
     bound = bind(core);
     return null;
   } catch (error) {
@@ -169,7 +172,7 @@ export function driveLogParts(input, most) {
 
 // The file's format by name, as gpxtrack tells it from the first bytes it reads.
 export function formatOf(file) {
-  const bytes = new Uint8Array(new FileReaderSync().readAsArrayBuffer(file.slice(0, bound.firstBytesSize())));
+  const bytes = bytesOf(file.slice(0, bound.firstBytesSize()));
   const pointer = core._malloc(Math.max(bytes.length, 1));
   core.HEAPU8.set(bytes, pointer);
   const format = bound.formatOf(pointer, bytes.length);

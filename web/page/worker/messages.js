@@ -7,15 +7,12 @@
 // that is neither keeps its printable ASCII and has U+FFFD for every other byte.
 import { protocol } from '../protocol.js';
 import { cp932Text } from './core.js';
+import { bytesOf } from './held_files.js';
 
 // The core's block texts are converted in its own memory: at most this many bytes at once.
 const WHOLE_CP932_BYTES = 4 << 20;
 const LINE_FEED = 10;
 const CARRIAGE_RETURN = 13;
-
-function messageBytes(blob) {
-  return new Uint8Array(new FileReaderSync().readAsArrayBuffer(blob));
-}
 
 function utf8Text(bytes) {
   try {
@@ -56,7 +53,7 @@ function lineText(bytes, blockTexts, names) {
 // the file's name is not in it): a million warnings are read in a moment,
 // not a line at a time.
 export function messageText(blob, blockTexts, name = '') {
-  const bytes = messageBytes(blob);
+  const bytes = bytesOf(blob);
   const names = blockTexts ? nameForms(name).filter((form) => holds(bytes, form)) : [];
   if (!blockTexts || (names.length === 0 && bytes.length <= WHOLE_CP932_BYTES)) {
     const whole = blockTexts ? cp932Text(bytes) : utf8Text(bytes);

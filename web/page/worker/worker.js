@@ -6,6 +6,7 @@ import { protocol } from '../protocol.js';
 import { Collected, Counted } from './collectors.js';
 import * as core from './core.js';
 import { datums } from './datums.js';
+import { dropHeld, heldFile } from './held_files.js';
 import { MapTracks, TrackPoints } from './map_reader.js';
 import { messageText, messagesOf } from './messages.js';
 
@@ -170,6 +171,7 @@ function stops(request) {
 
 function forget(request) {
   trackTexts.delete(request.id);
+  dropHeld(request.id);
   return protocol.reply(protocol.replies.forgotten, request, { kept: trackTexts.size });
 }
 
@@ -192,6 +194,8 @@ self.onmessage = async (event) => {
   }
   inHand = request;
   try {
+    if (request.file) request.file = heldFile(request.id, request.file);
+    if (request.files) request.files = request.files.map((file, i) => heldFile(request.ids[i], file));
     self.postMessage(handlers[request.kind](request));
   } catch (error) {
     // The core itself failed (out of memory, a bug): the page says so and goes on.
