@@ -1,11 +1,13 @@
 // Writes the benchmark inputs: track text of many points in each coordinate
-// mode, and a drive log of as many records in several blocks, all from one
+// mode, the same points in D and DMS as a receiver writes them (few digits,
+// no segment flag), and a drive log of as many records in several blocks, all from one
 // realistic drive 1 s apart; and a drive log whose directory names one
 // empty block a million times, which costs a seek and a summary line each.
 //   make_bench_inputs DIR [POINTS]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -63,8 +65,10 @@ int main(int argc, char** argv) {
   Writer d(dir + "/track_d.txt");
   Writer dm(dir + "/track_dm.txt");
   Writer dms_text(dir + "/track_dms.txt");
+  Writer d_short(dir + "/track_d_short.txt");
+  Writer dms_short(dir + "/track_dms_short.txt");
   const char* datum = "Datum,Tokyo mean,Bessel 1841,739.845,0.10037483,-128,481,664\r\n";
-  for (Writer* w : {&d, &dm, &dms_text}) std::fputs(datum, w->file);
+  for (Writer* w : {&d, &dm, &dms_text, &d_short, &dms_short}) std::fputs(datum, w->file);
   for (const fixtures::Block& block : drive) {
     bool first = true;
     for (const fixtures::Record& record : block.records) {
@@ -86,6 +90,15 @@ int main(int argc, char** argv) {
       dms(lat, sizeof lat, latitude, 5);
       dms(lon, sizeof lon, longitude, 6);
       std::fprintf(dms_text.file, "TP,DMS, %s, %s,%s\r\n", lat, lon, when);
+      // A receiver's lines: a metre's digits in D, a hundredth of a second in
+      // DMS, blanks before them up to the fixed columns, and the segment flag
+      // left out (a column past the line's end reads as 0), so each ends at its seconds.
+      const std::size_t clock_length = std::strlen(when) - 2;
+      std::fprintf(d_short.file, "TP,D, %12.5f, %14.5f,%.*s\r\n", latitude, longitude, static_cast<int>(clock_length),
+                   when);
+      dms(lat, sizeof lat, latitude, 2);
+      dms(lon, sizeof lon, longitude, 2);
+      std::fprintf(dms_short.file, "TP,DMS, %12s, %14s,%.*s\r\n", lat, lon, static_cast<int>(clock_length), when);
     }
   }
   return 0;

@@ -25,7 +25,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
 build=build/release
 data=$build/bench/data-$points
-if [ ! -f "$data/done" ] || [ ! -f "$data/many_blocks.nyp" ]; then
+if [ ! -f "$data/done" ] || [ ! -f "$data/many_blocks.nyp" ] || [ ! -f "$data/track_dms_short.txt" ]; then
   mkdir -p "$data"
   echo "writing benchmark inputs ($points points) to $data" >&2
   "$build/bench/make_bench_inputs" "$data" "$points"
@@ -50,6 +50,13 @@ cases=(
   "unitlist DM|$build/unitlist/unitlist < $data/track_dm.txt|$data/track_dm.txt"
   "unitlist DMS|$build/unitlist/unitlist < $data/track_dms.txt|$data/track_dms.txt"
 )
+# The same points as a receiver writes them: few digits, no segment flag.
+for notation in d dms; do
+  short=$data/track_${notation}_short.txt
+  cases+=("pcxtrack ${notation^^} short|$build/pcxtrack/pcxtrack < $short|$short")
+  [ $notation = dms ] && cases+=("dmslist DMS short|$build/dmslist/dmslist < $short|$short")
+  cases+=("unitlist ${notation^^} short|$build/unitlist/unitlist < $short|$short")
+done
 # A million empty blocks: seeks and summary lines, with standard error in a file.
 cases+=("logtrack many blocks|$build/logtrack/logtrack $data/many_blocks.nyp 2>$data/many_blocks.err|$data/many_blocks.nyp")
 [ -x "$build/gpxtrack/gpxtrack" ] && cases+=("gpxtrack drive.nyp|$build/gpxtrack/gpxtrack $data/drive.nyp|$data/drive.gpx")
@@ -67,6 +74,10 @@ if [ -x "$build/gpxtrack/gpxtrack" ]; then
     cases+=("gpxtrack DMS $format|$build/gpxtrack/gpxtrack --format=$format $data/track_dms.txt|$data/track_dms.txt")
   done
   cases+=("gpxtrack DMS summary|$build/gpxtrack/gpxtrack --summary $data/track_dms.txt|$data/track_dms.txt")
+  for notation in d dms; do
+    short=$data/track_${notation}_short.txt
+    cases+=("gpxtrack track ${notation^^} short|$build/gpxtrack/gpxtrack $short|$short")
+  done
 fi
 
 if [ "$mode" != measure ]; then

@@ -39,14 +39,14 @@ inline constexpr std::size_t cache_line_size = 64;
 // seldom: at 4096 points the waking cost text files a quarter of their time.
 inline constexpr std::size_t batch_size = 16384;
 
-// The reading stage is the longest: this many threads share it, each
+// The reading stage is the longest: up to this many threads share it, each
 // reading its part of the batch (PCX5 and text both gain from a third).
-inline constexpr std::size_t reading_threads = 3;
+inline constexpr std::size_t most_reading_threads = 3;
 
 // The geodesic of a step costs the trip summary seven times what the rest of
-// a point's way through the pipeline costs (its GPX's): eight threads, each
-// measuring its share of a batch, keep the measuring stage shorter than the others.
-inline constexpr std::size_t measuring_threads = 8;
+// a point's way through the pipeline costs (its GPX's): up to eight threads,
+// each measuring its share of a batch, keep the measuring stage shorter than the others.
+inline constexpr std::size_t most_measuring_threads = 8;
 
 // What the next stage of a batch does; a batch is filled, read, shifted,
 // measured (where its writer measures steps), formatted and written in turn.
@@ -206,9 +206,23 @@ struct PointLine {
   std::uint64_t line_number;
 };
 
-// Whether full batches are read and formatted on threads of their own.
-// Reader threads start only where points come as lines.
-enum class Workers { none, wanted };
+// The threads a pipeline starts once a batch is full (a small file takes
+// none): where `staged`, a shifting and a formatting thread take those
+// stages while the caller's thread fills the next batch, and beside them
+// this many reading threads (where points come as lines; with none, the
+// filling thread reads) and measuring threads (where the writer measures
+// steps; with none, the writer measures each step as it formats). Counts
+// past the most are the most. Without `staged` every batch takes its stages
+// in place, on the caller's thread.
+struct Workers {
+  bool staged = false;
+  std::size_t reading_threads = 0;
+  std::size_t measuring_threads = 0;
+};
+inline constexpr Workers no_workers{};
+
+// The threads for a run that may use this many cores (see track::available_cores).
+Workers workers_for_cores(std::size_t cores);
 
 // Where the reader's messages go: into the pipeline (add_message), or
 // beside it, straight to the stream, as the drive-log walk writes its
@@ -222,7 +236,7 @@ class DocumentPipeline {
   // The document goes to `out`, the messages to `messages`. The writer's and
   // the point lines' contexts must outlive the pipeline.
   DocumentPipeline(const DocumentWriter& writer, track::TextOutput& out, track::TextOutput& messages,
-                   datum::DatumShift shift, PointLines point_lines = {}, Workers workers = Workers::none,
+                   datum::DatumShift shift, PointLines point_lines = {}, Workers workers = no_workers,
                    Messages messages_road = Messages::in_pipeline);
   DocumentPipeline(const DocumentPipeline&) = delete;
   DocumentPipeline& operator=(const DocumentPipeline&) = delete;
@@ -374,6 +388,7 @@ class DocumentPipeline {
   datum::DatumShift shift_;
   datum::Geodesic geodesic_{};  // where the writer measures steps
   PointLines point_lines_;
+  Workers workers_;  // its counts at most the most
   bool threads_wanted_;
   bool write_at_track_ends_;
   // The formatting stage writes the document for every point (its date
@@ -390,11 +405,11 @@ class DocumentPipeline {
     DocumentPipeline* pipeline;
     std::size_t index;
   };
-  std::array<ReadingShare, reading_threads> shares_{};
-  std::array<std::unique_ptr<BatchWorker>, reading_threads> readers_{};
+  std::array<ReadingShare, most_reading_threads> shares_{};
+  std::array<std::unique_ptr<BatchWorker>, most_reading_threads> readers_{};
   // The measuring stage's threads, each on its share of measured_batch_.
-  std::array<ReadingShare, measuring_threads> measuring_shares_{};
-  std::array<std::unique_ptr<BatchWorker>, measuring_threads> measurers_{};
+  std::array<ReadingShare, most_measuring_threads> measuring_shares_{};
+  std::array<std::unique_ptr<BatchWorker>, most_measuring_threads> measurers_{};
   Batch* measured_batch_ = nullptr;
   std::unique_ptr<BatchWorker> shifter_{};
   std::unique_ptr<BatchWorker> formatter_{};

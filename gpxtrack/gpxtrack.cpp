@@ -11,6 +11,7 @@
 #include <string_view>
 #include <variant>
 
+#include "available_cores.h"
 #include "csv_document.h"
 #include "datum_roads.h"
 #include "descriptor_io.h"
@@ -107,8 +108,9 @@ struct Run {
   Options options;
   DriveLogPart part;
   const documents::DocumentWriter* writer;
-  documents::StopsState* stops = nullptr;   // the stops table's, which runs across the files
-  documents::TripTotals* totals = nullptr;  // the trip table's totals, which run across the files
+  documents::StopsState* stops = nullptr;              // the stops table's, which runs across the files
+  documents::TripTotals* totals = nullptr;             // the trip table's totals, which run across the files
+  documents::Workers workers = documents::no_workers;  // the threads of each file's document, by the run's cores
 };
 
 // The document's writer for one file's document, with its state, made anew
@@ -296,8 +298,7 @@ void convert_drive_log(const Run& run) {
   // A drive log's document takes its stages on the walk's thread, but where
   // its writer measures steps: their geodesics want threads of their own. Its
   // messages keep their places, for the document still goes out at each block's end.
-  const documents::Workers workers =
-      writer.writer().measures_steps ? documents::Workers::wanted : documents::Workers::none;
+  const documents::Workers workers = writer.writer().measures_steps ? run.workers : documents::no_workers;
   const std::unique_ptr<DriveLogRun> log(
       new DriveLogRun{{writer.writer(), streams.out, streams.err, tokyo_shift, documents::PointLines{}, workers,
                        documents::Messages::beside},
@@ -343,7 +344,8 @@ void convert_text(const Run& run, FirstBytes& input, bool from_standard_input, F
   const FormatWriter writer(run);
   const TextConversion conversion{
       streams,      writer.writer(),    run.roads, from_standard_input ? standard_input_name : base_name(options.path),
-      zone_seconds, options.zone_given, rereading, stop_waypoints};
+      zone_seconds, options.zone_given, rereading, stop_waypoints,
+      run.workers};
   if (format == Format::track_text) {
     convert_track_text(conversion, first_line);
   } else {
@@ -397,6 +399,7 @@ std::vector<StopWaypoint> find_text_stop_waypoints(const Run& run) {
   const documents::DocumentWriter writer = stop_collecting_writer(*collecting);
   Run before{*quiet, run.roads, run.options, DriveLogPart{}, &writer};
   before.options.stop_waypoints = false;
+  before.workers = run.workers;
   try {
     convert_file(before);
   } catch (const track::RunEnd&) {
@@ -494,6 +497,7 @@ int run_the_part(track::Streams& streams, datum::DatumRoads& roads, const DriveL
                  const documents::DocumentWriter* writer, int argc, char** argv) {
   if (part.first) streams.err.put_text(banner);
   Run run{streams, roads, Options{}, part, writer};
+  run.workers = documents::workers_for_cores(track::available_cores());
   const Request request = read_options_or_fail(argc, argv, run.options, streams.err);
   switch (request) {
     case Request::help:

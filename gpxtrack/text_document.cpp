@@ -18,8 +18,8 @@ std::string_view first_line_again(const TextConversion& conversion, documents::D
 }  // namespace
 
 TextDocument::TextDocument(const TextConversion& conversion, datum::DatumShift shift, documents::PointLines point_lines)
-    : pipeline_{conversion.writer, conversion.streams.out,    conversion.streams.err, shift,
-                point_lines,       documents::Workers::wanted},
+    : pipeline_{conversion.writer, conversion.streams.out, conversion.streams.err, shift,
+                point_lines,       conversion.workers},
       closing_{conversion.streams.in, pipeline_} {
   pipeline_.measure_with(conversion.roads.geodesic());
   pipeline_.start_document(conversion.track_name);

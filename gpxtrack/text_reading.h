@@ -35,6 +35,7 @@ struct TextConversion {
   Rereading& rereading;         // the file again, for a pass of its own for each part
   // Its stops, found beforehand, on WGS 84: the document's first waypoints.
   std::span<const StopWaypoint> stop_waypoints{};
+  documents::Workers workers = documents::no_workers;  // the threads its document may start
 };
 
 // Whether a line fills the longest cut a reader takes: then its end may be

@@ -34,19 +34,18 @@ struct JoinedStreams {
   }
 };
 
-documents::Workers workers(bool in_background) {
-  return in_background ? documents::Workers::wanted : documents::Workers::none;
-}
+// The threads of a run on many cores: every stage's own.
+constexpr documents::Workers all_workers{true, documents::most_reading_threads, documents::most_measuring_threads};
 
 // Three tracks of points in segments, heights on the last one, and a
 // message now and then as a reader adds its warnings: behind the points
 // added before it. The third track has runs of many messages, more than a
 // batch holds events, between its points.
-std::string written_document(bool in_background) {
+std::string written_document(documents::Workers workers) {
   JoinedStreams streams;
   documents::GpxState gpx{};
   documents::DocumentPipeline pipeline{documents::gpx_writer(gpx),   streams.out, streams.messages,
-                                       datum::unchanged_positions(), {},          workers(in_background)};
+                                       datum::unchanged_positions(), {},          workers};
   constexpr int points_per_track = 3 * static_cast<int>(documents::batch_size) + 123;
   pipeline.start_document("lines.txt");
   for (int track = 0; track < 3; ++track) {
@@ -70,8 +69,8 @@ std::string written_document(bool in_background) {
 }
 
 TEST(DocumentPipeline, WorkerThreadsWriteWhatThePipelineInPlaceWrites) {
-  const std::string in_place = written_document(false);
-  EXPECT_EQ(written_document(true), in_place);
+  const std::string in_place = written_document(documents::no_workers);
+  EXPECT_EQ(written_document(all_workers), in_place);
   EXPECT_NE(in_place.find("<trkseg>\r\n      <trkpt lat=\"35.00122877\""), std::string::npos);
   EXPECT_NE(in_place.find("Warning - after point 10006.\r\n"), std::string::npos);
 }
@@ -80,11 +79,18 @@ TEST(DocumentPipeline, WorkerThreadsWriteWhatThePipelineInPlaceWrites) {
 // thread; a latitude beyond 90 drops its point, which the writer's thread
 // reports among the points as a reader reports its warnings.
 struct LineReading {
-  track::TextOutput* messages;
+  track::TextOutput* messages = nullptr;
   int dropped = 0;
+  std::mutex mutex;
+  std::set<std::thread::id> threads;  // that read lines
 };
 
-void read_lines(void*, documents::Batch& batch, std::size_t begin, std::size_t end) {
+void read_lines(void* context, documents::Batch& batch, std::size_t begin, std::size_t end) {
+  auto& reading = *static_cast<LineReading*>(context);
+  {
+    const std::lock_guard lock(reading.mutex);
+    reading.threads.insert(std::this_thread::get_id());
+  }
   for (std::size_t i = begin; i < end; ++i) {
     const std::string line(batch.lines[i].data(), batch.line_lengths[i]);
     char* rest = nullptr;
@@ -100,17 +106,19 @@ void report_drop(void* context, std::uint64_t line_number, std::uint8_t) {
   reading.messages->put_text("Dropped line " + std::to_string(line_number) + ".\n");
 }
 
-std::string written_lines_document(bool in_background, int& dropped) {
+std::string written_lines_document(documents::Workers workers, int& dropped,
+                                   std::set<std::thread::id>* reading_threads = nullptr) {
   JoinedStreams streams;
   track::TextOutput& messages = streams.messages;
-  LineReading reading{&messages};
+  LineReading reading;
+  reading.messages = &messages;
   documents::GpxState gpx{};
   documents::DocumentPipeline pipeline{documents::gpx_writer(gpx),
                                        streams.out,
                                        messages,
                                        datum::unchanged_positions(),
                                        documents::PointLines{read_lines, report_drop, &reading},
-                                       workers(in_background)};
+                                       workers};
   pipeline.start_document("lines.txt");
   pipeline.name_track("lines.txt");
   constexpr int lines = 5 * static_cast<int>(documents::batch_size) + 77;
@@ -127,14 +135,15 @@ std::string written_lines_document(bool in_background, int& dropped) {
   }
   pipeline.end_document();
   dropped = reading.dropped;
+  if (reading_threads != nullptr) *reading_threads = reading.threads;
   return streams.written();
 }
 
 TEST(DocumentPipeline, DroppedPointLinesAreReportedInTheirPlaces) {
   int dropped_in_place = 0;
   int dropped_in_background = 0;
-  const std::string in_place = written_lines_document(false, dropped_in_place);
-  EXPECT_EQ(written_lines_document(true, dropped_in_background), in_place);
+  const std::string in_place = written_lines_document(documents::no_workers, dropped_in_place);
+  EXPECT_EQ(written_lines_document(all_workers, dropped_in_background), in_place);
   EXPECT_EQ(dropped_in_background, dropped_in_place);
   EXPECT_GT(dropped_in_place, static_cast<int>(documents::batch_size));
   // Nothing of the track before its first point, which is the first batch's last.
@@ -180,7 +189,7 @@ void ignore_drop(void*, std::uint64_t, std::uint8_t) {}
 // Three tracks of several batches each as lines, with what breaks a run of
 // points: a dropped point now and then (the first of the second track's
 // among them), a segment's start, a named point, a message; and a stop.
-std::string written_summary(bool in_background, WatchedGeodesic& watched) {
+std::string written_summary(documents::Workers workers, WatchedGeodesic& watched) {
   JoinedStreams streams;
   documents::SummaryState summary{};
   documents::DocumentPipeline pipeline{documents::summary_writer(summary),
@@ -188,7 +197,7 @@ std::string written_summary(bool in_background, WatchedGeodesic& watched) {
                                        streams.messages,
                                        datum::unchanged_positions(),
                                        documents::PointLines{read_point_lines, ignore_drop, nullptr},
-                                       workers(in_background)};
+                                       workers};
   pipeline.measure_with(datum::Geodesic{&watched, watched_metres});
   pipeline.start_document("lines.txt");
   constexpr int points_per_track = 2 * static_cast<int>(documents::batch_size) + 4321;
@@ -219,15 +228,62 @@ std::string written_summary(bool in_background, WatchedGeodesic& watched) {
 
 TEST(DocumentPipeline, TripSummaryMeasuredAheadOnThreadsAddsUpAsInPlace) {
   WatchedGeodesic in_place_geodesic;
-  const std::string in_place = written_summary(false, in_place_geodesic);
+  const std::string in_place = written_summary(documents::no_workers, in_place_geodesic);
   WatchedGeodesic background_geodesic;
-  EXPECT_EQ(written_summary(true, background_geodesic), in_place);
+  EXPECT_EQ(written_summary(all_workers, background_geodesic), in_place);
   EXPECT_NE(in_place.find("lines.txt,track 2,"), std::string::npos);
   EXPECT_EQ(in_place.find(",0:00:00\r\n"), std::string::npos);  // every track's row has its stop's time
   // In place every step is measured where the document is written; with
   // workers the batches' steps are measured on threads of their own.
   EXPECT_EQ(in_place_geodesic.threads, std::set<std::thread::id>{std::this_thread::get_id()});
   EXPECT_GT(background_geodesic.threads.size(), 2U);
+}
+
+// A run's cores set its threads: whatever their counts (none for a stage,
+// one, two, more than the most), the bytes are those written in place, and
+// each stage that has threads takes them, as many as it is given up to the most.
+TEST(DocumentPipeline, EveryCountOfThreadsWritesTheSameBytes) {
+  int dropped_in_place = 0;
+  const std::string lines_in_place = written_lines_document(documents::no_workers, dropped_in_place);
+  WatchedGeodesic in_place_geodesic;
+  const std::string summary_in_place = written_summary(documents::no_workers, in_place_geodesic);
+  const documents::Workers counts[] = {{true, 0, 0}, {true, 1, 1}, {true, 2, 2}, {true, 2, 5}, {true, 64, 64}};
+  for (const documents::Workers& workers : counts) {
+    SCOPED_TRACE(std::to_string(workers.reading_threads) + " reading, " + std::to_string(workers.measuring_threads) +
+                 " measuring");
+    int dropped = 0;
+    std::set<std::thread::id> reading_threads;
+    EXPECT_EQ(written_lines_document(workers, dropped, &reading_threads), lines_in_place);
+    EXPECT_EQ(dropped, dropped_in_place);
+    // This thread takes the stages of the batches left at the end in place;
+    // without reading threads it reads every batch, as it fills the next.
+    reading_threads.erase(std::this_thread::get_id());
+    EXPECT_EQ(reading_threads.size(), std::min(workers.reading_threads, documents::most_reading_threads));
+    WatchedGeodesic geodesic;
+    EXPECT_EQ(written_summary(workers, geodesic), summary_in_place);
+    // The formatting thread measures the steps that the shares leave (each
+    // stretch's first, from the point before it), and without measuring threads every step.
+    geodesic.threads.erase(std::this_thread::get_id());
+    EXPECT_EQ(geodesic.threads.size(), std::min(workers.measuring_threads, documents::most_measuring_threads) + 1);
+  }
+}
+
+// One core takes no threads at all; two or more take every stage's.
+TEST(DocumentPipeline, ThreadsByCores) {
+  struct Row {
+    std::size_t cores;
+    documents::Workers workers;
+  };
+  const Row rows[] = {
+      {0, documents::no_workers}, {1, documents::no_workers}, {2, all_workers}, {3, all_workers}, {64, all_workers},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.cores) + " cores");
+    const documents::Workers workers = documents::workers_for_cores(row.cores);
+    EXPECT_EQ(workers.staged, row.workers.staged);
+    EXPECT_EQ(workers.reading_threads, row.workers.reading_threads);
+    EXPECT_EQ(workers.measuring_threads, row.workers.measuring_threads);
+  }
 }
 
 }  // namespace
