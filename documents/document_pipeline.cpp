@@ -151,6 +151,20 @@ void DocumentPipeline::end_part() {
   write_waiting();
 }
 
+// Written out first, the document is touched by no stage while it is set or read.
+void DocumentPipeline::resume_part(const OpenAtCut& open) {
+  write_waiting();
+  document_.track_open = open.track_open;
+  document_.route_open = open.route_open;
+  document_.break_pending = open.break_pending;
+  document_.tracks_written = open.tracks_written;
+}
+
+OpenAtCut DocumentPipeline::leave_open() {
+  write_waiting();
+  return OpenAtCut{document_.track_open, document_.route_open, document_.break_pending, document_.tracks_written};
+}
+
 datum::DatumShift& DocumentPipeline::shift_after_waiting() {
   write_waiting();
   return shift_;
