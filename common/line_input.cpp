@@ -54,7 +54,8 @@ void LineInput::find_end_of_text() {
 
 bool LineInput::refill() {
   if (fd_ < 0 || left_ == 0) return false;
-  const long got = read_when_ready(fd_, block_.data(), static_cast<std::size_t>(std::min<std::uint64_t>(block_.size(), left_)));
+  const long got =
+      read_when_ready(fd_, block_.data(), static_cast<std::size_t>(std::min<std::uint64_t>(block_.size(), left_)));
   if (got < 0) {
     if (before_failure_ != nullptr) {
       void (*const step)(void*) = before_failure_;

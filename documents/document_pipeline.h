@@ -220,12 +220,18 @@ enum class Messages { in_pipeline, beside };
 // What of a document's formatting a text file's part leaves open at its
 // end, for the part behind it (see gpxtrack's text parts): whether a track
 // and a route are open (their starts written), whether a dropped point's
-// segment start waits for the next point, and the tracks written so far.
+// segment start waits for the next point, the tracks written so far, and
+// the texts of the track named last, which a point behind the cut may open.
 struct OpenAtCut {
   bool track_open = false;
   bool route_open = false;
   bool break_pending = false;
   std::uint64_t tracks_written = 0;
+  std::array<char, track::xml_text_capacity> track_name{};
+  std::size_t track_name_length = 0;
+  std::array<char, track::xml_text_capacity> track_description{};
+  std::size_t track_description_length = 0;
+  bool track_described = true;
 
   bool operator==(const OpenAtCut&) const = default;
 };

@@ -29,8 +29,8 @@
 #include "stop_waypoints.h"
 #include "stops_document.h"
 #include "summary_document.h"
-#include "text_parts.h"
 #include "text_output.h"
+#include "text_parts.h"
 #include "text_reading.h"
 #include "track_text.h"
 #include "track_text_gpx.h"
@@ -345,7 +345,8 @@ void convert_text(const Run& run, FirstBytes& input, bool from_standard_input, F
   const FormatWriter writer(run);
   const TextConversion conversion{
       streams,      writer.writer(),    run.roads, from_standard_input ? standard_input_name : base_name(options.path),
-      zone_seconds, options.zone_given, rereading, stop_waypoints, run.text_part};
+      zone_seconds, options.zone_given, rereading, stop_waypoints,
+      run.text_part};
   if (format == Format::track_text) {
     convert_track_text(conversion, first_line);
   } else {

@@ -254,8 +254,8 @@ void read_state_line(Reading& reading, std::string_view line) {
 }
 
 // The kinds of line before a part that a PCX5 part reads, in the file's order.
-constexpr std::array<StateLine, 6> pcx5_state_lines = {StateLine::datum,       StateLine::coordinate_system,
-                                                       StateLine::zone,        StateLine::date_format,
+constexpr std::array<StateLine, 6> pcx5_state_lines = {StateLine::datum,        StateLine::coordinate_system,
+                                                       StateLine::zone,         StateLine::date_format,
                                                        StateLine::track_fields, StateLine::waypoint_fields};
 
 // A part's pass: the lines before it that set how its lines are read, the

@@ -51,8 +51,7 @@ std::string_view line_at(const TextConversion& conversion, documents::DocumentPi
   return line;
 }
 
-void attach_part_lines(const TextConversion& conversion, documents::DocumentPipeline& pipeline,
-                       const TextPart& part) {
+void attach_part_lines(const TextConversion& conversion, documents::DocumentPipeline& pipeline, const TextPart& part) {
   const std::uint64_t length = part.end == no_line ? no_line : part.end - part.cut.offset;
   conversion.rereading.restart_at(conversion.streams.in, conversion.streams.err, pipeline, part.cut.offset, length);
 }

@@ -49,11 +49,9 @@ void read_in_passes(const TextConversion& conversion, documents::DocumentPipelin
                     std::string_view first_line, const PassReading& reading);
 
 // The line of the file that starts at `offset`, read alone (cut as the readers cut it).
-std::string_view line_at(const TextConversion& conversion, documents::DocumentPipeline& pipeline,
-                         std::uint64_t offset);
+std::string_view line_at(const TextConversion& conversion, documents::DocumentPipeline& pipeline, std::uint64_t offset);
 
 // The input attached to the part's own lines, from its first line up to the next part's.
-void attach_part_lines(const TextConversion& conversion, documents::DocumentPipeline& pipeline,
-                       const TextPart& part);
+void attach_part_lines(const TextConversion& conversion, documents::DocumentPipeline& pipeline, const TextPart& part);
 
 }  // namespace gpxtrack
