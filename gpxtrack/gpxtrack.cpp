@@ -573,6 +573,11 @@ int run_text_part(track::Streams& streams, const TextPart& part, TextCarry& carr
   if (whole || writer != nullptr || !cut_at_lines(argc, argv)) {
     return part.first ? run_the_part(streams, roads, DriveLogPart{}, writer, argc, argv) : 0;
   }
+  // A carry that crossed the page's script as bytes names no text longer than its room.
+  carry.next_name_length = std::min(carry.next_name_length, carry.next_name.size());
+  carry.document.track_name_length = std::min(carry.document.track_name_length, carry.document.track_name.size());
+  carry.document.track_description_length =
+      std::min(carry.document.track_description_length, carry.document.track_description.size());
   const TextPartRun text{part, carry};
   return run_the_part(streams, roads, DriveLogPart{{}, part.first, part.last}, nullptr, argc, argv, &text);
 }

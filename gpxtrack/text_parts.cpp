@@ -181,6 +181,20 @@ class Planner {
 
 }  // namespace
 
+std::vector<TextCut> plan_file_parts(const char* path, std::uint64_t most) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {TextCut{}};
+  std::array<char, first_bytes_size> first{};
+  std::size_t length = 0;
+  long got = 0;
+  while (length < first.size() && (got = track::read_when_ready(fd, first.data() + length, first.size() - length)) > 0)
+    length += static_cast<std::size_t>(got);
+  ::close(fd);
+  const Format format = format_of({first.data(), length});
+  if (got < 0 || format == Format::drive_log) return {TextCut{}};
+  return plan_text_parts(path, format, most);
+}
+
 TextPart text_part(const std::vector<TextCut>& plan, std::size_t index) {
   const bool last = index + 1 >= plan.size();
   return TextPart{plan[index], last ? no_line : plan[index + 1].offset, index == 0, last};

@@ -43,6 +43,7 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "document_pipeline.h"
@@ -99,6 +100,10 @@ std::vector<TextCut> plan_text_parts(std::string_view text, Format format, std::
 // cannot be opened or read, or is no regular file, is one part, the whole.
 std::vector<TextCut> plan_text_parts(const char* path, Format format, std::uint64_t most);
 
+// The same for the file at `path` by the format its first bytes tell; a
+// drive log, or a file that cannot be read, is one part, the whole.
+std::vector<TextCut> plan_file_parts(const char* path, std::uint64_t most);
+
 // A part of a text file's run: its cut, where the next part starts
 // (no_line for the last) and whether it is the first and the last.
 struct TextPart {
@@ -135,6 +140,10 @@ struct TextCarry {
   std::array<char, documents::longest_track_text> next_name{};
   std::size_t next_name_length = 0;
 };
+
+// The page's script holds a plan's cuts and a carry between the calls of its
+// workers as their bytes, copied in and out whole.
+static_assert(std::is_trivially_copyable_v<TextCut> && std::is_trivially_copyable_v<TextCarry>);
 
 // A part as the readers get it: the part, and the carry they take in and give out.
 struct TextPartRun {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -241,16 +242,24 @@ struct PartContext {
   gpxtrack::TextCarry* carry;
 };
 
+// How the carry crosses from part to part: as it is, or as the page's
+// script holds it, its bytes copied out of one part's run and into a carry
+// of the next (any bytes for the first, which reads none).
+enum class Crossing { as_it_is, as_bytes };
+
 // The parts of the plan run in order, each with the carry of the one
 // before, joined up to the first that fails.
-track::CapturedRun run_in_parts(const std::vector<std::string>& arguments, const std::vector<gpxtrack::TextCut>& plan) {
+track::CapturedRun run_in_parts(const std::vector<std::string>& arguments, const std::vector<gpxtrack::TextCut>& plan,
+                                Crossing crossing = Crossing::as_it_is) {
   std::vector<std::string> words = arguments;
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   track::CapturedRun joined;
   gpxtrack::TextCarry carry;
+  std::vector<unsigned char> bytes(sizeof(gpxtrack::TextCarry), 0xA5);
   for (std::size_t k = 0; k < plan.size(); ++k) {
+    if (crossing == Crossing::as_bytes && k > 0) std::memcpy(&carry, bytes.data(), bytes.size());
     const PartContext context{gpxtrack::text_part(plan, k), &carry};
     const track::CapturedRun piece = track::run_captured(
         [](const void* c, track::Streams& streams, int argc, char** v) {
@@ -262,6 +271,10 @@ track::CapturedRun run_in_parts(const std::vector<std::string>& arguments, const
     joined.err += piece.err;
     joined.status = piece.status;
     if (piece.status != 0) break;
+    if (crossing == Crossing::as_bytes) {
+      std::memcpy(bytes.data(), &carry, bytes.size());
+      carry = gpxtrack::TextCarry{};
+    }
   }
   return joined;
 }
@@ -308,6 +321,35 @@ TEST(TextRunParts, JoinedInOrderGiveTheWholeRun) {
     }
     std::remove(path.c_str());
   }
+  ::rmdir(folder.c_str());
+}
+
+// The page's way: the plan by the file's own format, the carry crossing as its bytes.
+TEST(TextRunParts, CarryCrossesAsItsBytes) {
+  const std::string folder = testing_support::make_temporary_folder("text_run_parts_bytes");
+  ASSERT_FALSE(folder.empty());
+  for (const Fixture& fixture : fixtures()) {
+    std::string path = folder;
+    path.append("/").append(fixture.name).append(fixture.eol == "\n" ? "_lf.txt" : "_crlf.txt");
+    std::ofstream(path, std::ios::binary) << text_of(fixture);
+    const std::vector<std::string> arguments = {"gpxtrack", "--format=gpx", path};
+    const track::CapturedRun whole = run_whole(arguments);
+    for (const std::uint64_t most : {3, 8}) {
+      const std::vector<gpxtrack::TextCut> plan = gpxtrack::plan_file_parts(path.c_str(), most);
+      ASSERT_GT(plan.size(), 1u) << path;
+      const track::CapturedRun joined = run_in_parts(arguments, plan, Crossing::as_bytes);
+      EXPECT_EQ(joined.out, whole.out) << path << ", " << describe(plan);
+      EXPECT_EQ(joined.err, whole.err) << path << ", " << describe(plan);
+      EXPECT_EQ(joined.status, whole.status) << path << ", " << describe(plan);
+    }
+    std::remove(path.c_str());
+  }
+  // A file the plan cannot cut at its lines is one part.
+  const std::string log = folder + "/not_text.nyp";
+  std::ofstream(log, std::ios::binary) << std::string(4096, '\x01');
+  EXPECT_EQ(gpxtrack::plan_file_parts(log.c_str(), 8).size(), 1u);
+  EXPECT_EQ(gpxtrack::plan_file_parts((folder + "/missing.txt").c_str(), 8).size(), 1u);
+  std::remove(log.c_str());
   ::rmdir(folder.c_str());
 }
 
