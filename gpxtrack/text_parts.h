@@ -1,5 +1,6 @@
-// A track text or PCX5 file cut into parts of about equal bytes, to be read
-// side by side (the page's workers), as a drive log is cut at its blocks.
+// A track text or PCX5 file cut into parts of about equal bytes, each
+// converted on its own (the page's workers), as a drive log is cut at its
+// blocks; the parts' outputs joined in order are the whole run's bytes.
 //
 // A part learns what it needs from before its start from the plan, which one
 // scan of the whole file makes before any part runs: for each cut, the byte
@@ -22,7 +23,9 @@
 // track is named by and the name an "H  TN" record left for it. That is the
 // carry (TextCarry): each part takes it from the part before and gives it
 // to the part behind, so the parts run in order for it; it is small, and a
-// part's reading of its lines needs nothing else from before its start.
+// part's reading of its lines needs nothing else from before its start. The
+// plan's "H  TN" and route lines are not read by a part: the carry holds
+// what they set, and whether an earlier track took the name already.
 //
 // The parts are of GPX alone. KML and GeoJSON write a geometry's heights by
 // all its points, the trip table a track's row by all of them, and CSV
@@ -35,7 +38,10 @@
 // first part reads the whole file for its waypoints (and PCX5's routes),
 // then its own lines for the tracks; every other part reads its own lines
 // for the tracks alone. The plan tells the parts whether the file is in
-// GPX's order.
+// GPX's order, by the same look at each line's start as the whole run's
+// check, but up to the first Ctrl-Z only: the whole run's check looks behind
+// it too, so a line out of order behind a Ctrl-Z, which no reader reads,
+// still makes the whole run read in passes, and its parts may then differ.
 #pragma once
 
 #include <array>

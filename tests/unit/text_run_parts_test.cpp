@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -308,7 +309,7 @@ TEST(TextRunParts, JoinedInOrderGiveTheWholeRun) {
       const track::CapturedRun whole = run_whole(arguments);
       EXPECT_EQ(whole.status, fixture.status) << what << "\n" << whole.err;
       // Every number of parts to 8, and every line start a cut.
-      for (const std::uint64_t most : {1, 2, 3, 4, 5, 6, 7, 8, 1 << 20}) {
+      for (const std::uint64_t most : std::initializer_list<std::uint64_t>{1, 2, 3, 4, 5, 6, 7, 8, 1 << 20}) {
         const std::vector<gpxtrack::TextCut> plan = gpxtrack::plan_text_parts(path.c_str(), format, most);
         if (most > 1) {
           ASSERT_GT(plan.size(), 1u) << what;
@@ -334,7 +335,7 @@ TEST(TextRunParts, CarryCrossesAsItsBytes) {
     std::ofstream(path, std::ios::binary) << text_of(fixture);
     const std::vector<std::string> arguments = {"gpxtrack", "--format=gpx", path};
     const track::CapturedRun whole = run_whole(arguments);
-    for (const std::uint64_t most : {3, 8}) {
+    for (const std::uint64_t most : std::initializer_list<std::uint64_t>{3, 8}) {
       const std::vector<gpxtrack::TextCut> plan = gpxtrack::plan_file_parts(path.c_str(), most);
       ASSERT_GT(plan.size(), 1u) << path;
       const track::CapturedRun joined = run_in_parts(arguments, plan, Crossing::as_bytes);
