@@ -115,6 +115,15 @@ std::vector<std::string> track_text_late_track() {
   return lines;
 }
 
+// The text ends at a Ctrl-Z, behind which nothing is read, whatever part holds it.
+std::vector<std::string> track_text_ended_by_ctrl_z() {
+  std::vector<std::string> lines = {"Datum,WGS 84,WGS 84,0,0,0,0,0"};
+  for (int i = 0; i < 20; ++i) lines.push_back(point_line(i, i == 10 ? 1 : 0));
+  lines.push_back(std::string(1, '\x1A').append(point_line(30, 0)));
+  for (int i = 0; i < 10; ++i) lines.push_back("behind the end of the text");
+  return lines;
+}
+
 // No point and no waypoint: the run fails at its end, in the last part.
 std::vector<std::string> track_text_without_points() {
   std::vector<std::string> lines = {"Datum,WGS 84,WGS 84,0,0,0,0,0"};
@@ -222,6 +231,7 @@ std::vector<Fixture> fixtures() {
     all.push_back({"track_text_in_order", eol, track_text_in_order()});
     all.push_back({"track_text_waypoints_behind", eol, track_text_waypoints_behind()});
     all.push_back({"track_text_late_track", eol, track_text_late_track()});
+    all.push_back({"track_text_ended_by_ctrl_z", eol, track_text_ended_by_ctrl_z()});
     all.push_back({"track_text_without_points", eol, track_text_without_points(), 1});
     all.push_back({"pcx5_in_order", eol, pcx5_in_order()});
     all.push_back({"pcx5_out_of_order", eol, pcx5_out_of_order()});
@@ -290,9 +300,9 @@ TEST(TextRunParts, JoinedInOrderGiveTheWholeRun) {
   const std::string folder = testing_support::make_temporary_folder("text_run_parts");
   ASSERT_FALSE(folder.empty());
   const std::vector<std::vector<std::string>> documents = {
-      {"--format=gpx"}, {"--stop-waypoints", "--stop-minutes=1", "--stop-metres=50"},
-      {"--format=kml"}, {"--format=geojson"},
-      {"--format=csv"}, {"--summary"}};
+      {"--format=gpx"}, {"--time-zone=+09:00"}, {"--stop-waypoints", "--stop-minutes=1", "--stop-metres=50"},
+      {"--format=kml"}, {"--format=geojson"},   {"--format=csv"},
+      {"--summary"}};
   for (const Fixture& fixture : fixtures()) {
     const std::string text = text_of(fixture);
     std::string path = folder;
@@ -346,10 +356,10 @@ TEST(TextRunParts, CarryCrossesAsItsBytes) {
     std::remove(path.c_str());
   }
   // A file the plan cannot cut at its lines is one part.
-  const std::string log = folder + "/not_text.nyp";
+  const std::string log = std::string(folder).append("/not_text.nyp");
   std::ofstream(log, std::ios::binary) << std::string(4096, '\x01');
   EXPECT_EQ(gpxtrack::plan_file_parts(log.c_str(), 8).size(), 1u);
-  EXPECT_EQ(gpxtrack::plan_file_parts((folder + "/missing.txt").c_str(), 8).size(), 1u);
+  EXPECT_EQ(gpxtrack::plan_file_parts(std::string(folder).append("/missing.txt").c_str(), 8).size(), 1u);
   std::remove(log.c_str());
   ::rmdir(folder.c_str());
 }
