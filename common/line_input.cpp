@@ -16,6 +16,7 @@ constexpr std::string_view read_failure_message = "*Error - can't read input.\n"
 
 void LineInput::attach_fd(int fd, TextOutput& failure_messages) {
   fd_ = fd;
+  left_ = unlimited;
   failure_messages_ = &failure_messages;
   before_failure_ = nullptr;
   data_ = block_.data();
@@ -33,6 +34,7 @@ void LineInput::attach_fd_after(int fd, std::string_view first_bytes, TextOutput
 
 void LineInput::attach_memory(std::string_view bytes) {
   fd_ = -1;
+  left_ = unlimited;
   failure_messages_ = nullptr;
   before_failure_ = nullptr;
   cut_ = max_line_length;
@@ -51,8 +53,9 @@ void LineInput::find_end_of_text() {
 }
 
 bool LineInput::refill() {
-  if (fd_ < 0) return false;
-  const long got = read_when_ready(fd_, block_.data(), block_.size());
+  if (fd_ < 0 || left_ == 0) return false;
+  const long got =
+      read_when_ready(fd_, block_.data(), static_cast<std::size_t>(std::min<std::uint64_t>(block_.size(), left_)));
   if (got < 0) {
     if (before_failure_ != nullptr) {
       void (*const step)(void*) = before_failure_;
@@ -64,6 +67,7 @@ bool LineInput::refill() {
   }
   begin_ = 0;
   end_ = static_cast<std::size_t>(got);
+  if (left_ != unlimited) left_ -= end_;
   find_end_of_text();
   return got > 0;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -22,6 +23,9 @@ class LineInput {
   // at them: they come first. At most block_size of them.
   void attach_fd_after(int fd, std::string_view first_bytes, TextOutput& failure_messages);
   void attach_memory(std::string_view bytes);
+  // Reads no more than `bytes` more bytes of the descriptor attached (a
+  // part of a file that another part's lines follow); until the next attach.
+  void limit_to(std::uint64_t bytes) { left_ = bytes; }
 
   // In the page each read is a FileReaderSync call through WORKERFS, which
   // costs far more than its bytes: there the blocks are 16 MiB.
@@ -78,6 +82,7 @@ class LineInput {
   }
 
  private:
+  static constexpr std::uint64_t unlimited = ~std::uint64_t{0};
   std::optional<std::string_view> next_line_across();
   bool refill();
 
@@ -89,6 +94,7 @@ class LineInput {
   std::size_t end_ = 0;
   std::size_t end_of_text_ = 0;  // the first Ctrl-Z in the block, or end_
   int fd_ = -1;
+  std::uint64_t left_ = unlimited;  // the bytes the descriptor may still give
   TextOutput* failure_messages_ = nullptr;
   bool ended_ = false;
   void (*before_failure_)(void* context) = nullptr;

@@ -166,6 +166,29 @@ void DocumentPipeline::end_part() {
   write_waiting();
 }
 
+// Written out first, the document is touched by no stage while it is set or read.
+void DocumentPipeline::resume_part(const OpenAtCut& open) {
+  write_waiting();
+  document_.track_open = open.track_open;
+  document_.route_open = open.route_open;
+  document_.break_pending = open.break_pending;
+  document_.tracks_written = open.tracks_written;
+  document_.track_name = open.track_name;
+  document_.track_name_length = open.track_name_length;
+  document_.track_description = open.track_description;
+  document_.track_description_length = open.track_description_length;
+  document_.track_described = open.track_described;
+}
+
+OpenAtCut DocumentPipeline::leave_open() {
+  write_waiting();
+  return OpenAtCut{document_.track_open,        document_.route_open,
+                   document_.break_pending,     document_.tracks_written,
+                   document_.track_name,        document_.track_name_length,
+                   document_.track_description, document_.track_description_length,
+                   document_.track_described};
+}
+
 datum::DatumShift& DocumentPipeline::shift_after_waiting() {
   write_waiting();
   return shift_;

@@ -231,6 +231,25 @@ Workers workers_for_cores(std::size_t cores);
 // follow them.
 enum class Messages { in_pipeline, beside };
 
+// What of a document's formatting a text file's part leaves open at its
+// end, for the part behind it (see gpxtrack's text parts): whether a track
+// and a route are open (their starts written), whether a dropped point's
+// segment start waits for the next point, the tracks written so far, and
+// the texts of the track named last, which a point behind the cut may open.
+struct OpenAtCut {
+  bool track_open = false;
+  bool route_open = false;
+  bool break_pending = false;
+  std::uint64_t tracks_written = 0;
+  std::array<char, track::xml_text_capacity> track_name{};
+  std::size_t track_name_length = 0;
+  std::array<char, track::xml_text_capacity> track_description{};
+  std::size_t track_description_length = 0;
+  bool track_described = true;
+
+  bool operator==(const OpenAtCut&) const = default;
+};
+
 class DocumentPipeline {
  public:
   // The document goes to `out`, the messages to `messages`. The writer's and
@@ -315,6 +334,14 @@ class DocumentPipeline {
   void end_document();
   // The same for a part that another part follows: the document's own end is left to the last part.
   void end_part();
+
+  // A text file's part goes on from where the part before it left off: its
+  // track or route open, as the part before wrote them. After start_part
+  // and the track's name, before any point.
+  void resume_part(const OpenAtCut& open);
+  // Writes out everything added so far and tells what it leaves open, for
+  // the part behind: nothing closes, and no end is written.
+  OpenAtCut leave_open();
 
   // Writes out everything added so far, whose points keep their datum, and
   // gives the shift for the points added from here on: the datum roads may

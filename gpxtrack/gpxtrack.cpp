@@ -31,6 +31,7 @@
 #include "stops_document.h"
 #include "summary_document.h"
 #include "text_output.h"
+#include "text_parts.h"
 #include "text_reading.h"
 #include "track_text.h"
 #include "track_text_gpx.h"
@@ -111,6 +112,7 @@ struct Run {
   documents::StopsState* stops = nullptr;              // the stops table's, which runs across the files
   documents::TripTotals* totals = nullptr;             // the trip table's totals, which run across the files
   documents::Workers workers = documents::no_workers;  // the threads of each file's document, by the run's cores
+  const TextPartRun* text_part = nullptr;              // the part of a text file the run converts; none for the whole
 };
 
 // The document's writer for one file's document, with its state, made anew
@@ -345,7 +347,7 @@ void convert_text(const Run& run, FirstBytes& input, bool from_standard_input, F
   const TextConversion conversion{
       streams,      writer.writer(),    run.roads, from_standard_input ? standard_input_name : base_name(options.path),
       zone_seconds, options.zone_given, rereading, stop_waypoints,
-      run.workers};
+      run.workers,  run.text_part};
   if (format == Format::track_text) {
     convert_track_text(conversion, first_line);
   } else {
@@ -430,7 +432,8 @@ void convert_file(const Run& run) {
   if (format != Format::drive_log) {
     // A text file's reading is its own: its stops come from a reading of their own before it.
     std::vector<StopWaypoint> stop_waypoints;
-    if (options.stop_waypoints) {
+    // They lead the document: only its first part writes them.
+    if (options.stop_waypoints && (run.text_part == nullptr || run.text_part->part.first)) {
       if (!readable_twice(input, from_standard_input)) track::fail(streams.err, stop_waypoints_read_once_message);
       stop_waypoints = find_text_stop_waypoints(run);
     }
@@ -494,10 +497,12 @@ int tabulate_files(Run& run) {
 namespace {
 
 int run_the_part(track::Streams& streams, datum::DatumRoads& roads, const DriveLogPart& part,
-                 const documents::DocumentWriter* writer, int argc, char** argv) {
+                 const documents::DocumentWriter* writer, int argc, char** argv,
+                 const TextPartRun* text_part = nullptr) {
   if (part.first) streams.err.put_text(banner);
   Run run{streams, roads, Options{}, part, writer};
   run.workers = documents::workers_for_cores(track::available_cores());
+  run.text_part = text_part;
   const Request request = read_options_or_fail(argc, argv, run.options, streams.err);
   switch (request) {
     case Request::help:
@@ -532,6 +537,52 @@ int run_part(track::Streams& streams, const DriveLogPart& part, const documents:
              char** argv) {
   datum::DatumRoads roads;
   return run_the_part(streams, roads, part, writer, argc, argv);
+}
+
+namespace {
+
+// Whether the run the arguments ask for can be cut at a text file's lines:
+// GPX of a named regular file of track text or PCX5. Read quietly: where
+// the arguments or the file say otherwise, the first part's whole run says so.
+bool cut_at_lines(int argc, char** argv) {
+  const std::unique_ptr<track::Streams> quiet = track::make_streams();
+  quiet->out.attach_sink(write_nowhere, nullptr);
+  quiet->err.attach_sink(write_nowhere, nullptr);
+  Options options;
+  try {
+    if (read_options_or_fail(argc, argv, options, quiet->err) != Request::convert) return false;
+  } catch (const track::RunEnd&) {
+    return false;
+  }
+  if (options.format != OutputFormat::gpx || std::string_view(options.path) == standard_input_name) return false;
+  struct stat status {};
+  if (::stat(options.path, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  FirstBytes input;
+  input.fd = ::open(options.path, O_RDONLY | O_CLOEXEC);
+  if (input.fd < 0) return false;
+  input.owned = true;
+  const long got = track::read_when_ready(input.fd, input.bytes.data(), input.bytes.size());
+  if (got <= 0) return false;
+  input.length = static_cast<std::size_t>(got);
+  return format_of(input.view()) != Format::drive_log;
+}
+
+}  // namespace
+
+int run_text_part(track::Streams& streams, const TextPart& part, TextCarry& carry,
+                  const documents::DocumentWriter* writer, int argc, char** argv) {
+  datum::DatumRoads roads;
+  const bool whole = part.first && part.last;
+  if (whole || writer != nullptr || !cut_at_lines(argc, argv)) {
+    return part.first ? run_the_part(streams, roads, DriveLogPart{}, writer, argc, argv) : 0;
+  }
+  // A carry that crossed the page's script as bytes names no text longer than its room.
+  carry.next_name_length = std::min(carry.next_name_length, carry.next_name.size());
+  carry.document.track_name_length = std::min(carry.document.track_name_length, carry.document.track_name.size());
+  carry.document.track_description_length =
+      std::min(carry.document.track_description_length, carry.document.track_description.size());
+  const TextPartRun text{part, carry};
+  return run_the_part(streams, roads, DriveLogPart{{}, part.first, part.last}, nullptr, argc, argv, &text);
 }
 
 std::vector<drive_log::BlockSpan> log_blocks(const char* path, track::TextOutput& messages) {

@@ -49,7 +49,7 @@ int run_with_roads(track::Streams& streams, datum::DatumRoads& roads, int argc, 
 // blocks, and whether it is the first (which writes the banner and the
 // document's or table's start) and the last (which writes the document's
 // end). The parts of a run joined up to the first that fails give the
-// bytes of the whole run. Text files are not cut: their run is whole.
+// bytes of the whole run. A text file is cut at its lines instead (text_parts.h).
 struct DriveLogPart {
   drive_log::BlockRange blocks{};
   bool first = true;

@@ -7,6 +7,7 @@
 #include "line_input.h"
 #include "pcx5_reading.h"
 #include "text_document.h"
+#include "text_parts.h"
 #include "track_text.h"
 
 namespace gpxtrack {
@@ -199,8 +200,8 @@ void read_line(Reading& reading, std::string_view line) {
   }
 }
 
-// One reading of the file from its first line on.
-void read_pass(Reading& reading, Pass pass, std::string_view first_line) {
+// What a pass starts from: nothing read yet.
+void start_pass(Reading& reading, Pass pass) {
   reading.pass = pass;
   reading.settings = Settings{};
   reading.pipeline.write_waiting();
@@ -210,15 +211,75 @@ void read_pass(Reading& reading, Pass pass, std::string_view first_line) {
   reading.reached = Section::none;
   // Points are on WGS 84 until a datum record says otherwise.
   reading.pipeline.shift_after_waiting() = datum::unchanged_positions();
-  reading.line_number = 1;
-  read_line(reading, first_line);
+}
+
+void read_rest(Reading& reading) {
   track::LineInput& input = reading.conversion.streams.in;
   std::string_view line;
   while (input.next_line(line)) {
     ++reading.line_number;
     read_line(reading, line);
   }
+}
+
+// One reading of the file from its first line on.
+void read_pass(Reading& reading, Pass pass, std::string_view first_line) {
+  start_pass(reading, pass);
+  reading.line_number = 1;
+  read_line(reading, first_line);
+  read_rest(reading);
   end_route(reading);
+}
+
+// A line before a part that sets how its lines are read, read quietly: no
+// warning, and what it opens or counts is the carry's.
+void read_state_line(Reading& reading, std::string_view line) {
+  if (!is_pcx5_record(line)) return;
+  switch (line[0]) {
+    case 'M':
+      read_datum_record(reading, line);
+      return;
+    case 'U':
+      read_coordinate_system(reading, line);
+      return;
+    case 'S':
+      read_setting(reading, line, false);
+      return;
+    case 'F':
+      read_field_layout(reading, line);
+      return;
+    default:
+      return;
+  }
+}
+
+// The kinds of line before a part that a PCX5 part reads, in the file's order.
+constexpr std::array<StateLine, 6> pcx5_state_lines = {StateLine::datum,        StateLine::coordinate_system,
+                                                       StateLine::zone,         StateLine::date_format,
+                                                       StateLine::track_fields, StateLine::waypoint_fields};
+
+// A part's pass: the lines before it that set how its lines are read, the
+// order and route where the part before left them, then its own lines. The
+// route still open goes on into the part behind.
+void read_part(Reading& reading, Pass pass, const TextPart& part) {
+  start_pass(reading, pass);
+  std::array<std::uint64_t, pcx5_state_lines.size()> starts{};
+  std::transform(pcx5_state_lines.begin(), pcx5_state_lines.end(), starts.begin(),
+                 [&](StateLine kind) { return part.cut.state_line(kind); });
+  std::sort(starts.begin(), starts.end());
+  for (const std::uint64_t start : starts) {
+    if (start != no_line) read_state_line(reading, line_at(reading.conversion, reading.pipeline, start));
+  }
+  if (!part.first) {
+    const TextCarry& carry = reading.conversion.part->carry;
+    reading.order.in_route = carry.in_route;
+    reading.reached = carry.reached;
+    reading.route_open = carry.route_open;
+  }
+  attach_part_lines(reading.conversion, reading.pipeline, part);
+  reading.line_number = part.cut.line_number - 1;
+  read_rest(reading);
+  if (part.last) end_route(reading);
 }
 
 // A file out of GPX's order is read for its waypoints, its routes, then its tracks.
@@ -242,14 +303,49 @@ void convert(const TextConversion& conversion, std::string_view first_line) {
   TextDocument document{conversion, datum::unchanged_positions(), t_record_lines(lines)};
   documents::DocumentPipeline& pipeline = document.pipeline();
   Reading reading{conversion, pipeline, lines};
+  const TextPartRun* const part = conversion.part;
+  if (part != nullptr && !part->part.first) {
+    const TextCarry& carry = part->carry;
+    lines.points = carry.points;
+    lines.skipped = carry.skipped;
+    reading.waypoints = carry.waypoints;
+    reading.routes = carry.routes;
+    reading.tracks = carry.tracks;
+    reading.track_named = carry.track_named;
+    reading.segment_pending = carry.segment_pending;
+    reading.next_name = carry.next_name;
+    reading.next_name_length = carry.next_name_length;
+    pipeline.resume_part(carry.document);
+  }
   Pcx5Order order;
   const PassReading passes{
       [](void* state, Pass pass, std::string_view line) { read_pass(*static_cast<Reading*>(state), pass, line); },
+      [](void* state, Pass pass, const TextPart& text_part) {
+        read_part(*static_cast<Reading*>(state), pass, text_part);
+      },
       &reading,
       OrderCheck{[](void* state, std::string_view line) { return static_cast<Pcx5Order*>(state)->section_of(line); },
                  &order, late_pcx5_letters},
       pcx5_parts};
   read_in_passes(conversion, pipeline, first_line, passes);
+  if (part != nullptr && !part->part.last) {
+    // Written out first: a dropped point's count changes as its batch is written.
+    const documents::OpenAtCut open = pipeline.leave_open();
+    part->carry = TextCarry{.points = lines.points,
+                            .waypoints = reading.waypoints,
+                            .routes = reading.routes,
+                            .skipped = lines.skipped,
+                            .document = open,
+                            .segment_pending = reading.segment_pending,
+                            .tracks = reading.tracks,
+                            .track_named = reading.track_named,
+                            .route_open = reading.route_open,
+                            .in_route = reading.order.in_route,
+                            .reached = reading.reached,
+                            .next_name = reading.next_name,
+                            .next_name_length = reading.next_name_length};
+    return;
+  }
   pipeline.end_document();
   write_summary(reading);
 }

@@ -128,6 +128,13 @@ void Rereading::restart(track::LineInput& input, track::TextOutput& messages, do
   close_document_on_failure(input, pipeline);
 }
 
+void Rereading::restart_at(track::LineInput& input, track::TextOutput& messages, documents::DocumentPipeline& pipeline,
+                           std::uint64_t offset, std::uint64_t length) {
+  restart(input, messages, pipeline);
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) fail_closed(messages, pipeline);
+  input.limit_to(length);
+}
+
 bool Rereading::in_gpx_order(const OrderCheck& check, track::TextOutput& messages,
                              documents::DocumentPipeline& pipeline) {
   open_or_fail(messages, pipeline);

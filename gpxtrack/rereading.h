@@ -48,6 +48,10 @@ class Rereading {
   // cut them and a failed read closing the document; a file that can no
   // longer be opened is a read failure.
   void restart(track::LineInput& input, track::TextOutput& messages, documents::DocumentPipeline& pipeline);
+  // The same from the byte at `offset`, reading at most `length` bytes (a
+  // part's lines, or one line that sets how they are read).
+  void restart_at(track::LineInput& input, track::TextOutput& messages, documents::DocumentPipeline& pipeline,
+                  std::uint64_t offset, std::uint64_t length);
 
   // Whether the file's lines come in GPX's order, by the check; reads the
   // whole file once. Once the first track's line is seen, only a line that

@@ -10,6 +10,7 @@
 
 #include "descriptor_io.h"
 #include "line_input.h"
+#include "pcx5_reading.h"
 #include "pcx5_records.h"
 #include "track_reader.h"
 #include "track_text.h"
@@ -25,7 +26,18 @@ constexpr char end_of_text = '\x1A';  // Ctrl-Z, behind which the readers read n
 struct Scan {
   TextCut next{};
   bool in_route = false;  // PCX5: an R record's route, up to the next track or route
+  // GPX's order, as the whole run's check of it sees each line's start.
+  pcx5::Pcx5Order order{};
+  Section reached = Section::none;
+  bool in_gpx_order = true;
 };
+
+// A line of the section: out of GPX's order where a later section came before it.
+void take_section(Scan& scan, Section section) {
+  if (section == Section::none) return;
+  if (section < scan.reached) scan.in_gpx_order = false;
+  scan.reached = std::max(scan.reached, section);
+}
 
 void note(Scan& scan, StateLine kind, std::uint64_t start) {
   scan.next.state_lines[static_cast<std::size_t>(kind)] = start;
@@ -43,6 +55,7 @@ void scan_track_text_line(Scan& scan, std::string_view line, std::uint64_t start
     return;
   }
   const bool point_line = line.starts_with(track::point_prefix);
+  take_section(scan, point_line ? Section::tracks : is_waypoint_line(line) ? Section::waypoints : Section::none);
   if (!point_line && !is_waypoint_line(line)) return;
   if (point_line) scan.next.points_before = true;
   if (scan.next.state_line(StateLine::mode) == no_line && track::mode_of_line(line) != track::no_mode)
@@ -51,6 +64,7 @@ void scan_track_text_line(Scan& scan, std::string_view line, std::uint64_t start
 
 void scan_pcx5_line(Scan& scan, std::string_view line, std::uint64_t start) {
   if (!is_pcx5_record(line)) return;
+  take_section(scan, scan.order.section_of_record(line));
   switch (line[0]) {
     case 'M':
       note(scan, StateLine::datum, start);
@@ -59,10 +73,10 @@ void scan_pcx5_line(Scan& scan, std::string_view line, std::uint64_t start) {
       note(scan, StateLine::coordinate_system, start);
       return;
     case 'S': {
+      // A setting that cannot be read leaves the one before it in force.
       const Setting::Kind kind = read_setting(line).kind;
-      if (kind == Setting::Kind::zone || kind == Setting::Kind::unread_zone) note(scan, StateLine::zone, start);
-      if (kind == Setting::Kind::date_format || kind == Setting::Kind::unread_date_format)
-        note(scan, StateLine::date_format, start);
+      if (kind == Setting::Kind::zone) note(scan, StateLine::zone, start);
+      if (kind == Setting::Kind::date_format) note(scan, StateLine::date_format, start);
       return;
     }
     case 'F':
@@ -123,6 +137,7 @@ class Planner {
 
   std::vector<TextCut> finish() {
     if (!at_line_start_) end_line();
+    for (TextCut& cut : cuts_) cut.file_in_gpx_order = scan_.in_gpx_order;
     return std::move(cuts_);
   }
 
@@ -165,6 +180,25 @@ class Planner {
 };
 
 }  // namespace
+
+std::vector<TextCut> plan_file_parts(const char* path, std::uint64_t most) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {TextCut{}};
+  std::array<char, first_bytes_size> first{};
+  std::size_t length = 0;
+  long got = 0;
+  while (length < first.size() && (got = track::read_when_ready(fd, first.data() + length, first.size() - length)) > 0)
+    length += static_cast<std::size_t>(got);
+  ::close(fd);
+  const Format format = format_of({first.data(), length});
+  if (got < 0 || format == Format::drive_log) return {TextCut{}};
+  return plan_text_parts(path, format, most);
+}
+
+TextPart text_part(const std::vector<TextCut>& plan, std::size_t index) {
+  const bool last = index + 1 >= plan.size();
+  return TextPart{plan[index], last ? no_line : plan[index + 1].offset, index == 0, last};
+}
 
 std::vector<TextCut> plan_text_parts(std::string_view text, Format format, std::uint64_t most) {
   Planner planner(format, text.size(), most);

@@ -1,5 +1,6 @@
-// A track text or PCX5 file cut into parts of about equal bytes, to be read
-// side by side (the page's workers), as a drive log is cut at its blocks.
+// A track text or PCX5 file cut into parts of about equal bytes, each
+// converted on its own (the page's workers), as a drive log is cut at its
+// blocks; the parts' outputs joined in order are the whole run's bytes.
 //
 // A part learns what it needs from before its start from the plan, which one
 // scan of the whole file makes before any part runs: for each cut, the byte
@@ -15,12 +16,32 @@
 // together about half the file's bytes again for every part but the first).
 //
 // What a scan cannot know is what only reading tells: how many points,
-// waypoints and tracks the lines before a cut gave and how many were
-// skipped (the summary line's counts), whether a track's first point or a
-// dropped line's segment start lies behind a cut; and KML and GeoJSON write
-// a geometry's heights by all its points, the trip table a track's row by
-// all of them. Until the parts' run takes those across, a text file's run
-// is whole (gpxtrack.h).
+// waypoints, routes and tracks the lines before a cut gave and how many were
+// skipped (the summary line's counts), whether a track or route is open at
+// the cut (its start written), whether a skipped or dropped point's segment
+// start waits for the next point, and, in PCX5, the number the next unnamed
+// track is named by and the name an "H  TN" record left for it. That is the
+// carry (TextCarry): each part takes it from the part before and gives it
+// to the part behind, so the parts run in order for it; it is small, and a
+// part's reading of its lines needs nothing else from before its start. The
+// plan's "H  TN" and route lines are not read by a part: the carry holds
+// what they set, and whether an earlier track took the name already.
+//
+// The parts are of GPX alone. KML and GeoJSON write a geometry's heights by
+// all its points, the trip table a track's row by all of them, and CSV
+// numbers a track's segments and points from its start: for those, for a
+// caller's own writer, for a drive log and for a file that cannot be read
+// again, the first part is the whole run and the others write nothing.
+//
+// A file out of GPX's order (a waypoint or route behind the tracks) is
+// read as the whole run reads it, once for each part of GPX's order: the
+// first part reads the whole file for its waypoints (and PCX5's routes),
+// then its own lines for the tracks; every other part reads its own lines
+// for the tracks alone. The plan tells the parts whether the file is in
+// GPX's order, by the same look at each line's start as the whole run's
+// check, but up to the first Ctrl-Z only: the whole run's check looks behind
+// it too, so a line out of order behind a Ctrl-Z, which no reader reads,
+// still makes the whole run read in passes, and its parts may then differ.
 #pragma once
 
 #include <array>
@@ -28,9 +49,12 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "document_pipeline.h"
 #include "gpxtrack.h"
+#include "rereading.h"
 
 namespace gpxtrack {
 
@@ -64,6 +88,8 @@ struct TextCut {
   // A line of the tracks came before the cut, as the check of GPX's order
   // sees it (a TP line, a T record): a waypoint behind the cut is out of that order.
   bool points_before = false;
+  // Whether the whole file's lines come in GPX's order (the same in every cut).
+  bool file_in_gpx_order = true;
 
   std::uint64_t state_line(StateLine kind) const { return state_lines[static_cast<std::size_t>(kind)]; }
 };
@@ -79,5 +105,65 @@ std::vector<TextCut> plan_text_parts(std::string_view text, Format format, std::
 // The same for the file at `path`, read in the readers' blocks; a file that
 // cannot be opened or read, or is no regular file, is one part, the whole.
 std::vector<TextCut> plan_text_parts(const char* path, Format format, std::uint64_t most);
+
+// The same for the file at `path` by the format its first bytes tell; a
+// drive log, or a file that cannot be read, is one part, the whole.
+std::vector<TextCut> plan_file_parts(const char* path, std::uint64_t most);
+
+// A part of a text file's run: its cut, where the next part starts
+// (no_line for the last) and whether it is the first and the last.
+struct TextPart {
+  TextCut cut{};
+  std::uint64_t end = no_line;
+  bool first = true;
+  bool last = true;
+};
+
+// Part `index` of the plan's parts.
+TextPart text_part(const std::vector<TextCut>& plan, std::size_t index);
+
+// What only reading the lines before a cut tells (see above): the first
+// part takes it empty, each gives it to the next.
+struct TextCarry {
+  // The counts so far, which the last part's summary line gives.
+  std::uint64_t points = 0;
+  std::uint64_t waypoints = 0;
+  std::uint64_t routes = 0;
+  std::uint64_t skipped = 0;
+  // What the document left open, and the tracks it wrote.
+  documents::OpenAtCut document{};
+  // Track text: a skipped line's segment start, for the next point written.
+  // PCX5: the track's next point starts a segment.
+  bool segment_pending = false;
+  // PCX5: the tracks so far, which number the unnamed ones' names, whether
+  // the points behind belong to a named track, the route open and where the
+  // order has reached, and the name an "H  TN" record left for the next track.
+  std::uint64_t tracks = 0;
+  bool track_named = false;
+  bool route_open = false;
+  bool in_route = false;
+  Section reached = Section::none;
+  std::array<char, documents::longest_track_text> next_name{};
+  std::size_t next_name_length = 0;
+};
+
+// The page's script holds a plan's cuts and a carry between the calls of its
+// workers as their bytes, copied in and out whole.
+static_assert(std::is_trivially_copyable_v<TextCut> && std::is_trivially_copyable_v<TextCarry>);
+
+// A part as the readers get it: the part, and the carry they take in and give out.
+struct TextPartRun {
+  TextPart part;
+  TextCarry& carry;
+};
+
+// The run's part of the text file the arguments name, the carry from the
+// part before it in `carry` and, on return, the carry for the part behind.
+// The parts of a run joined in order up to the first that fails (a status
+// other than 0) give the bytes of the whole run, stdout and stderr; a
+// part that is first and last is the whole run. With `writer`, the document
+// is the writer's, and the first part is the whole run.
+int run_text_part(track::Streams& streams, const TextPart& part, TextCarry& carry,
+                  const documents::DocumentWriter* writer, int argc, char** argv);
 
 }  // namespace gpxtrack

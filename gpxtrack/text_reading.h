@@ -21,6 +21,8 @@
 
 namespace gpxtrack {
 
+struct TextPartRun;
+
 // What a text file's conversion is given by the run: the lines come from
 // the streams' input, the document goes to their output as the writer
 // writes it, messages, warnings and the summary go to their error stream,
@@ -36,6 +38,8 @@ struct TextConversion {
   // Its stops, found beforehand, on WGS 84: the document's first waypoints.
   std::span<const StopWaypoint> stop_waypoints{};
   documents::Workers workers = documents::no_workers;  // the threads its document may start
+  // The part of the file to convert, with its carry; none for the whole (text_parts.h).
+  const TextPartRun* part = nullptr;
 };
 
 // Whether a line fills the longest cut a reader takes: then its end may be

@@ -7,6 +7,7 @@
 #include "line_input.h"
 #include "text_document.h"
 #include "text_message.h"
+#include "text_parts.h"
 #include "text_reading.h"
 #include "track_reader.h"
 #include "track_text.h"
@@ -149,6 +150,10 @@ struct TextReading {
   PointLineReading& points;
   std::uint64_t waypoints = 0;
   Pass pass = Pass::all;
+  // Where the pass starts: the number of the line before its first, and
+  // whether a skipped line's segment start waits for the next point.
+  std::uint64_t line_number = 1;
+  bool break_pending = false;
 };
 
 [[gnu::noinline]] void skip_line(TextReading& reading, std::uint64_t line_number, std::string_view why) {
@@ -229,9 +234,9 @@ void read_lines(TextReading& reading) {
   const std::int64_t zone_seconds = reading.conversion.zone_seconds;
   const bool tracks_taken = takes_tracks(reading.pass);
   const bool waypoints_taken = takes_waypoints(reading.pass);
-  std::uint64_t line_number = 1;
+  std::uint64_t line_number = reading.line_number;
   track::MonthMemo months;
-  bool break_pending = false;
+  bool break_pending = reading.break_pending;
   std::string_view line;
   while (input.next_line(line)) {
     ++line_number;
@@ -283,6 +288,23 @@ void read_lines(TextReading& reading) {
     break_pending = false;
     ++points.points;
   }
+  reading.break_pending = break_pending;
+}
+
+// A part's pass: the mode from its line, where one came before the part
+// (the Datum line, line 1, is the run's already), then the part's own lines.
+void read_part(TextReading& reading, Pass pass, const TextPart& part) {
+  reading.pass = pass;
+  const std::uint64_t mode_line = part.cut.state_line(StateLine::mode);
+  if (mode_line != no_line && reading.points.mode_index == track::no_mode) {
+    reading.points.mode_index = track::mode_of_line(line_at(reading.conversion, reading.pipeline, mode_line));
+  }
+  attach_part_lines(reading.conversion, reading.pipeline, part);
+  std::string_view datum_line;
+  if (part.cut.offset == 0) reading.conversion.streams.in.next_line(datum_line);
+  reading.line_number = part.cut.line_number - (part.cut.offset == 0 ? 0 : 1);
+  reading.break_pending = part.first ? false : reading.conversion.part->carry.segment_pending;
+  read_lines(reading);
 }
 
 }  // namespace
@@ -295,16 +317,37 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
   documents::DocumentPipeline& pipeline = document.pipeline();
   pipeline.name_track(conversion.track_name);
   TextReading reading{conversion, pipeline, points};
+  const TextPartRun* const part = conversion.part;
+  if (part != nullptr && !part->part.first) {
+    points.points = part->carry.points;
+    points.skipped = part->carry.skipped;
+    reading.waypoints = part->carry.waypoints;
+    pipeline.resume_part(part->carry.document);
+  }
   const PassReading passes{[](void* state, Pass pass, std::string_view /*datum_line*/) {
                              TextReading& text = *static_cast<TextReading*>(state);
                              text.pass = pass;
+                             text.line_number = 1;
+                             text.break_pending = false;
                              read_lines(text);
+                           },
+                           [](void* state, Pass pass, const TextPart& text_part) {
+                             read_part(*static_cast<TextReading*>(state), pass, text_part);
                            },
                            &reading, OrderCheck{track_text_section, nullptr, late_track_text_letters},
                            track_text_parts};
   read_in_passes(conversion, pipeline, datum_line, passes);
   // The points' positions are read behind the loop: their count is known once they are written.
   pipeline.write_waiting();
+  if (part != nullptr && !part->part.last) {
+    const documents::OpenAtCut open = pipeline.leave_open();
+    part->carry = TextCarry{.points = points.points,
+                            .waypoints = reading.waypoints,
+                            .skipped = points.skipped,
+                            .document = open,
+                            .segment_pending = reading.break_pending};
+    return;
+  }
   if (points.points == 0 && reading.waypoints == 0) {
     gpxtrack::fail_closed(pipeline, conversion.streams.err,
                           TextMessage{} << std::string_view(track::unexpected_eof_message));

@@ -73,6 +73,9 @@ std::vector<Line> pcx5_lines() {
       {"U  LAT LON DEG", StateLine::coordinate_system},
       {"S Timezone=+01:00", StateLine::zone},
       {"S DateFormat=dd/mm/yyyy", StateLine::date_format},
+      // Settings that cannot be read leave the ones before them in force: they set nothing.
+      {"S Timezone=nine hours"},
+      {"S DateFormat=?"},
       {"R  01 HOME TO TEMPLE", StateLine::route},
       {"W  HOME       N35.0000000 E135.0000000 25-MAY-02 15:25:12 -9999 HOME"},
       {"H  TN MORNING", StateLine::track_name, true},

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "pcxtrack.h"
 #include "program_run.h"
 #include "text_output.h"
+#include "text_parts.h"
 #include "unitlist.h"
 
 // clang-format off
@@ -133,6 +135,17 @@ int run_gpxtrack(int count, char* arguments, const PageRun& run) {
   });
 }
 
+// A text file's part run on the page: its part, and the carry it takes and gives.
+struct PageTextRun {
+  gpxtrack::TextPart part;
+  gpxtrack::TextCarry* carry;
+};
+
+int run_text_part(const void* context, track::Streams& streams, int argc, char** argv) {
+  const auto& run = *static_cast<const PageTextRun*>(context);
+  return gpxtrack::run_text_part(streams, run.part, *run.carry, nullptr, argc, argv);
+}
+
 // A format by the name web_format_of gave it; a name it never gives is taken for a drive log's, as format_of takes
 // any file it does not know.
 gpxtrack::Format format_named(const char* name) {
@@ -208,6 +221,52 @@ EMSCRIPTEN_KEEPALIVE int web_drive_log_parts(const char* path, int most_parts, i
   const std::vector<std::uint64_t> firsts = drive_log::cut_into_parts(blocks, static_cast<std::uint64_t>(most_parts));
   for (std::size_t i = 0; i < firsts.size(); ++i) first_blocks[i] = static_cast<int>(firsts[i]);
   return static_cast<int>(firsts.size());
+}
+
+// The bytes of one cut of a text file's plan, and of the carry between its parts, as the page's script keeps them.
+EMSCRIPTEN_KEEPALIVE std::size_t web_text_cut_size() { return sizeof(gpxtrack::TextCut); }
+EMSCRIPTEN_KEEPALIVE std::size_t web_text_carry_size() { return sizeof(gpxtrack::TextCarry); }
+
+// Cuts a track text or PCX5 file's run into at most `most_parts` parts of
+// about equal bytes, at line starts, for as many runs: writes each part's
+// cut to `cuts` (web_text_cut_size() bytes each, room for most_parts of
+// them) and returns how many parts; 1 where the file cannot be cut (a
+// drive log, or a file that cannot be read, whose message the whole run gives).
+EMSCRIPTEN_KEEPALIVE int web_text_parts(const char* path, int most_parts, char* cuts) {
+  std::vector<gpxtrack::TextCut> plan{gpxtrack::TextCut{}};
+  try {
+    if (most_parts > 1) plan = gpxtrack::plan_file_parts(path, static_cast<std::uint64_t>(most_parts));
+  } catch (const std::bad_alloc&) {
+    plan.assign(1, gpxtrack::TextCut{});
+  }
+  std::memcpy(cuts, plan.data(), plan.size() * sizeof(gpxtrack::TextCut));
+  return static_cast<int>(plan.size());
+}
+
+// gpxtrack's document of part `part_index` of the `part_count` parts of a
+// text file that web_text_parts cut (`cuts`, as it wrote them). `carry`
+// (web_text_carry_size() bytes) holds the carry of the part before, which
+// the first part does not read, and gets this part's for the part behind:
+// the parts run in order, each given the carry the one before left. Their
+// outputs joined in order up to the first that fails (a status other than 0)
+// are the whole run's. Documents that cannot be cut (all but GPX) come
+// whole from the first part, and the others write nothing.
+EMSCRIPTEN_KEEPALIVE int web_convert_text_part(int count, char* arguments, const char* cuts, int part_index,
+                                               int part_count, char* carry) {
+  Arguments argv{};
+  if (!read_arguments(count, arguments, argv) || part_index < 0 || part_index >= part_count) {
+    return unknown_program_status;
+  }
+  std::vector<gpxtrack::TextCut> plan(static_cast<std::size_t>(part_count));
+  std::memcpy(plan.data(), cuts, plan.size() * sizeof(gpxtrack::TextCut));
+  const std::unique_ptr<gpxtrack::TextCarry> held(new gpxtrack::TextCarry);
+  if (part_index > 0) std::memcpy(held.get(), carry, sizeof(gpxtrack::TextCarry));
+  const PageTextRun run{gpxtrack::text_part(plan, static_cast<std::size_t>(part_index)), held.get()};
+  const int status = run_on_page(nullptr, [&](track::Streams& streams) {
+    return track::run_program(run_text_part, &run, streams, count, argv.data());
+  });
+  std::memcpy(carry, held.get(), sizeof(gpxtrack::TextCarry));
+  return status;
 }
 
 // What a file that gpxtrack takes for a drive log holds, as the walk would

@@ -1,0 +1,367 @@
+// A track text or PCX5 file's run cut at its lines into parts, each taking
+// the carry of the part before it: the parts' outputs joined in order, up to
+// the first part that fails, are the whole run's bytes, stdout and stderr,
+// for every number of parts and for every line start as a cut, in every
+// document (GPX in parts, the others whole in the first part).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gpxtrack.h"
+#include "program_run.h"
+#include "temporary_folder.h"
+#include "text_parts.h"
+
+namespace {
+
+struct Fixture {
+  const char* name;
+  std::string eol;
+  std::vector<std::string> lines;
+  int status = 0;  // the whole run's
+};
+
+std::string text_of(const Fixture& fixture) {
+  std::string text;
+  for (const std::string& line : fixture.lines) text += line + fixture.eol;
+  return text;
+}
+
+// A track point line of the suite's own columns, `second` seconds into the drive.
+std::string point_line(int second, int flag) {
+  char line[96];
+  std::snprintf(line, sizeof line, "TP,D,   35.%07d,    135.%07d,03/26/1998,09:%02d:%02d,%d", 112345 + second * 100,
+                7512345 + second * 100, 12 + second / 60, second % 60, flag);
+  return line;
+}
+
+// A PCX5 T record in degrees.
+std::string t_record(int second) {
+  char line[96];
+  std::snprintf(line, sizeof line, "T  N35.%07d E135.%07d 25-MAY-02 15:%02d:%02d -9999", 112345 + second * 100,
+                7512345 + second * 100, 25 + second / 60, second % 60);
+  return line;
+}
+
+const std::string tokyo_line = "Datum,Tokyo mean,Bessel 1841,739.845,0.10037483,-128,481,664";
+const std::string wgs84_record =
+    "M  G WGS 84               121 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00";
+const std::string tokyo_record =
+    "M  G Tokyo                116 +7.398450e+02 +1.003748e-05 -1.280000e+02 +4.810000e+02 +6.640000e+02";
+const std::string track_header = "H  LATITUDE    LONGITUDE    DATE      TIME     ALT    ;track";
+
+// Track text in GPX's order: waypoints (one damaged, one in no mode), then
+// points with damaged lines all through: in another mode, unreadable in the
+// loop (too long for the reading stage) and in the reading stage, some of
+// them starting segments, so that a segment start waits across a cut.
+std::vector<std::string> track_text_in_order() {
+  std::vector<std::string> lines = {tokyo_line,
+                                    "WP,X,NOMODE,35.0,135.0,03/26/1998,09:00:00,in no mode",
+                                    "WP,D,HOME,35.0100000,135.7500000,03/26/1998,09:00:00,home",
+                                    "WP,D,BROKEN,abc,135.0,03/26/1998,09:00:00,unreadable",
+                                    "WP,D,GATE,35.0200000,135.7600000,,,no time",
+                                    "TP,X,garbage"};
+  for (int i = 0; i < 40; ++i) {
+    lines.push_back(point_line(i, i % 9 == 0 ? 1 : 0));
+    if (i % 7 == 3) lines.push_back("TP,DM,  35 00.6740,   135 45.0740,03/26/1998,09:12:07,0");
+    if (i % 11 == 5) lines.push_back("not a line of track text");
+    if (i % 8 == 6) lines.push_back("TP,D,   abcdefghij,    135.7518345,03/26/1998,09:12:12,1");
+    if (i % 10 == 8) {
+      std::string line = "TP,D,";
+      line.append(40, ' ').append("35.0112345,").append(40, ' ').append("135.7512345,03/26/1998,25:00:00,1");
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+// A waypoint behind the track points, and another in the middle of them:
+// the file is out of GPX's order, and the first part writes the waypoints.
+std::vector<std::string> track_text_waypoints_behind() {
+  std::vector<std::string> lines = {"Datum,WGS 84,WGS 84,0,0,0,0,0",
+                                    "WP,D,FIRST,35.0100000,135.7500000,03/26/1998,09:00:00,first"};
+  for (int i = 0; i < 30; ++i) {
+    lines.push_back(point_line(i, i % 10 == 0 ? 1 : 0));
+    if (i == 12) lines.push_back("WP,D,MIDDLE,35.0200000,135.7600000,03/26/1998,09:20:00,among the points");
+    if (i == 17) lines.push_back("WP,D,BAD,abc,135.0,03/26/1998,09:00:00,unreadable");
+    if (i % 6 == 4) lines.push_back("TP,X,garbage");
+  }
+  lines.push_back("WP,DM,LAST,35 01.0000,135 45.0000,03/26/1998,10:00:00,in another mode");
+  lines.push_back("WP,D,LAST,35.0300000,135.7700000,03/26/1998,10:00:00,behind the points");
+  return lines;
+}
+
+// Only damaged lines for a while, the mode set by a waypoint in DM: the
+// track opens far behind the first cuts, and the DM points are the ones read.
+std::vector<std::string> track_text_late_track() {
+  std::vector<std::string> lines = {"Datum,WGS 84,WGS 84,0,0,0,0,0"};
+  for (int i = 0; i < 15; ++i) lines.push_back(i % 2 == 0 ? "TP,X,garbage" : "something else");
+  lines.push_back("WP,DM,DMPOINT,35 01.0000,135 45.0000,03/26/1998,10:00:00,sets the mode");
+  for (int i = 0; i < 10; ++i) lines.push_back(point_line(i, 0));
+  for (int i = 0; i < 10; ++i) {
+    char line[96];
+    std::snprintf(line, sizeof line, "TP,DM,  35 00.%04d,   135 45.%04d,03/26/1998,09:13:%02d,%d", 6740 + i, 740 + i, i,
+                  i == 4 ? 1 : 0);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The text ends at a Ctrl-Z, behind which nothing is read, whatever part holds it.
+std::vector<std::string> track_text_ended_by_ctrl_z() {
+  std::vector<std::string> lines = {"Datum,WGS 84,WGS 84,0,0,0,0,0"};
+  for (int i = 0; i < 20; ++i) lines.push_back(point_line(i, i == 10 ? 1 : 0));
+  lines.push_back(std::string(1, '\x1A').append(point_line(30, 0)));
+  for (int i = 0; i < 10; ++i) lines.push_back("behind the end of the text");
+  return lines;
+}
+
+// No point and no waypoint: the run fails at its end, in the last part.
+std::vector<std::string> track_text_without_points() {
+  std::vector<std::string> lines = {"Datum,WGS 84,WGS 84,0,0,0,0,0"};
+  for (int i = 0; i < 12; ++i) lines.push_back(i % 3 == 0 ? "TP,X,garbage" : "nothing to read here");
+  return lines;
+}
+
+// PCX5 in GPX's order: waypoints, a route whose points run on across the
+// cuts, tracks named by "H  TN" records and after the file, and within the
+// tracks a datum record, a coordinate system in DM, a zone, a date format
+// with the tab-separated layouts, damaged records all through.
+std::vector<std::string> pcx5_in_order() {
+  std::vector<std::string> lines = {"",
+                                    "H  SOFTWARE NAME & VERSION",
+                                    "I  PCX5 2.09",
+                                    "",
+                                    "H  R DATUM                IDX DA            DF            DX            DY"
+                                    "            DZ",
+                                    wgs84_record,
+                                    "",
+                                    "H  COORDINATE SYSTEM",
+                                    "U  LAT LON DEG",
+                                    "",
+                                    "W  HOME   N35.0112345 E135.7512345 25-MAY-02 08:00:00 00042 Home",
+                                    "W  BAD    N35.01x2345 E135.7512345 25-MAY-02 08:00:00 00042 Unreadable",
+                                    "R  01 FIRST ROUTE"};
+  for (int i = 0; i < 8; ++i) {
+    char line[128];
+    std::snprintf(line, sizeof line, "W  RP%02d   N35.%07d E135.%07d 25-MAY-02 09:%02d:00 -9999 route point", i,
+                  100000 + i * 1000, 7500000 + i * 1000, i);
+    lines.push_back(line);
+  }
+  lines.push_back("R  02 SECOND ROUTE");
+  lines.push_back("W  GATE   N35.0200000 E135.7400000 25-MAY-02 09:10:00 -9999 Gate");
+  lines.push_back(track_header);
+  lines.push_back("H  TN MORNING");
+  for (int i = 0; i < 12; ++i) {
+    lines.push_back(t_record(i));
+    if (i == 4) lines.push_back("garbage");
+    if (i == 7) lines.push_back("T  N95.0112645 E135.7512645 25-MAY-02 15:25:15 -9999");
+  }
+  lines.push_back(tokyo_record);
+  lines.push_back(track_header);
+  for (int i = 12; i < 20; ++i) lines.push_back(t_record(i));
+  lines.push_back("U  LAT LON DM");
+  lines.push_back("S Timezone=+01:00");
+  for (int i = 0; i < 8; ++i) {
+    char line[96];
+    std::snprintf(line, sizeof line, "T  N3500.%05d E13545.%05d 25-MAY-02 16:%02d:00 -12", 67400 + i, 7400 + i, i);
+    lines.push_back(line);
+    if (i == 3) lines.push_back("S Timezone=nine hours");
+  }
+  lines.push_back("H  TN EVENING");
+  lines.push_back(track_header);
+  lines.push_back("T  N3500.67400 E13545.07400 31-APR-02 17:00:00 -9999");
+  lines.push_back("U  LAT LON DEG");
+  lines.push_back("S DateFormat=dd/mm/yyyy");
+  lines.push_back("F\tLatitude\tLongitude\tDate\tTime\tAlt");
+  for (int i = 0; i < 6; ++i) {
+    char line[96];
+    std::snprintf(line, sizeof line, "T\tN35.%07d\tE135.%07d\t25/05/2002\t18:00:%02d\t%d", 200000 + i * 100,
+                  7600000 + i * 100, i, 40 + i);
+    lines.push_back(line);
+  }
+  lines.push_back(track_header);
+  lines.push_back("T\tN35.3000000\tE135.8000000\t26/05/2002\t08:00:00\t50");
+  return lines;
+}
+
+// Waypoints and a route behind the tracks: the file is out of GPX's order.
+std::vector<std::string> pcx5_out_of_order() {
+  std::vector<std::string> lines = {"H  SOFTWARE NAME & VERSION",
+                                    "I  PCX5 2.09",
+                                    wgs84_record,
+                                    "U  LAT LON DEG",
+                                    "W  HOME   N35.0112345 E135.7512345 25-MAY-02 08:00:00 00042 Home",
+                                    track_header};
+  for (int i = 0; i < 14; ++i) lines.push_back(t_record(i));
+  lines.push_back("W  AFTER  N35.0200000 E135.7400000 25-MAY-02 16:00:00 -9999 a waypoint after the track");
+  lines.push_back("R  02 LATE ROUTE");
+  lines.push_back("W  GATE   N35.0200000 E135.7400000 25-MAY-02 09:10:00 -9999 Gate");
+  lines.push_back("S Timezone=+01:00");
+  lines.push_back("H  TN LATE TRACK");
+  lines.push_back(track_header);
+  for (int i = 14; i < 26; ++i) {
+    lines.push_back(t_record(i));
+    if (i == 20) lines.push_back("garbage");
+  }
+  return lines;
+}
+
+// A coordinate system that is not read, behind the first cuts: the run fails there.
+std::vector<std::string> pcx5_failing_midway() {
+  std::vector<std::string> lines = {"H  SOFTWARE NAME & VERSION", "I  PCX5 2.09", wgs84_record, "U  LAT LON DEG",
+                                    track_header};
+  for (int i = 0; i < 20; ++i) lines.push_back(t_record(i));
+  lines.push_back("U  UTM UPS");
+  for (int i = 20; i < 30; ++i) lines.push_back(t_record(i));
+  return lines;
+}
+
+std::vector<Fixture> fixtures() {
+  std::vector<Fixture> all;
+  for (const char* eol : {"\r\n", "\n"}) {
+    all.push_back({"track_text_in_order", eol, track_text_in_order()});
+    all.push_back({"track_text_waypoints_behind", eol, track_text_waypoints_behind()});
+    all.push_back({"track_text_late_track", eol, track_text_late_track()});
+    all.push_back({"track_text_ended_by_ctrl_z", eol, track_text_ended_by_ctrl_z()});
+    all.push_back({"track_text_without_points", eol, track_text_without_points(), 1});
+    all.push_back({"pcx5_in_order", eol, pcx5_in_order()});
+    all.push_back({"pcx5_out_of_order", eol, pcx5_out_of_order()});
+    all.push_back({"pcx5_failing_midway", eol, pcx5_failing_midway(), 1});
+  }
+  return all;
+}
+
+track::CapturedRun run_whole(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = arguments;
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return track::run_captured(gpxtrack::run, static_cast<int>(words.size()), argv.data(), {});
+}
+
+struct PartContext {
+  gpxtrack::TextPart part;
+  gpxtrack::TextCarry* carry;
+};
+
+// How the carry crosses from part to part: as it is, or as the page's
+// script holds it, its bytes copied out of one part's run and into a carry
+// of the next (any bytes for the first, which reads none).
+enum class Crossing { as_it_is, as_bytes };
+
+// The parts of the plan run in order, each with the carry of the one
+// before, joined up to the first that fails.
+track::CapturedRun run_in_parts(const std::vector<std::string>& arguments, const std::vector<gpxtrack::TextCut>& plan,
+                                Crossing crossing = Crossing::as_it_is) {
+  std::vector<std::string> words = arguments;
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  track::CapturedRun joined;
+  gpxtrack::TextCarry carry;
+  std::vector<unsigned char> bytes(sizeof(gpxtrack::TextCarry), 0xA5);
+  for (std::size_t k = 0; k < plan.size(); ++k) {
+    if (crossing == Crossing::as_bytes && k > 0) std::memcpy(&carry, bytes.data(), bytes.size());
+    const PartContext context{gpxtrack::text_part(plan, k), &carry};
+    const track::CapturedRun piece = track::run_captured(
+        [](const void* c, track::Streams& streams, int argc, char** v) {
+          const auto& part = *static_cast<const PartContext*>(c);
+          return gpxtrack::run_text_part(streams, part.part, *part.carry, nullptr, argc, v);
+        },
+        &context, static_cast<int>(words.size()), argv.data(), {});
+    joined.out += piece.out;
+    joined.err += piece.err;
+    joined.status = piece.status;
+    if (piece.status != 0) break;
+    if (crossing == Crossing::as_bytes) {
+      std::memcpy(bytes.data(), &carry, bytes.size());
+      carry = gpxtrack::TextCarry{};
+    }
+  }
+  return joined;
+}
+
+std::string describe(const std::vector<gpxtrack::TextCut>& plan) {
+  std::string cuts;
+  for (const gpxtrack::TextCut& cut : plan) cuts.append(" ").append(std::to_string(cut.line_number));
+  return "cut before lines" + cuts;
+}
+
+TEST(TextRunParts, JoinedInOrderGiveTheWholeRun) {
+  const std::string folder = testing_support::make_temporary_folder("text_run_parts");
+  ASSERT_FALSE(folder.empty());
+  const std::vector<std::vector<std::string>> documents = {
+      {"--format=gpx"}, {"--time-zone=+09:00"}, {"--stop-waypoints", "--stop-minutes=1", "--stop-metres=50"},
+      {"--format=kml"}, {"--format=geojson"},   {"--format=csv"},
+      {"--summary"}};
+  for (const Fixture& fixture : fixtures()) {
+    const std::string text = text_of(fixture);
+    std::string path = folder;
+    path.append("/").append(fixture.name).append(fixture.eol == "\n" ? "_lf.txt" : "_crlf.txt");
+    std::ofstream(path, std::ios::binary) << text;
+    const gpxtrack::Format format = gpxtrack::format_of(text.substr(0, gpxtrack::first_bytes_size));
+    ASSERT_NE(format, gpxtrack::Format::drive_log) << fixture.name;
+    for (const std::vector<std::string>& options : documents) {
+      std::vector<std::string> arguments = {"gpxtrack"};
+      arguments.insert(arguments.end(), options.begin(), options.end());
+      arguments.push_back(path);
+      std::string what = path;
+      what.append(" ").append(options[0]);
+      const track::CapturedRun whole = run_whole(arguments);
+      EXPECT_EQ(whole.status, fixture.status) << what << "\n" << whole.err;
+      // Every number of parts to 8, and every line start a cut.
+      for (const std::uint64_t most : std::initializer_list<std::uint64_t>{1, 2, 3, 4, 5, 6, 7, 8, 1 << 20}) {
+        const std::vector<gpxtrack::TextCut> plan = gpxtrack::plan_text_parts(path.c_str(), format, most);
+        if (most > 1) {
+          ASSERT_GT(plan.size(), 1u) << what;
+        }
+        const track::CapturedRun joined = run_in_parts(arguments, plan);
+        EXPECT_EQ(joined.out, whole.out) << what << ", " << describe(plan);
+        EXPECT_EQ(joined.err, whole.err) << what << ", " << describe(plan);
+        EXPECT_EQ(joined.status, whole.status) << what << ", " << describe(plan);
+      }
+    }
+    std::remove(path.c_str());
+  }
+  ::rmdir(folder.c_str());
+}
+
+// The page's way: the plan by the file's own format, the carry crossing as its bytes.
+TEST(TextRunParts, CarryCrossesAsItsBytes) {
+  const std::string folder = testing_support::make_temporary_folder("text_run_parts_bytes");
+  ASSERT_FALSE(folder.empty());
+  for (const Fixture& fixture : fixtures()) {
+    std::string path = folder;
+    path.append("/").append(fixture.name).append(fixture.eol == "\n" ? "_lf.txt" : "_crlf.txt");
+    std::ofstream(path, std::ios::binary) << text_of(fixture);
+    const std::vector<std::string> arguments = {"gpxtrack", "--format=gpx", path};
+    const track::CapturedRun whole = run_whole(arguments);
+    for (const std::uint64_t most : std::initializer_list<std::uint64_t>{3, 8}) {
+      const std::vector<gpxtrack::TextCut> plan = gpxtrack::plan_file_parts(path.c_str(), most);
+      ASSERT_GT(plan.size(), 1u) << path;
+      const track::CapturedRun joined = run_in_parts(arguments, plan, Crossing::as_bytes);
+      EXPECT_EQ(joined.out, whole.out) << path << ", " << describe(plan);
+      EXPECT_EQ(joined.err, whole.err) << path << ", " << describe(plan);
+      EXPECT_EQ(joined.status, whole.status) << path << ", " << describe(plan);
+    }
+    std::remove(path.c_str());
+  }
+  // A file the plan cannot cut at its lines is one part.
+  const std::string log = std::string(folder).append("/not_text.nyp");
+  std::ofstream(log, std::ios::binary) << std::string(4096, '\x01');
+  EXPECT_EQ(gpxtrack::plan_file_parts(log.c_str(), 8).size(), 1u);
+  EXPECT_EQ(gpxtrack::plan_file_parts(std::string(folder).append("/missing.txt").c_str(), 8).size(), 1u);
+  std::remove(log.c_str());
+  ::rmdir(folder.c_str());
+}
+
+}  // namespace
