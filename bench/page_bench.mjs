@@ -9,6 +9,7 @@
 // folder, against gpxtrack on each of them one after another.
 //   node bench/page_bench.mjs FILE [RUNS]
 //   node bench/page_bench.mjs --folder N [RUNS]
+// Prints the renderers' peak resident memory too.
 // Needs the built page (web/build.sh; SITE names another built page) and the release build (bench/run.sh builds it).
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -50,8 +51,37 @@ for (let i = 0; i < runs; i++) {
 
 const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
   args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking'], protocolTimeout: 0 });
+// The peak resident memory of the browser's renderers (the page's thread
+// and its workers live in them), from the kernel's count, in MiB: the most
+// any renderer held at once over the runs.
+function rendererPeakMiB(browserPid) {
+  const parentOf = (pid) => {
+    try {
+      return Number(fs.readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /s, '').split(' ')[1]);
+    } catch {
+      return 0;
+    }
+  };
+  const fromBrowser = (pid) => {
+    for (let at = pid; at > 1; at = parentOf(at)) if (at === browserPid) return true;
+    return false;
+  };
+  let peak = 0;
+  for (const name of fs.readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
+    try {
+      if (!fs.readFileSync(`/proc/${name}/cmdline`, 'utf8').includes('--type=renderer')) continue;
+      if (!fromBrowser(Number(name))) continue;
+      const kib = /VmHWM:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${name}/status`, 'utf8'));
+      if (kib) peak = Math.max(peak, Number(kib[1]) / 1024);
+    } catch {
+      // A renderer that went meanwhile held no more than what is counted.
+    }
+  }
+  return peak;
+}
 const pageTimes = [];
 const drawnTimes = [];
+let rendererPeak = 0;
 const worstAnswers = [];
 const listings = [];
 try {
@@ -91,6 +121,7 @@ try {
     pageTimes.push((Date.now() - started) / 1000);
     worstAnswers.push(await page.evaluate(() => window.worstAnswer));
     listings.push(await page.evaluate(() => window.listing));
+    rendererPeak = Math.max(rendererPeak, rendererPeakMiB(browser.process().pid));
     await page.close();
   }
 } finally {
@@ -107,3 +138,4 @@ console.log(`gpxtrack and gpxtrack --summary ${(program + summary).toFixed(2)} s
   `${inPage.toFixed(2)} s: ${(inPage / (program + summary)).toFixed(1)}x (${(inPage / program).toFixed(1)}x gpxtrack's)`);
 console.log(`the page's worst answer to its probe ${Math.round(median(worstAnswers))} ms once it had the files, ` +
   `after the browser's ${Math.round(median(listings))} ms listing them (medians of ${runs})`);
+console.log(`the renderer's peak resident memory ${Math.round(rendererPeak)} MiB (the most over the runs)`);
