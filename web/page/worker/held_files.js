@@ -6,10 +6,12 @@
 // its first request here, and kept for the requests that follow, and every
 // read of the core's is a copy from memory. A larger file is read where it
 // lies, a window at a time, and never held whole.
-const WHOLE_FILE_BYTES = 8 << 20;
+const WHOLE_FILE_BYTES = 4 << 20;
 // The files kept at once, by their bytes: the least lately used goes first.
-// With one worker to a core, the page holds at most this times its workers.
-const KEPT_BYTES = 32 << 20;
+// A file's requests come close together (its opening asks for them at once),
+// so a few dozen day logs a worker are enough; with one worker to a core, the
+// page holds at most this times its workers.
+const KEPT_BYTES = 8 << 20;
 
 const kept = new Map();  // the file's key → its bytes, least lately used first
 let keptBytes = 0;
