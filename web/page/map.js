@@ -6,6 +6,7 @@ import * as L from 'leaflet/dist/leaflet-src.esm.js';
 import { setUpBackground } from './background.js';
 import { textOf } from './dom.js';
 import { allEntries } from './files.js';
+import { protocol } from './protocol.js';
 import { pointSpeed, speedText } from './speed.js';
 import { JST_OFFSET_MS, stampText } from './times.js';
 import { t } from './words.js';
@@ -135,8 +136,9 @@ function readout(drawn, { segment, index }) {
 // (null where it has no point), its line and its marks. `tag` names the trip
 // among the page's (the list's button says it too).
 export function drawTrack(layer, track, colour, tag) {
-  const segments = track.segments.filter((segment) => segment.length > 0);
-  const times = track.times.filter((segment) => segment.length > 0);
+  const kept = track.segments.filter((segment) => segment.times.length > 0);
+  const segments = kept.map((segment) => protocol.segmentPoints(segment));
+  const times = kept.map((segment) => segment.times);
   // The line's pieces, each by its segment and where it starts in it; the drawn trip keeps the points the map
   // keeps (some of a long file's) with their times, for the readout and the speed chart.
   const pieces = segments.flatMap((segment, s) => pieceStarts(segment.length).map((start) => ({ segment: s, start })));
@@ -281,10 +283,17 @@ export function showBounds(bounds) {
 export function fitBeforeDrawing(tracks) {
   const corners = [];
   for (const track of tracks) {
-    for (const segment of track.segments) {
-      if (segment.length === 0) continue;
-      const bounds = boundsOf(segment);
-      corners.push(bounds.getSouthWest(), bounds.getNorthEast());
+    for (const { positions } of track.segments) {
+      if (positions.length === 0) continue;
+      let [south, west] = positions;
+      let [north, east] = positions;
+      for (let i = 2; i < positions.length; i += 2) {
+        south = Math.min(south, positions[i]);
+        north = Math.max(north, positions[i]);
+        west = Math.min(west, positions[i + 1]);
+        east = Math.max(east, positions[i + 1]);
+      }
+      corners.push([south, west], [north, east]);
     }
   }
   const bounds = boundsAround(corners);

@@ -51,6 +51,25 @@ export const protocol = Object.freeze({
   // a damaged file's million warnings would hold the page while they crossed and were shown.
   messageLinesShown: 200,
 
+  // An opened file's track segments cross as typed arrays: `positions`, its
+  // points' latitudes and longitudes in turn, and `times`, their times in
+  // milliseconds (NaN for none). As arrays of points, a long log's hundred
+  // thousand kept points held the page's thread for 90 ms while they arrived.
+  packedSegment(points, times) {
+    const positions = new Float64Array(points.length * 2);
+    points.forEach(([latitude, longitude], i) => {
+      positions[2 * i] = latitude;
+      positions[2 * i + 1] = longitude;
+    });
+    return { positions, times: Float64Array.from(times) };
+  },
+  // A packed segment's points, [latitude, longitude] each, as the map draws them.
+  segmentPoints(segment) {
+    const points = new Array(segment.positions.length / 2);
+    for (let i = 0; i < points.length; i++) points[i] = [segment.positions[2 * i], segment.positions[2 * i + 1]];
+    return points;
+  },
+
   // The whole of a file, or a drive log's blocks from `firstBlock` on, `blockCount` of them (-1:
   // all the rest), as the part `index` of `count`: gpxtrack's output of the parts joined in order,
   // up to the first that fails, is the output of the whole.

@@ -1,6 +1,8 @@
 // The page's own documents as the core writes them in the place of
 // gpxtrack's (web/core/map_document.h), read as they come: the map's
 // tracks, waypoints and routes, and every track point for tagging photos.
+import { protocol } from '../protocol.js';
+
 // The page's map of a file as the core writes it (web/core/map_document.h):
 // its tracks with some of their points and their times, and its waypoints and routes, a
 // line each, behind its kind's letter.
@@ -75,6 +77,11 @@ export class MapTracks {
     this.comment = '';
   }
   // Every second point goes, each segment's first and last stay.
+  // The tracks as they cross to the page: their segments packed (protocol.js).
+  packedTracks() {
+    return this.tracks.map(({ segments, times, ...track }) =>
+      ({ ...track, segments: segments.map((points, i) => protocol.packedSegment(points, times[i])) }));
+  }
   thin() {
     for (const track of this.tracks) {
       const kept = (list) => list.filter((point, i) => i % 2 === 0 || i === list.length - 1);

@@ -81,7 +81,7 @@ function open(request) {
     // What a drive log that did not convert holds, in plain words on its card.
     content: format === 'drive log' && gpx.status !== 0 ? core.contentOf({ name: file.name, blob: file }) : null,
     ...messagesOf(gpx.err, format === 'drive log', file.name),
-    tracks: reader.tracks,
+    tracks: reader.packedTracks(),
     waypoints: reader.waypoints,
     routes: reader.routes,
     seconds,
