@@ -581,6 +581,10 @@ int run_text_part(track::Streams& streams, const TextPart& part, TextCarry& carr
   carry.document.track_name_length = std::min(carry.document.track_name_length, carry.document.track_name.size());
   carry.document.track_description_length =
       std::min(carry.document.track_description_length, carry.document.track_description.size());
+  // A run that fails gives no carry out: what it let in of the carry it took is not known.
+  carry.tracks_numbered = true;
+  carry.points_asked = true;
+  carry.track_renamed = true;
   const TextPartRun text{part, carry};
   return run_the_part(streams, roads, DriveLogPart{{}, part.first, part.last}, nullptr, argc, argv, &text);
 }
