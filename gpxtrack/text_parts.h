@@ -23,7 +23,10 @@
 // track is named by and the name an "H  TN" record left for it. That is the
 // carry (TextCarry): each part takes it from the part before and gives it
 // to the part behind, so the parts run in order for it; it is small, and a
-// part's reading of its lines needs nothing else from before its start. The
+// part's reading of its lines needs nothing else from before its start. Or
+// the parts run side by side on carries guessed from the plan, each guess
+// checked once the carry before it is known (guess_carry below), and a
+// closing part that reads no line ends the run from the last carry. The
 // plan's "H  TN" and route lines are not read by a part: the carry holds
 // what they set, and whether an earlier track took the name already.
 //
