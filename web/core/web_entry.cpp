@@ -320,7 +320,10 @@ EMSCRIPTEN_KEEPALIVE int web_text_guess(const char* cuts, int part_index, int pa
 EMSCRIPTEN_KEEPALIVE int web_text_carry_after(const char* guessed, const char* actual, const char* out_of_guess,
                                               char* derived) {
   // On the heap: each carry holds a track's texts, and the page's stack is small.
-  const std::unique_ptr<std::array<gpxtrack::TextCarry, 3>> carries(new std::array<gpxtrack::TextCarry, 3>);
+  struct Carries {
+    gpxtrack::TextCarry guess, real, out;
+  };
+  const std::unique_ptr<Carries> carries(new Carries);
   auto& [guess, real, out] = *carries;
   std::memcpy(&guess, guessed, sizeof guess);
   std::memcpy(&real, actual, sizeof real);
