@@ -255,6 +255,7 @@ bool same_names(const documents::OpenAtCut& one, const documents::OpenAtCut& oth
 }  // namespace
 
 bool carry_holds(const TextCarry& guessed, const TextCarry& actual, const TextCarry& out_of_guess) {
+  if (out_of_guess.whole_in_first_part) return true;
   const documents::OpenAtCut& guessed_open = guessed.document;
   const documents::OpenAtCut& open = actual.document;
   if (guessed_open.track_open != open.track_open || guessed_open.route_open != open.route_open ||
@@ -274,6 +275,12 @@ bool carry_holds(const TextCarry& guessed, const TextCarry& actual, const TextCa
 }
 
 TextCarry carry_after(const TextCarry& out_of_guess, const TextCarry& guessed, const TextCarry& actual) {
+  if (out_of_guess.whole_in_first_part) {
+    // Such a part gives out the carry it took.
+    TextCarry after = actual;
+    after.whole_in_first_part = true;
+    return after;
+  }
   TextCarry after = out_of_guess;
   // Unsigned: the shift wraps where the guess's count is the larger, and the sum comes right.
   after.points += actual.points - guessed.points;

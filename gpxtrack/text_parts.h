@@ -168,6 +168,8 @@ struct TextCarry {
   bool tracks_numbered = false;
   bool points_asked = false;
   bool track_renamed = false;
+  // The document comes whole from the first part: this part wrote nothing, whatever it took.
+  bool whole_in_first_part = false;
 };
 
 // The page's script holds a plan's cuts and a carry between the calls of its
@@ -194,7 +196,8 @@ TextCarry guess_carry(const std::vector<TextCut>& plan, std::size_t index);
 // open at the cut, for only a track named afresh opens behind it; PCX5's
 // tracks' count where no unnamed track took a number from it; whether
 // points came before where no waypoint of a single pass asked. A guessed
-// run that failed let everything in.
+// run that failed let everything in; a part of a document that comes whole
+// from the first part, nothing.
 bool carry_holds(const TextCarry& guessed, const TextCarry& actual, const TextCarry& out_of_guess);
 
 // Where it holds, the carry the run on `actual` would have given out: the

@@ -359,7 +359,7 @@ bool same_carry(const gpxtrack::TextCarry& one, const gpxtrack::TextCarry& other
          text_of(one.next_name.data(), one.next_name_length) ==
              text_of(other.next_name.data(), other.next_name_length) &&
          one.tracks_numbered == other.tracks_numbered && one.points_asked == other.points_asked &&
-         one.track_renamed == other.track_renamed;
+         one.track_renamed == other.track_renamed && one.whole_in_first_part == other.whole_in_first_part;
 }
 
 // The page's schedule: every part at once, the first on the empty carry and
@@ -489,6 +489,10 @@ TEST(TextRunParts, SideBySideOnGuessesGiveTheWholeRun) {
         // Every line a cut puts cuts in the PCX5 file's header, between its track's header and its first point.
         const bool every_line = most > 8;
         if (fixture.common && options.gpx && (!every_line || format == gpxtrack::Format::track_text)) {
+          EXPECT_EQ(beside.reruns, 0u) << where;
+        }
+        // The other documents come whole from the first part, whatever carry the others took.
+        if (!options.gpx) {
           EXPECT_EQ(beside.reruns, 0u) << where;
         }
       }
