@@ -574,13 +574,19 @@ int run_text_part(track::Streams& streams, const TextPart& part, TextCarry& carr
   datum::DatumRoads roads;
   const bool whole = part.first && part.last;
   if (whole || writer != nullptr || !cut_at_lines(argc, argv)) {
-    return part.first ? run_the_part(streams, roads, DriveLogPart{}, writer, argc, argv) : 0;
+    if (part.first) return run_the_part(streams, roads, DriveLogPart{}, writer, argc, argv);
+    carry.whole_in_first_part = true;
+    return 0;
   }
   // A carry that crossed the page's script as bytes names no text longer than its room.
   carry.next_name_length = std::min(carry.next_name_length, carry.next_name.size());
   carry.document.track_name_length = std::min(carry.document.track_name_length, carry.document.track_name.size());
   carry.document.track_description_length =
       std::min(carry.document.track_description_length, carry.document.track_description.size());
+  // A run that fails gives no carry out: what it let in of the carry it took is not known.
+  carry.tracks_numbered = true;
+  carry.points_asked = true;
+  carry.track_renamed = true;
   const TextPartRun text{part, carry};
   return run_the_part(streams, roads, DriveLogPart{{}, part.first, part.last}, nullptr, argc, argv, &text);
 }

@@ -343,7 +343,9 @@ void convert(const TextConversion& conversion, std::string_view first_line) {
                             .in_route = reading.order.in_route,
                             .reached = reading.reached,
                             .next_name = reading.next_name,
-                            .next_name_length = reading.next_name_length};
+                            .next_name_length = reading.next_name_length,
+                            .tracks_numbered = reading.tracks_numbered,
+                            .track_renamed = reading.track_renamed};
     return;
   }
   pipeline.end_document();

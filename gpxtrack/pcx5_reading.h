@@ -89,6 +89,9 @@ struct Reading {
   // The name an "H  TN" record gave the next track, if any.
   std::array<char, documents::longest_track_text> next_name{};
   std::size_t next_name_length = 0;
+  // Whether a track was named here, and by its number (a part's carry tells it).
+  bool track_renamed = false;
+  bool tracks_numbered = false;
   std::uint64_t waypoints = 0;
   std::uint64_t routes = 0;
 };

@@ -49,10 +49,12 @@ void require_position_records(Reading& reading, std::string_view record) {
 void start_track(Reading& reading) {
   ++reading.tracks;
   reading.pipeline.end_track();
+  reading.track_renamed = true;
   if (reading.next_name_length > 0) {
     reading.pipeline.name_track({reading.next_name.data(), reading.next_name_length});
     reading.next_name_length = 0;
   } else {
+    reading.tracks_numbered = true;
     std::array<char, documents::longest_track_text> name{};
     const std::string_view base = reading.conversion.track_name;
     const std::size_t length = std::min(base.size(), name.size() - track_number_room);

@@ -137,7 +137,10 @@ class Planner {
 
   std::vector<TextCut> finish() {
     if (!at_line_start_) end_line();
-    for (TextCut& cut : cuts_) cut.file_in_gpx_order = scan_.in_gpx_order;
+    for (TextCut& cut : cuts_) {
+      cut.file_in_gpx_order = scan_.in_gpx_order;
+      cut.format = format_;
+    }
     return std::move(cuts_);
   }
 
@@ -198,6 +201,102 @@ std::vector<TextCut> plan_file_parts(const char* path, std::uint64_t most) {
 TextPart text_part(const std::vector<TextCut>& plan, std::size_t index) {
   const bool last = index + 1 >= plan.size();
   return TextPart{plan[index], last ? no_line : plan[index + 1].offset, index == 0, last};
+}
+
+TextPart part_beside(const std::vector<TextCut>& plan, std::size_t index) {
+  TextPart part = text_part(plan, index);
+  part.last = false;
+  return part;
+}
+
+TextPart closing_part(const std::vector<TextCut>& plan) {
+  // The last part's start again, where it reads the lines before it that it
+  // read there, but none of its own: nothing of them is left to read.
+  return TextPart{plan.back(), plan.back().offset, false, true};
+}
+
+TextCarry guess_carry(const std::vector<TextCut>& plan, std::size_t index) {
+  const TextCut& cut = plan[index];
+  TextCarry guess;
+  if (cut.format != Format::pcx5) {
+    guess.document.track_open = cut.points_before;
+    return guess;
+  }
+  // A route's points come before the tracks in GPX's order; out of it, the
+  // parts read the tracks alone, and no route opens.
+  const bool in_route = cut.state_line(StateLine::route) != no_line;
+  const bool in_track = !in_route && cut.points_before;
+  guess.in_route = in_route;
+  guess.route_open = in_route && cut.file_in_gpx_order;
+  guess.document.route_open = guess.route_open;
+  guess.document.track_open = in_track;
+  guess.track_named = in_track;
+  guess.tracks = in_track ? 1 : 0;
+  if (cut.file_in_gpx_order)
+    guess.reached = guess.route_open ? Section::routes : in_track ? Section::tracks : Section::none;
+  return guess;
+}
+
+namespace {
+
+// A text of the carry as it holds it: no longer than its room, whatever bytes it crossed the page as.
+template <std::size_t size>
+std::string_view carried(const std::array<char, size>& text, std::size_t length) {
+  return {text.data(), std::min(length, size)};
+}
+
+bool same_names(const documents::OpenAtCut& one, const documents::OpenAtCut& other) {
+  return carried(one.track_name, one.track_name_length) == carried(other.track_name, other.track_name_length) &&
+         carried(one.track_description, one.track_description_length) ==
+             carried(other.track_description, other.track_description_length) &&
+         one.track_described == other.track_described;
+}
+
+}  // namespace
+
+bool carry_holds(const TextCarry& guessed, const TextCarry& actual, const TextCarry& out_of_guess) {
+  if (out_of_guess.whole_in_first_part) return true;
+  const documents::OpenAtCut& guessed_open = guessed.document;
+  const documents::OpenAtCut& open = actual.document;
+  if (guessed_open.track_open != open.track_open || guessed_open.route_open != open.route_open ||
+      guessed_open.break_pending != open.break_pending) {
+    return false;
+  }
+  // A point behind the cut opens a track by the names it took only where none is open.
+  if (!open.track_open && !same_names(guessed_open, open)) return false;
+  if (guessed.segment_pending != actual.segment_pending || guessed.track_named != actual.track_named ||
+      guessed.route_open != actual.route_open || guessed.in_route != actual.in_route ||
+      guessed.reached != actual.reached ||
+      carried(guessed.next_name, guessed.next_name_length) != carried(actual.next_name, actual.next_name_length)) {
+    return false;
+  }
+  if (out_of_guess.tracks_numbered && guessed.tracks != actual.tracks) return false;
+  return !out_of_guess.points_asked || (guessed.points > 0) == (actual.points > 0);
+}
+
+TextCarry carry_after(const TextCarry& out_of_guess, const TextCarry& guessed, const TextCarry& actual) {
+  if (out_of_guess.whole_in_first_part) {
+    // Such a part gives out the carry it took.
+    TextCarry after = actual;
+    after.whole_in_first_part = true;
+    return after;
+  }
+  TextCarry after = out_of_guess;
+  // Unsigned: the shift wraps where the guess's count is the larger, and the sum comes right.
+  after.points += actual.points - guessed.points;
+  after.waypoints += actual.waypoints - guessed.waypoints;
+  after.routes += actual.routes - guessed.routes;
+  after.skipped += actual.skipped - guessed.skipped;
+  after.tracks += actual.tracks - guessed.tracks;
+  after.document.tracks_written += actual.document.tracks_written - guessed.document.tracks_written;
+  if (!out_of_guess.track_renamed) {
+    after.document.track_name = actual.document.track_name;
+    after.document.track_name_length = actual.document.track_name_length;
+    after.document.track_description = actual.document.track_description;
+    after.document.track_description_length = actual.document.track_description_length;
+    after.document.track_described = actual.document.track_described;
+  }
+  return after;
 }
 
 std::vector<TextCut> plan_text_parts(std::string_view text, Format format, std::uint64_t most) {

@@ -23,7 +23,10 @@
 // track is named by and the name an "H  TN" record left for it. That is the
 // carry (TextCarry): each part takes it from the part before and gives it
 // to the part behind, so the parts run in order for it; it is small, and a
-// part's reading of its lines needs nothing else from before its start. The
+// part's reading of its lines needs nothing else from before its start. Or
+// the parts run side by side on carries guessed from the plan, each guess
+// checked once the carry before it is known (guess_carry below), and a
+// closing part that reads no line ends the run from the last carry. The
 // plan's "H  TN" and route lines are not read by a part: the carry holds
 // what they set, and whether an earlier track took the name already.
 //
@@ -90,6 +93,8 @@ struct TextCut {
   bool points_before = false;
   // Whether the whole file's lines come in GPX's order (the same in every cut).
   bool file_in_gpx_order = true;
+  // The file's format, track text or PCX5 (the same in every cut), which a guessed carry is of.
+  Format format = Format::track_text;
 
   std::uint64_t state_line(StateLine kind) const { return state_lines[static_cast<std::size_t>(kind)]; }
 };
@@ -111,7 +116,9 @@ std::vector<TextCut> plan_text_parts(const char* path, Format format, std::uint6
 std::vector<TextCut> plan_file_parts(const char* path, std::uint64_t most);
 
 // A part of a text file's run: its cut, where the next part starts
-// (no_line for the last) and whether it is the first and the last.
+// (no_line for the last) and whether it is the first and whether it ends
+// the run (the document's end, the summary line and the failure of a file
+// without points, which the counts make).
 struct TextPart {
   TextCut cut{};
   std::uint64_t end = no_line;
@@ -119,8 +126,15 @@ struct TextPart {
   bool last = true;
 };
 
-// Part `index` of the plan's parts.
+// Part `index` of the plan's parts, run in order: the last ends the run.
 TextPart text_part(const std::vector<TextCut>& plan, std::size_t index);
+
+// The same for parts run side by side: none of them ends the run, so that
+// no count of the lines before a part changes its bytes, and the closing
+// part, which reads no line, ends it once the carry of the plan's last
+// part is known (see the guessed carry below).
+TextPart part_beside(const std::vector<TextCut>& plan, std::size_t index);
+TextPart closing_part(const std::vector<TextCut>& plan);
 
 // What only reading the lines before a cut tells (see above): the first
 // part takes it empty, each gives it to the next.
@@ -145,11 +159,51 @@ struct TextCarry {
   Section reached = Section::none;
   std::array<char, documents::longest_track_text> next_name{};
   std::size_t next_name_length = 0;
+  // What of the carry it took the part's run let into its bytes, beside
+  // what always does (set as the run gives its carry out; all of them where
+  // it failed, for then it did not say): the tracks' count, which PCX5
+  // numbers an unnamed track's name by; whether points came before, which
+  // keeps a track text's waypoint out of a single pass; and whether the
+  // run named a track, whose names then replace those it took.
+  bool tracks_numbered = false;
+  bool points_asked = false;
+  bool track_renamed = false;
+  // The document comes whole from the first part: this part wrote nothing, whatever it took.
+  bool whole_in_first_part = false;
 };
 
 // The page's script holds a plan's cuts and a carry between the calls of its
 // workers as their bytes, copied in and out whole.
 static_assert(std::is_trivially_copyable_v<TextCut> && std::is_trivially_copyable_v<TextCarry>);
+
+// Parts side by side: part 0 runs on the empty carry and every other part
+// at once on the carry guessed for it from the plan alone, the carry it
+// takes in the common case, mid-way through one long track: a track open
+// where a line of the tracks came before the cut (in PCX5, by the name an
+// "H  TN" record gave it, the count at one track; a route open where the
+// plan's latest R record still is), nothing pending, every count zero.
+// Track text carries no track name: its one track is named by the file,
+// which each part names itself.
+TextCarry guess_carry(const std::vector<TextCut>& plan, std::size_t index);
+
+// Once the carry part k took in is known (`actual`, the carry the part
+// before gave out, itself known right), whether part k's run on `guessed`
+// wrote the bytes it would have written on `actual`: everything that can
+// change a part's bytes is equal. The counts that only add up (points,
+// waypoints, routes, skipped lines, tracks written) may differ, and so may
+// what the run did not let in (`out_of_guess`, the carry the run on the
+// guess gave out, says what it let in): the track's names while a track is
+// open at the cut, for only a track named afresh opens behind it; PCX5's
+// tracks' count where no unnamed track took a number from it; whether
+// points came before where no waypoint of a single pass asked. A guessed
+// run that failed let everything in; a part of a document that comes whole
+// from the first part, nothing.
+bool carry_holds(const TextCarry& guessed, const TextCarry& actual, const TextCarry& out_of_guess);
+
+// Where it holds, the carry the run on `actual` would have given out: the
+// run on the guess's, its counts shifted by actual's less the guess's, and
+// the track's names those it took in where it named no track of its own.
+TextCarry carry_after(const TextCarry& out_of_guess, const TextCarry& guessed, const TextCarry& actual);
 
 // A part as the readers get it: the part, and the carry they take in and give out.
 struct TextPartRun {

@@ -154,6 +154,8 @@ struct TextReading {
   // whether a skipped line's segment start waits for the next point.
   std::uint64_t line_number = 1;
   bool break_pending = false;
+  // Whether a waypoint of a single pass asked whether points came before (a part's carry tells it).
+  bool points_asked = false;
 };
 
 [[gnu::noinline]] void skip_line(TextReading& reading, std::uint64_t line_number, std::string_view why) {
@@ -163,6 +165,7 @@ struct TextReading {
 
 [[gnu::noinline]] void read_waypoint(TextReading& reading, std::string_view line, std::uint64_t line_number,
                                      track::MonthMemo& months) {
+  if (reading.pass == Pass::all) reading.points_asked = true;
   if (reading.pass == Pass::all && reading.points.points > 0) {
     // Only a file read once comes here: GPX has no place for it.
     skip_line(reading, line_number,
@@ -322,7 +325,15 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
     points.points = part->carry.points;
     points.skipped = part->carry.skipped;
     reading.waypoints = part->carry.waypoints;
-    pipeline.resume_part(part->carry.document);
+    // The one track is named by the file, as this part has named it: the carry holds no names.
+    documents::OpenAtCut open = part->carry.document;
+    const documents::OpenAtCut named = pipeline.leave_open();
+    open.track_name = named.track_name;
+    open.track_name_length = named.track_name_length;
+    open.track_description = named.track_description;
+    open.track_description_length = named.track_description_length;
+    open.track_described = named.track_described;
+    pipeline.resume_part(open);
   }
   const PassReading passes{[](void* state, Pass pass, std::string_view /*datum_line*/) {
                              TextReading& text = *static_cast<TextReading*>(state);
@@ -340,12 +351,18 @@ void convert_track_text(const TextConversion& conversion, std::string_view datum
   // The points' positions are read behind the loop: their count is known once they are written.
   pipeline.write_waiting();
   if (part != nullptr && !part->part.last) {
-    const documents::OpenAtCut open = pipeline.leave_open();
+    documents::OpenAtCut open = pipeline.leave_open();
+    open.track_name_length = 0;
+    open.track_description_length = 0;
+    open.track_described = documents::OpenAtCut{}.track_described;
+    open.track_name = {};
+    open.track_description = {};
     part->carry = TextCarry{.points = points.points,
                             .waypoints = reading.waypoints,
                             .skipped = points.skipped,
                             .document = open,
-                            .segment_pending = reading.break_pending};
+                            .segment_pending = reading.break_pending,
+                            .points_asked = reading.points_asked};
     return;
   }
   if (points.points == 0 && reading.waypoints == 0) {

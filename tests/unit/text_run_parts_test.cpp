@@ -1,8 +1,9 @@
 // A track text or PCX5 file's run cut at its lines into parts, each taking
-// the carry of the part before it: the parts' outputs joined in order, up to
-// the first part that fails, are the whole run's bytes, stdout and stderr,
-// for every number of parts and for every line start as a cut, in every
-// document (GPX in parts, the others whole in the first part).
+// the carry of the part before it, or run side by side on guessed carries
+// checked afterwards: the parts' outputs joined in order, up to the first
+// part that fails, are the whole run's bytes, stdout and stderr, for every
+// number of parts and for every line start as a cut, in every document
+// (GPX in parts, the others whole in the first part).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -27,6 +28,8 @@ struct Fixture {
   std::string eol;
   std::vector<std::string> lines;
   int status = 0;  // the whole run's
+  // One long track, no damaged line: side by side, every part's guessed carry holds.
+  bool common = false;
 };
 
 std::string text_of(const Fixture& fixture) {
@@ -225,6 +228,30 @@ std::vector<std::string> pcx5_failing_midway() {
   return lines;
 }
 
+// The common case: one long track in D, then in DMS, no damaged line.
+std::vector<std::string> track_text_one_track(bool dms) {
+  std::vector<std::string> lines = {tokyo_line};
+  for (int i = 0; i < 120; ++i) {
+    if (!dms) {
+      lines.push_back(point_line(i, i == 0 ? 1 : 0));
+      continue;
+    }
+    char line[96];
+    std::snprintf(line, sizeof line, "TP,DMS, 34.58%02d%05d, 135.45%02d%06d,03/26/1998,10:%02d:%02d,%d", i % 60,
+                  25000 + i, i % 60, 94012 + i, i / 60, i % 60, i == 0 ? 1 : 0);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The common case of PCX5: one track named by its "H  TN" record.
+std::vector<std::string> pcx5_one_named_track() {
+  std::vector<std::string> lines = {
+      "H  SOFTWARE NAME & VERSION", "I  PCX5 2.09", wgs84_record, "U  LAT LON DEG", track_header, "H  TN DRIVE"};
+  for (int i = 0; i < 100; ++i) lines.push_back(t_record(i));
+  return lines;
+}
+
 std::vector<Fixture> fixtures() {
   std::vector<Fixture> all;
   for (const char* eol : {"\r\n", "\n"}) {
@@ -236,6 +263,9 @@ std::vector<Fixture> fixtures() {
     all.push_back({"pcx5_in_order", eol, pcx5_in_order()});
     all.push_back({"pcx5_out_of_order", eol, pcx5_out_of_order()});
     all.push_back({"pcx5_failing_midway", eol, pcx5_failing_midway(), 1});
+    all.push_back({"track_text_one_track_d", eol, track_text_one_track(false), 0, true});
+    all.push_back({"track_text_one_track_dms", eol, track_text_one_track(true), 0, true});
+    all.push_back({"pcx5_one_named_track", eol, pcx5_one_named_track(), 0, true});
   }
   return all;
 }
@@ -290,6 +320,91 @@ track::CapturedRun run_in_parts(const std::vector<std::string>& arguments, const
   return joined;
 }
 
+// A part run on its carry, which gives it out, and what it wrote.
+track::CapturedRun run_part(std::vector<std::string> words, const gpxtrack::TextPart& part,
+                            gpxtrack::TextCarry& carry) {
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const PartContext context{part, &carry};
+  return track::run_captured(
+      [](const void* c, track::Streams& streams, int argc, char** v) {
+        const auto& run = *static_cast<const PartContext*>(c);
+        return gpxtrack::run_text_part(streams, run.part, *run.carry, nullptr, argc, v);
+      },
+      &context, static_cast<int>(words.size()), argv.data(), {});
+}
+
+struct SideBySide {
+  track::CapturedRun joined;
+  std::size_t reruns = 0;             // the parts whose guessed carry did not hold
+  std::size_t carries_differing = 0;  // derived carries unlike the part's own on the carry before
+};
+
+std::string_view text_of(const char* text, std::size_t length) { return {text, length}; }
+
+// Every field, the texts by their lengths (the room behind them holds anything).
+bool same_carry(const gpxtrack::TextCarry& one, const gpxtrack::TextCarry& other) {
+  const documents::OpenAtCut& a = one.document;
+  const documents::OpenAtCut& b = other.document;
+  return one.points == other.points && one.waypoints == other.waypoints && one.routes == other.routes &&
+         one.skipped == other.skipped && a.track_open == b.track_open && a.route_open == b.route_open &&
+         a.break_pending == b.break_pending && a.tracks_written == b.tracks_written &&
+         text_of(a.track_name.data(), a.track_name_length) == text_of(b.track_name.data(), b.track_name_length) &&
+         text_of(a.track_description.data(), a.track_description_length) ==
+             text_of(b.track_description.data(), b.track_description_length) &&
+         a.track_described == b.track_described && one.segment_pending == other.segment_pending &&
+         one.tracks == other.tracks && one.track_named == other.track_named && one.route_open == other.route_open &&
+         one.in_route == other.in_route && one.reached == other.reached &&
+         text_of(one.next_name.data(), one.next_name_length) ==
+             text_of(other.next_name.data(), other.next_name_length) &&
+         one.tracks_numbered == other.tracks_numbered && one.points_asked == other.points_asked &&
+         one.track_renamed == other.track_renamed && one.whole_in_first_part == other.whole_in_first_part;
+}
+
+// The page's schedule: every part at once, the first on the empty carry and
+// each other on its guess; then along the parts, each guess checked against
+// the carry the part before gave out, the part run again where it does not
+// hold; the closing part last, on the carry of the last part with lines.
+SideBySide run_side_by_side(const std::vector<std::string>& arguments, const std::vector<gpxtrack::TextCut>& plan) {
+  const std::size_t count = plan.size();
+  std::vector<gpxtrack::TextCarry> guesses(count);
+  std::vector<gpxtrack::TextCarry> outs(count);
+  std::vector<track::CapturedRun> pieces(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k > 0) guesses[k] = gpxtrack::guess_carry(plan, k);
+    outs[k] = guesses[k];
+    pieces[k] = run_part(arguments, gpxtrack::part_beside(plan, k), outs[k]);
+  }
+  SideBySide run;
+  gpxtrack::TextCarry actual = outs[0];
+  for (std::size_t k = 0; k < count; ++k) {
+    track::CapturedRun piece = pieces[k];
+    if (k > 0) {
+      if (gpxtrack::carry_holds(guesses[k], actual, outs[k])) {
+        const gpxtrack::TextCarry after = gpxtrack::carry_after(outs[k], guesses[k], actual);
+        // The carry derived is the one the part gives out on the carry it held for.
+        gpxtrack::TextCarry real = actual;
+        run_part(arguments, gpxtrack::part_beside(plan, k), real);
+        if (piece.status == 0 && !same_carry(after, real)) ++run.carries_differing;
+        actual = after;
+      } else {
+        ++run.reruns;
+        piece = run_part(arguments, gpxtrack::part_beside(plan, k), actual);
+      }
+    }
+    run.joined.out += piece.out;
+    run.joined.err += piece.err;
+    run.joined.status = piece.status;
+    if (piece.status != 0) return run;
+  }
+  const track::CapturedRun closing = run_part(arguments, gpxtrack::closing_part(plan), actual);
+  run.joined.out += closing.out;
+  run.joined.err += closing.err;
+  run.joined.status = closing.status;
+  return run;
+}
+
 std::string describe(const std::vector<gpxtrack::TextCut>& plan) {
   std::string cuts;
   for (const gpxtrack::TextCut& cut : plan) cuts.append(" ").append(std::to_string(cut.line_number));
@@ -328,6 +443,58 @@ TEST(TextRunParts, JoinedInOrderGiveTheWholeRun) {
         EXPECT_EQ(joined.out, whole.out) << what << ", " << describe(plan);
         EXPECT_EQ(joined.err, whole.err) << what << ", " << describe(plan);
         EXPECT_EQ(joined.status, whole.status) << what << ", " << describe(plan);
+      }
+    }
+    std::remove(path.c_str());
+  }
+  ::rmdir(folder.c_str());
+}
+
+// Side by side on guessed carries, checked along the parts afterwards: the
+// joined outputs are the whole run's, and on one long track no part runs twice.
+TEST(TextRunParts, SideBySideOnGuessesGiveTheWholeRun) {
+  const std::string folder = testing_support::make_temporary_folder("text_run_parts_beside");
+  ASSERT_FALSE(folder.empty());
+  struct Options {
+    std::vector<std::string> words;
+    bool gpx;  // the document that runs in parts
+  };
+  const std::vector<Options> documents = {{{"--format=gpx"}, true},
+                                          {{"--time-zone=+09:00"}, true},
+                                          {{"--stop-waypoints", "--stop-minutes=1", "--stop-metres=50"}, true},
+                                          {{"--format=kml"}, false},
+                                          {{"--format=csv"}, false}};
+  for (const Fixture& fixture : fixtures()) {
+    const std::string text = text_of(fixture);
+    std::string path = folder;
+    path.append("/").append(fixture.name).append(fixture.eol == "\n" ? "_lf.txt" : "_crlf.txt");
+    std::ofstream(path, std::ios::binary) << text;
+    const gpxtrack::Format format = gpxtrack::format_of(text.substr(0, gpxtrack::first_bytes_size));
+    for (const Options& options : documents) {
+      std::vector<std::string> arguments = {"gpxtrack"};
+      arguments.insert(arguments.end(), options.words.begin(), options.words.end());
+      arguments.push_back(path);
+      const std::string what = std::string(path).append(" ").append(options.words[0]);
+      const track::CapturedRun whole = run_whole(arguments);
+      EXPECT_EQ(whole.status, fixture.status) << what << "\n" << whole.err;
+      for (const std::uint64_t most : std::initializer_list<std::uint64_t>{1, 2, 3, 4, 5, 6, 7, 8, 1 << 20}) {
+        const std::vector<gpxtrack::TextCut> plan = gpxtrack::plan_text_parts(path.c_str(), format, most);
+        const SideBySide beside = run_side_by_side(arguments, plan);
+        const std::string where = what + ", " + describe(plan) + ", " + std::to_string(beside.reruns) + " of " +
+                                  std::to_string(plan.size()) + " parts run again";
+        EXPECT_EQ(beside.joined.out, whole.out) << where;
+        EXPECT_EQ(beside.joined.err, whole.err) << where;
+        EXPECT_EQ(beside.joined.status, whole.status) << where;
+        EXPECT_EQ(beside.carries_differing, 0u) << where;
+        // Every line a cut puts cuts in the PCX5 file's header, between its track's header and its first point.
+        const bool every_line = most > 8;
+        if (fixture.common && options.gpx && (!every_line || format == gpxtrack::Format::track_text)) {
+          EXPECT_EQ(beside.reruns, 0u) << where;
+        }
+        // The other documents come whole from the first part, whatever carry the others took.
+        if (!options.gpx) {
+          EXPECT_EQ(beside.reruns, 0u) << where;
+        }
       }
     }
     std::remove(path.c_str());

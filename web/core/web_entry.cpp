@@ -156,6 +156,38 @@ gpxtrack::Format format_named(const char* name) {
   return gpxtrack::Format::drive_log;
 }
 
+// How a part is taken from the plan: in order, or side by side (see text_parts.h).
+enum class PartOrder { in_order, beside };
+
+std::vector<gpxtrack::TextCut> plan_of(const char* cuts, int part_count) {
+  std::vector<gpxtrack::TextCut> plan(static_cast<std::size_t>(part_count));
+  std::memcpy(plan.data(), cuts, plan.size() * sizeof(gpxtrack::TextCut));
+  return plan;
+}
+
+// Part `part_index` of the plan's parts (the closing part at part_count, side by side), its carry as bytes.
+int convert_text_part(int count, char* arguments, const char* cuts, int part_index, int part_count, char* carry,
+                      PartOrder order) {
+  Arguments argv{};
+  const int parts = order == PartOrder::beside ? part_count + 1 : part_count;
+  if (!read_arguments(count, arguments, argv) || part_count < 1 || part_index < 0 || part_index >= parts) {
+    return unknown_program_status;
+  }
+  const std::vector<gpxtrack::TextCut> plan = plan_of(cuts, part_count);
+  const auto index = static_cast<std::size_t>(part_index);
+  const gpxtrack::TextPart part = order == PartOrder::in_order ? gpxtrack::text_part(plan, index)
+                                  : part_index == part_count   ? gpxtrack::closing_part(plan)
+                                                               : gpxtrack::part_beside(plan, index);
+  const std::unique_ptr<gpxtrack::TextCarry> held(new gpxtrack::TextCarry);
+  if (part_index > 0) std::memcpy(held.get(), carry, sizeof(gpxtrack::TextCarry));
+  const PageTextRun run{part, held.get()};
+  const int status = run_on_page(nullptr, [&](track::Streams& streams) {
+    return track::run_program(run_text_part, &run, streams, count, argv.data());
+  });
+  std::memcpy(carry, held.get(), sizeof(gpxtrack::TextCarry));
+  return status;
+}
+
 }  // namespace
 
 extern "C" {
@@ -253,20 +285,54 @@ EMSCRIPTEN_KEEPALIVE int web_text_parts(const char* path, int most_parts, char* 
 // whole from the first part, and the others write nothing.
 EMSCRIPTEN_KEEPALIVE int web_convert_text_part(int count, char* arguments, const char* cuts, int part_index,
                                                int part_count, char* carry) {
-  Arguments argv{};
-  if (!read_arguments(count, arguments, argv) || part_index < 0 || part_index >= part_count) {
-    return unknown_program_status;
-  }
-  std::vector<gpxtrack::TextCut> plan(static_cast<std::size_t>(part_count));
-  std::memcpy(plan.data(), cuts, plan.size() * sizeof(gpxtrack::TextCut));
-  const std::unique_ptr<gpxtrack::TextCarry> held(new gpxtrack::TextCarry);
-  if (part_index > 0) std::memcpy(held.get(), carry, sizeof(gpxtrack::TextCarry));
-  const PageTextRun run{gpxtrack::text_part(plan, static_cast<std::size_t>(part_index)), held.get()};
-  const int status = run_on_page(nullptr, [&](track::Streams& streams) {
-    return track::run_program(run_text_part, &run, streams, count, argv.data());
-  });
-  std::memcpy(carry, held.get(), sizeof(gpxtrack::TextCarry));
-  return status;
+  return convert_text_part(count, arguments, cuts, part_index, part_count, carry, PartOrder::in_order);
+}
+
+// The same for parts run side by side: part 0 on any carry (it reads none),
+// every other part at once on the carry web_text_guess gave it, and once
+// every part with lines is known right, the closing part (`part_index` =
+// `part_count`), which reads no line, on the carry of the last of them: it
+// writes the document's end and the summary line. The outputs joined in
+// order, the closing part's last, up to the first that fails, are the whole
+// run's, where each part's was run on the carry the part before gave out,
+// or on a guess that web_text_carry_after found held.
+EMSCRIPTEN_KEEPALIVE int web_convert_text_part_beside(int count, char* arguments, const char* cuts, int part_index,
+                                                      int part_count, char* carry) {
+  return convert_text_part(count, arguments, cuts, part_index, part_count, carry, PartOrder::beside);
+}
+
+// Writes to `carry` the carry guessed for part `part_index` from the plan
+// alone (gpxtrack::guess_carry); 0 where there is no such part, else 1.
+EMSCRIPTEN_KEEPALIVE int web_text_guess(const char* cuts, int part_index, int part_count, char* carry) {
+  if (part_count < 1 || part_index < 0 || part_index >= part_count) return 0;
+  const std::unique_ptr<gpxtrack::TextCarry> guess(
+      new gpxtrack::TextCarry(gpxtrack::guess_carry(plan_of(cuts, part_count), static_cast<std::size_t>(part_index))));
+  std::memcpy(carry, guess.get(), sizeof(gpxtrack::TextCarry));
+  return 1;
+}
+
+// Whether a part's run on `guessed` wrote the bytes it would have written on
+// `actual`, the carry the part before gave out, known right; `out_of_guess`
+// is the carry that run gave out. 1 where it did, with the carry the part
+// gives out on `actual` in `derived` (which may be any of the three); 0
+// where it did not, and the part is to run again on `actual`. The carries
+// are web_text_carry_size() bytes each.
+EMSCRIPTEN_KEEPALIVE int web_text_carry_after(const char* guessed, const char* actual, const char* out_of_guess,
+                                              char* derived) {
+  // On the heap: each carry holds a track's texts, and the page's stack is small.
+  struct Carries {
+    gpxtrack::TextCarry guess, real, out;
+  };
+  const std::unique_ptr<Carries> carries(new Carries);
+  auto& [guess, real, out] = *carries;
+  std::memcpy(&guess, guessed, sizeof guess);
+  std::memcpy(&real, actual, sizeof real);
+  std::memcpy(&out, out_of_guess, sizeof out);
+  if (!gpxtrack::carry_holds(guess, real, out)) return 0;
+  // Written over the guess's carry out, which the derived carry is made from.
+  out = gpxtrack::carry_after(out, guess, real);
+  std::memcpy(derived, &out, sizeof out);
+  return 1;
 }
 
 // What a file that gpxtrack takes for a drive log holds, as the walk would
