@@ -3,7 +3,8 @@
 // the same track text under a datum of its own parameters, so every datum
 // road the two share is taken. Headless Chromium opens the built page from
 // the disk and converts each file as a user's choice would (in Japan time,
-// as gpxtrack --time-zone=+09:00 reads the texts). Exits 1 when any differs.
+// as gpxtrack --time-zone=+09:00 reads the texts). Compares the messages too,
+// and prints the time of each GPX. Exits 1 when any differs.
 //   node bench/page_gpx_bytes.mjs [POINTS]     (1000000 by default)
 // Needs the built page (web/build.sh; SITE names another built page) and the
 // release build (cmake --preset release && cmake --build --preset release;
@@ -32,10 +33,12 @@ const inputs = [
   { file: own, args: ['--time-zone=+09:00'] },
 ];
 
-function gpxtrackHash(input) {
+function gpxtrackRun(input) {
+  const started = process.hrtime.bigint();
   const run = spawnSync(process.env.GPXTRACK || path.join(release, 'gpxtrack', 'gpxtrack'), [...input.args, input.file],
-    { maxBuffer: 1 << 30, stdio: ['ignore', 'pipe', 'ignore'] });
-  return createHash('sha256').update(run.stdout).digest('hex');
+    { maxBuffer: 1 << 30, stdio: ['ignore', 'pipe', 'pipe'], cwd: path.dirname(input.file) });
+  return { hash: createHash('sha256').update(run.stdout).digest('hex'), err: run.stderr.toString('utf8'),
+    seconds: Number(process.hrtime.bigint() - started) / 1e9 };
 }
 
 const require = createRequire(path.join(root, 'web', 'node_modules', 'index.js'));
@@ -59,14 +62,18 @@ try {
       const bytes = new Uint8Array(binary.length);
       for (let k = 0; k < binary.length; k++) bytes[k] = binary.charCodeAt(k);
       const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
-      return { status: output.status, hash: [...digest].map((b) => b.toString(16).padStart(2, '0')).join('') };
+      return { status: output.status, err: output.err, seconds: output.seconds,
+        hash: [...digest].map((b) => b.toString(16).padStart(2, '0')).join('') };
     }, id);
     await page.evaluate((i) => window.trackPage.remove(i), id);
-    const program = gpxtrackHash(input);
-    const same = inPage.hash === program;
-    if (!same) differ++;
+    const program = gpxtrackRun({ ...input, file: input.file });
+    const same = inPage.hash === program.hash;
+    const sameMessages = inPage.err === program.err.replace(input.file, path.basename(input.file));
+    if (!same || !sameMessages) differ++;
     console.log(`${path.basename(input.file)} (${points} points): page ${inPage.hash.slice(0, 16)}, ` +
-      `gpxtrack ${program.slice(0, 16)}: ${same ? 'the same bytes' : 'DIFFERENT'}`);
+      `gpxtrack ${program.hash.slice(0, 16)}: ${same ? 'the same bytes' : 'DIFFERENT'}, ` +
+      `${sameMessages ? 'the same messages' : 'OTHER MESSAGES'}; ` +
+      `the page's GPX ${inPage.seconds.toFixed(2)} s once opened, gpxtrack's ${program.seconds.toFixed(2)} s`);
   }
 } finally {
   await browser.close();

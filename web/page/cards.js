@@ -183,6 +183,7 @@ async function readFile(entry) {
   const current = () => entry.conversion === conversion;
   entry.zone = entry.ownZone === null ? currentZone() : entry.ownZone;
   entry.outputs.clear();
+  entry.textPlan = null;
   entry.points = null;
   entry.trips = [];
   entry.trackBounds = [];
@@ -204,6 +205,7 @@ async function readFile(entry) {
     const parts = await partsOf(entry, hear);
     if (!current()) return entry;
     entry.parts = parts.parts;
+    entry.textPlan = parts.textPlan;
     entry.zoneApplies = parts.zoneApplies;
     // The trip table is asked for at once, in the same parts, behind the
     // map's: the drives are on the map as soon as the workers can draw them,
@@ -293,7 +295,7 @@ function newCard(file, status) {
   resultsShelf().append(card);
   const entry = { id, file, card, status: line, body, outputs: new Map(), format: null, opened: null, zone: '', trips: [],
     ownZone: null, converting: 0, parts: [protocol.wholeFile], written: new Map(), conversion: null, failed: false,
-    zoneApplies: null, colour, trackColours: [colour], bounds: null, trackBounds: [], trackDrawn: [],
+    zoneApplies: null, textPlan: null, colour, trackColours: [colour], bounds: null, trackBounds: [], trackDrawn: [],
     base: file.name.replace(/\.[^.]*$/, ''), layers: newLayer(), downloadLines: new Map() };
   addEntry(entry);
   remove.addEventListener('click', () => removeEntry(entry));

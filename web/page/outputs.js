@@ -1,7 +1,7 @@
 // What the page asks the workers about a file (protocol.js), and where
 // each request's progress shows; a conversion begun again drops the one before. A drive log of several blocks is cut at
 // its blocks into parts that convert side by side, up to PARTS_PER_WORKER a
-// worker; their replies are joined in order into the reply of the whole.
+// worker, and so is a text file's GPX at its lines; their replies are joined in order into the reply of the whole.
 import { downloadKey } from './download_table.js';
 import { send, ownWorker, withdraw, workerCount } from './pool.js';
 import { protocol } from './protocol.js';
@@ -54,13 +54,15 @@ function sendFor(entry, request, { slot = null, hear = null, withdrawable = true
     } });
 }
 
-// The parts of a file's conversion (one for all but a drive log of several blocks), and whether a zone applies to it.
+// The parts of a file's conversion (one for all but a drive log of several
+// blocks), the plan of a text file's GPX in parts (null: it is one), and whether a zone applies to it.
 export async function partsOf(entry, hear) {
   const reply = await sendFor(entry, protocol.partsRequest(entry.id, entry.file, workerCount() * PARTS_PER_WORKER),
     { hear });
   const starts = reply.firstBlocks;
   return { zoneApplies: reply.zoneApplies, parts: starts.map((first, i) => (starts.length === 1 ? protocol.wholeFile
-    : protocol.part(i, starts.length, first, i + 1 < starts.length ? starts[i + 1] - first : -1))) };
+    : protocol.part(i, starts.length, first, i + 1 < starts.length ? starts[i + 1] - first : -1))),
+  textPlan: reply.textCuts ? { cuts: reply.textCuts, count: reply.textParts } : null };
 }
 
 // The parts' blobs as one, made when it is first read: most are never read
@@ -98,6 +100,26 @@ function joinParts(replies) {
   return joined;
 }
 
+// A text file's GPX in the parts of its plan, side by side: every part at
+// once, each but the first on the carry the core guesses for it. Then, in
+// order, a part is known right where its guess held, and where it did not it
+// runs again on the carry the part before gave out; last, the closing part,
+// on the last part's carry, writes the document's end and the summary line.
+// Joined up to the first that failed, they are the whole run's bytes.
+async function textGpx(entry) {
+  const { cuts, count } = entry.textPlan;
+  const partOn = (index, carry) =>
+    sendFor(entry, protocol.textPartRequest(entry.id, entry.file, entry.zone, cuts, index, count, carry));
+  const ran = await Promise.all(Array.from({ length: count }, (_, index) => partOn(index, null)));
+  for (;;) {
+    const walk = await sendFor(entry,
+      protocol.carriesRequest(entry.id, ran.map(({ status, ranOn, carry }) => ({ status, ranOn, carry }))));
+    if (walk.failed >= 0) return joinParts(ran.slice(0, walk.known));
+    if (walk.known === count) return joinParts([...ran, await partOn(count, walk.carry)]);
+    ran[walk.known] = await partOn(walk.known, walk.carry);
+  }
+}
+
 // The opening: gpxtrack's map of the file in its parts, in the entry's zone.
 export function opening(entry, hear) {
   return Promise.all(entry.parts.map((part) =>
@@ -113,18 +135,20 @@ export function supersede(entry, why) {
 }
 
 // A program's output for the file, converted once it is asked for and then
-// kept; the trip table comes with the opening. GPX and the trip table are
-// converted in the opening's parts. The programs that read a drive log's
-// track text run in the worker that keeps it.
+// kept; the trip table comes with the opening. A drive log's GPX and trip
+// table are converted in the opening's parts, a text file's GPX in the parts
+// of its plan (textGpx). The programs that read a drive log's track text run
+// in the worker that keeps it.
 export function outputOf(entry, program, format = '') {
   const key = downloadKey(program, format);
   if (!entry.outputs.has(key)) {
     const inParts = program === protocol.openProgram && (format === '' || format === protocol.tripTable);
     const parts = inParts ? entry.parts : [protocol.wholeFile];
     const slot = program === protocol.openProgram ? null : ownWorker(entry.id);
-    const asked = Promise.all(parts.map((part) =>
-      sendFor(entry, protocol.outputRequest(entry.id, program, entry.file, entry.zone, format, part), { slot })))
-      .then(joinParts);
+    const asked = program === protocol.openProgram && format === '' && entry.textPlan ? textGpx(entry)
+      : Promise.all(parts.map((part) =>
+        sendFor(entry, protocol.outputRequest(entry.id, program, entry.file, entry.zone, format, part), { slot })))
+        .then(joinParts);
     entry.outputs.set(key, asked);
     asked.then(() => endDownloadProgress(entry, key), () => {
       endDownloadProgress(entry, key);

@@ -45,9 +45,12 @@ export function setUpProbe() {
       return Boolean(entry) && (entry.drawn || (!busy(entry) && !entry.opened));
     },
     zoneChanged,
+    // The output, and the seconds it took to come (the bytes' base64 apart).
     async output(id, program, format = '') {
+      const started = performance.now();
       const output = await outputOf(entryOf(id), program, format);
-      return { status: output.status, err: output.err, base64: await base64Of(output.out) };
+      const seconds = (performance.now() - started) / 1000;
+      return { status: output.status, err: output.err, seconds, base64: await base64Of(output.out) };
     },
     async download(id, program, format = '') {
       const entry = entryOf(id);

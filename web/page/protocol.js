@@ -17,8 +17,15 @@ export const protocol = Object.freeze({
     output: 'output',
     // Drops what the worker keeps for a file (a drive log's track text) once its card goes.
     forget: 'forget',
-    // How a drive log's conversion is cut into parts for several workers: the first block of each part.
+    // How a file's conversion is cut into parts for several workers: a drive log's first block of each part, or
+    // a text file's plan of its GPX's parts.
     parts: 'parts',
+    // A part of a text file's GPX, run beside the others on the carry given (none: the core's guess for it), or
+    // the run's closing part (index = count) on the carry of the last part.
+    textPart: 'text part',
+    // The carries of a text file's parts walked in order: how many parts are known right, and the carry the next
+    // is to run on (again, where its guess did not hold; the closing part, where every part is known right).
+    carries: 'carries',
     // Every track point of an opened file, with its time, for tagging photos.
     points: 'points',
     // For each of the named formats, whether a zone applies to it and the zone it is read in when none is given.
@@ -33,6 +40,8 @@ export const protocol = Object.freeze({
     output: 'output',
     forgotten: 'forgotten',
     parts: 'parts',        // with the file's format and whether a zone applies to it
+    textPart: 'text part', // the part's output, messages and status, the carry it ran on and the carry it gave out
+    carries: 'carries',    // how many parts are known right, the carry for the next, and the part that failed, if any
     points: 'points',
     zones: 'zones',        // the formats' zones, as the core says them
     stops: 'stops',        // the stops table's bytes, the run's messages and its status
@@ -102,6 +111,16 @@ export const protocol = Object.freeze({
   // At most `most` parts.
   partsRequest(id, file, most) {
     return { kind: this.requests.parts, id, program: this.openProgram, document: '', part: this.wholeFile, file, most };
+  },
+  // Part `index` of the `count` parts of the plan `textCuts` (the parts reply's), on `carry` (null: the guess).
+  textPartRequest(id, file, zone, textCuts, index, count, carry) {
+    return { kind: this.requests.textPart, id, program: this.openProgram, document: '', part: this.wholeFile, file,
+      zone, textCuts, index, count, carry };
+  },
+  // `parts`: each part's { status, ranOn, carry } replies, in order.
+  carriesRequest(id, parts) {
+    return { kind: this.requests.carries, id, program: this.openProgram, document: '', part: this.wholeFile,
+      parts };
   },
 
   // The request with its number, unique among the page's requests.

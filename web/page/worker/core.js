@@ -20,6 +20,12 @@ function bind(module) {
     convertForMap: call('web_convert_for_map', 'number', part),
     convertForPoints: call('web_convert_for_points', 'number', ['number', 'number']),
     driveLogParts: call('web_drive_log_parts', 'number', ['string', 'number', 'number']),
+    textParts: call('web_text_parts', 'number', ['string', 'number', 'number']),
+    textCutSize: call('web_text_cut_size', 'number', []),
+    textCarrySize: call('web_text_carry_size', 'number', []),
+    textGuess: call('web_text_guess', 'number', ['number', 'number', 'number', 'number']),
+    convertTextPartBeside: call('web_convert_text_part_beside', 'number', part),
+    textCarryAfter: call('web_text_carry_after', 'number', ['number', 'number', 'number', 'number']),
     firstBytesSize: call('web_first_bytes_size', 'number', []),
     contentOf: call('web_content_of', 'string', ['string', 'number']),
     formatOf: call('web_format_of', 'string', ['number', 'number']),
@@ -168,6 +174,60 @@ export function driveLogParts(input, most) {
       core._free(pointer);
     }
   });
+}
+
+// `use` with each of `arrays` in the core's memory (a pointer each, in their
+// order), and `size` bytes more for the answer, copied out where `use` says.
+function withBytes(arrays, size, use) {
+  const total = arrays.reduce((sum, bytes) => sum + bytes.length, 0) + size;
+  const pointer = core._malloc(Math.max(total, 1));
+  try {
+    const pointers = [];
+    let at = pointer;
+    for (const bytes of arrays) {
+      core.HEAPU8.set(bytes, at);
+      pointers.push(at);
+      at += bytes.length;
+    }
+    return use(pointers, at, (length) => core.HEAPU8.slice(at, at + length));
+  } finally {
+    core._free(pointer);
+  }
+}
+
+// A text file's plan of at most `most` parts side by side (gpxtrack's text
+// parts): the cuts' bytes as the core wrote them, and how many parts; one
+// part, the whole, where the file cannot be cut.
+export function textParts(input, most) {
+  return withFile(input, (path) => withBytes([], most * bound.textCutSize(), (_none, room, copy) => {
+    const count = bound.textParts(path, most, room);
+    return { count, cuts: copy(count * bound.textCutSize()) };
+  }));
+}
+
+// Part `index` of a text file's `count` parts of the plan `cuts`, run side
+// by side with the others, on the carry `carry` (null: the one the core
+// guesses for it), or the closing part (index = count) on the carry of the
+// last part: its exit status, the carry it ran on and the one it gave out.
+export function convertTextPart(args, input, cuts, index, count, carry, write) {
+  const size = bound.textCarrySize();
+  return withFile(input, (path) => running(write, () => withArguments(gpxtrackArguments(args, path),
+    (argc, argv) => withBytes([cuts], size, ([plan], room, copy) => {
+      if (carry) core.HEAPU8.set(carry, room);
+      else if (index > 0 && !bound.textGuess(plan, index, count, room)) throw new Error(`no part ${index} of ${count}`);
+      const ranOn = copy(size);
+      const status = bound.convertTextPartBeside(argc, argv, plan, index, count, room);
+      return { status, ranOn, carry: copy(size) };
+    }))));
+}
+
+// The carry a part gives out on `actual`, the carry the part before gave out,
+// where its run on `ranOn`, which gave out `gaveOut`, wrote the same bytes;
+// null where it did not, and the part is to run again on `actual`.
+export function carryAfter(ranOn, actual, gaveOut) {
+  const size = bound.textCarrySize();
+  return withBytes([ranOn, actual, gaveOut], size, ([guessed, real, out], room, copy) =>
+    (bound.textCarryAfter(guessed, real, out, room) ? copy(size) : null));
 }
 
 // The file's format by name, as gpxtrack tells it from the first bytes it reads.

@@ -132,14 +132,52 @@ function output(request) {
   return answer(wholeRun(request, request.program, request.program, text, true), false);
 }
 
+// A text file's GPX is cut into parts of at least this many bytes: a part
+// costs a request, and a small file is converted sooner whole.
+const TEXT_PART_BYTES = 64 << 10;
+
 // How the file's conversion is cut for `request.most` workers: a drive log at
-// its blocks, as evenly as their sizes allow; any other file not at all.
+// its blocks, as evenly as their sizes allow; a text file's GPX at its lines
+// (textCuts, the core's plan; null where it is one part); no other file.
 function parts(request) {
   const file = request.file;
   const format = core.formatOf(file);
-  const firstBlocks = format === 'drive log' && request.most > 1
-    ? core.driveLogParts({ name: file.name, blob: file }, request.most) : [0];
-  return protocol.reply(protocol.replies.parts, request, { format, zoneApplies: core.zoneApplies(format), firstBlocks });
+  const input = { name: file.name, blob: file };
+  const firstBlocks = format === 'drive log' && request.most > 1 ? core.driveLogParts(input, request.most) : [0];
+  const most = Math.min(request.most, Math.ceil(file.size / TEXT_PART_BYTES));
+  const plan = format !== 'drive log' && most > 1 ? core.textParts(input, most) : null;
+  return protocol.reply(protocol.replies.parts, request, { format, zoneApplies: core.zoneApplies(format), firstBlocks,
+    textCuts: plan && plan.count > 1 ? plan.cuts : null, textParts: plan ? plan.count : 1 });
+}
+
+// A part of a text file's GPX beside the others (or its closing part), with the carries it ran on and gave out.
+function textPart(request) {
+  const file = request.file;
+  const run = collectors(request, 'GPX', MEDIA_TYPES.gpx);
+  const ran = core.convertTextPart(['--format=gpx', ...zoneArguments(core.formatOf(file), request.zone)], run.input,
+    request.textCuts, request.index, request.count, request.carry, run.write);
+  const result = run.result(ran.status);
+  return protocol.reply(protocol.replies.textPart, request, { status: result.status, out: result.out,
+    err: messageText(result.err, false, file.name), ranOn: ran.ranOn, carry: ran.carry });
+}
+
+// The parts' carries walked in order: part 0 ran on the run's start, and each
+// part behind on a guess that held, or on the carry the part before gave
+// out, is known right, up to the first that failed; the first part whose
+// guess did not hold is to run again on the carry the part before gave out.
+function carries(request) {
+  const { parts: ran } = request;
+  let carry = ran[0].carry;
+  let known = 1;
+  let failed = ran[0].status !== 0 ? 0 : -1;
+  while (failed < 0 && known < ran.length) {
+    const held = core.carryAfter(ran[known].ranOn, carry, ran[known].carry);
+    if (held === null) break;
+    if (ran[known].status !== 0) failed = known;
+    carry = held;
+    known++;
+  }
+  return protocol.reply(protocol.replies.carries, request, { known, carry, failed });
 }
 
 // Every track point of the file, in the zone of its card, for tagging photos.
@@ -180,6 +218,8 @@ const handlers = {
   [protocol.requests.output]: output,
   [protocol.requests.forget]: forget,
   [protocol.requests.parts]: parts,
+  [protocol.requests.textPart]: textPart,
+  [protocol.requests.carries]: carries,
   [protocol.requests.points]: points,
   [protocol.requests.zones]: zones,
   [protocol.requests.stops]: stops,
