@@ -45,11 +45,14 @@ std::optional<bool> above_half_way(double magnitude, std::uint64_t half_units, i
   constexpr int wide_bits = std::numeric_limits<Wide>::digits;
   const auto places = static_cast<std::size_t>(precision + 1);
   if (places >= integer_powers_of_ten.size() || !std::isnormal(magnitude)) return std::nullopt;
-  // magnitude = mantissa * 2^exponent, the mantissa an integer of a double's digits.
-  constexpr int mantissa_bits = std::numeric_limits<double>::digits;
-  int exponent = 0;
-  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(std::frexp(magnitude, &exponent), mantissa_bits));
-  exponent -= mantissa_bits;
+  // magnitude = mantissa * 2^exponent, from the fields of a normal double:
+  // the stored fraction behind its leading 1, and the biased exponent above it.
+  constexpr int fraction_bits = std::numeric_limits<double>::digits - 1;
+  constexpr int exponent_bias = std::numeric_limits<double>::max_exponent - 1 + fraction_bits;
+  constexpr std::uint64_t leading_one = std::uint64_t{1} << fraction_bits;
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const std::uint64_t mantissa = (bits & (leading_one - 1)) | leading_one;
+  const int exponent = static_cast<int>(bits >> fraction_bits) - exponent_bias;
   // magnitude * 10^places against half_units: mantissa * 5^places * 2^(exponent + places).
   const std::uint64_t five_power = integer_powers_of_ten[places] >> places;
   Wide scaled = Wide{mantissa} * five_power;
@@ -70,6 +73,17 @@ std::optional<bool> above_half_way(double magnitude, std::uint64_t half_units, i
   (void)precision;
   return std::nullopt;
 #endif
+}
+
+// For a text whose digits behind the last decimal lie within 1e-5 units of
+// a tie, with at most 10 significant digits up to the last decimal: whether
+// put_fixed rounds the double computation up from the text's kept digits.
+// Those digits are the double's units, cut: a tie is too far from a whole
+// unit for the double's error to cross one. Nothing where put_fixed must tell.
+std::optional<bool> tie_rounds_up(std::string_view text, int power, int precision) {
+  const double scaled = std::fabs(read_decimal(text) * double_powers_of_ten[static_cast<std::size_t>(power)]);
+  const auto units = static_cast<std::uint64_t>(scaled * double_powers_of_ten[static_cast<std::size_t>(precision)]);
+  return above_half_way(scaled, units * 10 + 5, precision);
 }
 
 // A plain decimal text, its point moved `power` places right and rounded to
@@ -109,17 +123,10 @@ char* put_plain_decimal(char* out, std::string_view text, int power, int precisi
   for (int i = power + precision; i < power + precision + 5; ++i) tail = tail * 10 + (decimal(i) - '0');
   bool up = tail > 50000;
   if (tail == 49999 || tail == 50000) {
-    // Receivers' texts end in a 5 one place behind the last decimal often:
-    // a tie in the text, which the double lies on one side of.
-    std::uint64_t half_units = 0;
-    for (const char* d = first_nonzero; d < whole_end; ++d)
-      half_units = half_units * 10 + static_cast<unsigned>(*d - '0');
-    for (int i = 0; i < power + precision; ++i) half_units = half_units * 10 + static_cast<unsigned>(decimal(i) - '0');
-    half_units = half_units * 10 + 5;
-    const double scaled = read_decimal(text) * double_powers_of_ten[static_cast<std::size_t>(power)];
-    const std::optional<bool> above = above_half_way(std::fabs(scaled), half_units, precision);
-    if (!above) return nullptr;
-    up = *above;
+    // Receivers' texts often hold a 5 right behind the last decimal kept.
+    const std::optional<bool> tie_up = tie_rounds_up(text, power, precision);
+    if (!tie_up) return nullptr;
+    up = *tie_up;
   }
 
   if (negative) *out++ = '-';
@@ -144,9 +151,14 @@ constexpr int scan = static_cast<int>(scan_width);
 // Copies a whole scan's bytes: the text and up to spill_room bytes behind it.
 void copy_scan(char* out, const char* from) { std::memcpy(out, from, scan_width); }
 
-// The same with a '0' for every byte from `count` on (all of them where
-// count is below 0): decimals that the text leaves out, as printf writes them.
-void copy_scan_zero_filled(char* out, const char* from, int count) {
+// The same for `wanted` decimals of which the text has `count` (maybe none,
+// then count is below 0): a '0' for each byte from `count` on, as printf
+// writes the decimals that the text leaves out.
+void copy_decimals(char* out, const char* from, int count, int wanted) {
+  if (count >= wanted) {
+    copy_scan(out, from);
+    return;
+  }
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
   const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m128i kept = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(std::max(count, -1))), places);
@@ -185,6 +197,7 @@ char* put_usual_decimal(char* out, std::string_view text, int power, int precisi
   tail = (tail & kept_bytes) | (0x3030303030ULL & ~kept_bytes);
   constexpr std::uint64_t just_below_half = 0x3939393934ULL;  // "49999"
   constexpr std::uint64_t half = 0x3030303035ULL;             // "50000"
+  // A tie goes the plain way: settled here, it costs every other number time.
   if (tail == just_below_half || tail == half) return nullptr;
   const auto first_tail_digit = static_cast<char>(tail & 0xFF);
   const bool up = first_tail_digit > '5' || (first_tail_digit == '5' && tail != half);
@@ -194,12 +207,12 @@ char* put_usual_decimal(char* out, std::string_view text, int power, int precisi
   copy_scan(out, p + zeros);
   out += whole_count - zeros;
   if (power > 0) {
-    copy_scan_zero_filled(out, decimals, decimal_count);
+    copy_decimals(out, decimals, decimal_count, power);
     out += power;
   }
   if (precision > 0) {
     *out++ = '.';
-    copy_scan_zero_filled(out, decimals + power, decimal_count - power);
+    copy_decimals(out, decimals + power, decimal_count - power, precision);
     out += precision;
   }
   if (!up) return out;
