@@ -58,11 +58,12 @@ std::optional<bool> above_half_way(double magnitude, std::uint64_t half_units, i
   Wide scaled = Wide{mantissa} * five_power;
   Wide half = half_units;
   const int shift = exponent + static_cast<int>(places);
+  const auto bits_of = [](std::uint64_t value) { return static_cast<int>(std::bit_width(value)); };
   if (shift >= 0) {
-    if (std::bit_width(mantissa) + std::bit_width(five_power) + shift >= wide_bits) return std::nullopt;
+    if (bits_of(mantissa) + bits_of(five_power) + shift >= wide_bits) return std::nullopt;
     scaled <<= shift;
   } else {
-    if (std::bit_width(half_units) - shift >= wide_bits) return std::nullopt;
+    if (bits_of(half_units) - shift >= wide_bits) return std::nullopt;
     half <<= -shift;
   }
   if (scaled == half) return std::nullopt;
