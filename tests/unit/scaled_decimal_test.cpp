@@ -63,6 +63,12 @@ TEST(ScaledDecimal, EqualsTheDoubleComputation) {
                                      "1234567890.12",
                                      "3540.4799500000"};
   std::vector<std::string> texts(std::begin(fixed_texts), std::end(fixed_texts));
+  // A receiver's few decimals, and ties behind the last decimal that a double
+  // holds exactly (printf rounds those to even) or not.
+  for (const char* text : {"    35.68000", "    35.404795", "35.015625", "-139.453125", "0.125", "2.5", "0.35015625",
+                           "3540.40479500", "0.375", "35.046875"}) {
+    texts.push_back(text);
+  }
   // Far more digits than the room for one number: the fuzzer's find.
   texts.push_back(std::string(400, '8') + ".00000005");
   texts.push_back("-" + std::string(400, '0') + "35.4");
