@@ -257,6 +257,9 @@ export function contentOf(input) {
   });
 }
 
+// The bytes of the core's memory, which grows as runs need it and never shrinks.
+export const memoryBytes = () => (core ? core.HEAPU8.length : 0);
+
 // Whether a zone applies to a file of the format (not to a drive log, whose records carry UTC).
 export const zoneApplies = (format) => bound.zoneApplies(format) !== 0;
 

@@ -245,6 +245,7 @@ self.onmessage = async (event) => {
   }
 };
 
-// For the browser test, as the page's probe.js: the core's calls into the
-// script, and the request in hand, by which it makes a core fail on one file.
-self.trackWorkerProbe = Object.freeze({ datums, request: () => inHand });
+// For the browser test and the benchmarks, as the page's probe.js: the core's
+// calls into the script, the request in hand, by which it makes a core fail
+// on one file, and the bytes of the core's memory.
+self.trackWorkerProbe = Object.freeze({ datums, request: () => inHand, memoryBytes: core.memoryBytes });
