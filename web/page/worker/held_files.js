@@ -51,13 +51,18 @@ export const bytesOf = (piece) => new Uint8Array(reader.readAsArrayBuffer(piece)
 // A file the page may send again is known by its card's id and what the browser says of it.
 const keyOf = (id, file) => `${id}\n${file.name}\n${file.size}\n${file.lastModified}`;
 
-// The file of a card as this worker reads it: held, where it is small enough.
-export function heldFile(id, file) {
+// The file of a card as this worker reads it: held, where it is small
+// enough. A request about many files at once (the stops of a folder) takes
+// only those held already (`readNew` false): it reads each file once, and
+// reading them all whole first would hold a folder's bytes at once.
+export function heldFile(id, file, readNew = true) {
   if (!(file instanceof Blob) || file.size > WHOLE_FILE_BYTES) return file;
   const key = keyOf(id, file);
   let bytes = kept.get(key);
   if (bytes) {
     kept.delete(key);
+  } else if (!readNew) {
+    return file;
   } else {
     bytes = new Uint8Array(sync.readAsArrayBuffer(file));
     keptBytes += bytes.length;

@@ -235,7 +235,7 @@ self.onmessage = async (event) => {
   inHand = request;
   try {
     if (request.file) request.file = heldFile(request.id, request.file);
-    if (request.files) request.files = request.files.map((file, i) => heldFile(request.ids[i], file));
+    if (request.files) request.files = request.files.map((file, i) => heldFile(request.ids[i], file, false));
     self.postMessage(handlers[request.kind](request));
   } catch (error) {
     // The core itself failed (out of memory, a bug): the page says so and goes on.
