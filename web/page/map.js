@@ -38,20 +38,6 @@ export const theMap = () => map;
 
 export const newLayer = () => L.layerGroup().addTo(map);
 
-// The bounds of points, or null for none.
-export function boundsOf(points) {
-  if (points.length === 0) return null;
-  let [south, west] = points[0];
-  let [north, east] = points[0];
-  for (const [latitude, longitude] of points) {
-    south = Math.min(south, latitude);
-    north = Math.max(north, latitude);
-    west = Math.min(west, longitude);
-    east = Math.max(east, longitude);
-  }
-  return L.latLngBounds([south, west], [north, east]);
-}
-
 // The bounds around corners and points (Leaflet's), or null for none.
 export const boundsAround = (points) => (points.length > 0 ? L.latLngBounds(points) : null);
 
@@ -180,10 +166,7 @@ export function drawTrack(layer, track, colour, tag) {
     }
   }
   const corners = [];
-  for (const segment of segments) {
-    const segmentBounds = boundsOf(segment);
-    corners.push(segmentBounds.getSouthWest(), segmentBounds.getNorthEast());
-  }
+  for (const { bounds } of kept) corners.push([bounds[0], bounds[1]], [bounds[2], bounds[3]]);
   drawn.bounds = boundsAround(corners);
   return drawn;
 }
@@ -283,17 +266,8 @@ export function showBounds(bounds) {
 export function fitBeforeDrawing(tracks) {
   const corners = [];
   for (const track of tracks) {
-    for (const { positions } of track.segments) {
-      if (positions.length === 0) continue;
-      let [south, west] = positions;
-      let [north, east] = positions;
-      for (let i = 2; i < positions.length; i += 2) {
-        south = Math.min(south, positions[i]);
-        north = Math.max(north, positions[i]);
-        west = Math.min(west, positions[i + 1]);
-        east = Math.max(east, positions[i + 1]);
-      }
-      corners.push([south, west], [north, east]);
+    for (const { bounds } of track.segments) {
+      if (bounds) corners.push([bounds[0], bounds[1]], [bounds[2], bounds[3]]);
     }
   }
   const bounds = boundsAround(corners);

@@ -64,13 +64,20 @@ export const protocol = Object.freeze({
   // points' latitudes and longitudes in turn, and `times`, their times in
   // milliseconds (NaN for none). As arrays of points, a long log's hundred
   // thousand kept points held the page's thread for 90 ms while they arrived.
+  // `bounds`, [south, west, north, east] (null for no point), is made in the
+  // worker too: the page fits the map to a file's segments before it draws them.
   packedSegment(points, times) {
     const positions = new Float64Array(points.length * 2);
+    let [south, west, north, east] = [Infinity, Infinity, -Infinity, -Infinity];
     points.forEach(([latitude, longitude], i) => {
       positions[2 * i] = latitude;
       positions[2 * i + 1] = longitude;
+      south = Math.min(south, latitude);
+      west = Math.min(west, longitude);
+      north = Math.max(north, latitude);
+      east = Math.max(east, longitude);
     });
-    return { positions, times: Float64Array.from(times) };
+    return { positions, times: Float64Array.from(times), bounds: points.length > 0 ? [south, west, north, east] : null };
   },
   // A packed segment's points, [latitude, longitude] each, as the map draws them.
   segmentPoints(segment) {
