@@ -159,6 +159,27 @@ void read_header(Reading& reading, std::string_view line) {
   }
 }
 
+// A record that sets how the records behind it are read (datum,
+// coordinate system, settings, field layouts), read; false for any other.
+bool read_setting_record(Reading& reading, std::string_view line, bool warns) {
+  switch (line[0]) {
+    case 'M':
+      read_datum_record(reading, line);
+      return true;
+    case 'U':
+      read_coordinate_system(reading, line);
+      return true;
+    case 'S':
+      read_setting(reading, line, warns);
+      return true;
+    case 'F':
+      read_field_layout(reading, line);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void read_line(Reading& reading, std::string_view line) {
   if (line.empty()) return;  // the blank lines between the header's parts
   const bool writes_tracks = takes_tracks(reading.pass);
@@ -167,19 +188,8 @@ void read_line(Reading& reading, std::string_view line) {
     return;
   }
   const Section section = reading.order.section_of_record(line);
+  if (read_setting_record(reading, line, writes_tracks)) return;
   switch (line[0]) {
-    case 'M':
-      read_datum_record(reading, line);
-      return;
-    case 'U':
-      read_coordinate_system(reading, line);
-      return;
-    case 'S':
-      read_setting(reading, line, writes_tracks);
-      return;
-    case 'F':
-      read_field_layout(reading, line);
-      return;
     case 'T':
       if (writes_tracks && !too_late(reading, section)) {
         end_route(reading);
@@ -234,23 +244,7 @@ void read_pass(Reading& reading, Pass pass, std::string_view first_line) {
 // A line before a part that sets how its lines are read, read quietly: no
 // warning, and what it opens or counts is the carry's.
 void read_state_line(Reading& reading, std::string_view line) {
-  if (!is_pcx5_record(line)) return;
-  switch (line[0]) {
-    case 'M':
-      read_datum_record(reading, line);
-      return;
-    case 'U':
-      read_coordinate_system(reading, line);
-      return;
-    case 'S':
-      read_setting(reading, line, false);
-      return;
-    case 'F':
-      read_field_layout(reading, line);
-      return;
-    default:
-      return;
-  }
+  if (is_pcx5_record(line)) read_setting_record(reading, line, false);
 }
 
 // The kinds of line before a part that a PCX5 part reads, in the file's order.
