@@ -50,7 +50,10 @@ std::optional<bool> above_half_way(double magnitude, std::uint64_t half_units, i
   constexpr int fraction_bits = std::numeric_limits<double>::digits - 1;
   constexpr int exponent_bias = std::numeric_limits<double>::max_exponent - 1 + fraction_bits;
   constexpr std::uint64_t leading_one = std::uint64_t{1} << fraction_bits;
-  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  // By its bytes: the page's libc++ (emscripten's) has no std::bit_cast.
+  std::uint64_t bits = 0;
+  static_assert(sizeof bits == sizeof magnitude);
+  std::memcpy(&bits, &magnitude, sizeof bits);
   const std::uint64_t mantissa = (bits & (leading_one - 1)) | leading_one;
   const int exponent = static_cast<int>(bits >> fraction_bits) - exponent_bias;
   // magnitude * 10^places against half_units: mantissa * 5^places * 2^(exponent + places).
