@@ -50,7 +50,7 @@ std::optional<bool> above_half_way(double magnitude, std::uint64_t half_units, i
   constexpr int fraction_bits = std::numeric_limits<double>::digits - 1;
   constexpr int exponent_bias = std::numeric_limits<double>::max_exponent - 1 + fraction_bits;
   constexpr std::uint64_t leading_one = std::uint64_t{1} << fraction_bits;
-  // By its bytes: the page's libc++ (emscripten's) has no std::bit_cast.
+  // Copied, not std::bit_cast: the page's C++ library has none.
   std::uint64_t bits = 0;
   static_assert(sizeof bits == sizeof magnitude);
   std::memcpy(&bits, &magnitude, sizeof bits);
