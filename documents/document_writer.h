@@ -318,6 +318,12 @@ struct DocumentWriter {
   // Whether it measures the geodesic of each step between its points (the
   // trip summary does): the pipeline then measures them ahead of it.
   bool measures_steps = false;
+  // Whether a text file's parts, each run on its own (gpxtrack's text
+  // parts), may each write this writer's document of its own lines: its
+  // reader joins the parts' documents into the whole's (the page's map,
+  // whose parts say where a track or route goes on from the part before).
+  // Any other writer's document comes whole from the first part.
+  bool joins_at_lines = false;
   // The bounds of its steps' text, which the pipeline sizes its batches by.
   WriterRooms rooms;
 };

@@ -573,7 +573,7 @@ int run_text_part(track::Streams& streams, const TextPart& part, TextCarry& carr
                   const documents::DocumentWriter* writer, int argc, char** argv) {
   datum::DatumRoads roads;
   const bool whole = part.first && part.last;
-  if (whole || writer != nullptr || !cut_at_lines(argc, argv)) {
+  if (whole || (writer != nullptr && !writer->joins_at_lines) || !cut_at_lines(argc, argv)) {
     if (part.first) return run_the_part(streams, roads, DriveLogPart{}, writer, argc, argv);
     carry.whole_in_first_part = true;
     return 0;
@@ -588,7 +588,7 @@ int run_text_part(track::Streams& streams, const TextPart& part, TextCarry& carr
   carry.points_asked = true;
   carry.track_renamed = true;
   const TextPartRun text{part, carry};
-  return run_the_part(streams, roads, DriveLogPart{{}, part.first, part.last}, nullptr, argc, argv, &text);
+  return run_the_part(streams, roads, DriveLogPart{{}, part.first, part.last}, writer, argc, argv, &text);
 }
 
 std::vector<drive_log::BlockSpan> log_blocks(const char* path, track::TextOutput& messages) {

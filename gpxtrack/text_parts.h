@@ -30,11 +30,14 @@
 // plan's "H  TN" and route lines are not read by a part: the carry holds
 // what they set, and whether an earlier track took the name already.
 //
-// The parts are of GPX alone. KML and GeoJSON write a geometry's heights by
-// all its points, the trip table a track's row by all of them, and CSV
-// numbers a track's segments and points from its start: for those, for a
-// caller's own writer, for a drive log and for a file that cannot be read
-// again, the first part is the whole run and the others write nothing.
+// The parts are of GPX, and of a caller's writer that joins at lines (the
+// page's map, whose reader joins a track going on across a cut; see
+// DocumentWriter::joins_at_lines). KML and GeoJSON write a geometry's
+// heights by all its points, the trip table a track's row by all of them,
+// and CSV numbers a track's segments and points from its start: for those,
+// for any other writer of a caller's, for a drive log and for a file that
+// cannot be read again, the first part is the whole run and the others
+// write nothing.
 //
 // A file out of GPX's order (a waypoint or route behind the tracks) is
 // read as the whole run reads it, once for each part of GPX's order: the
@@ -216,7 +219,8 @@ struct TextPartRun {
 // The parts of a run joined in order up to the first that fails (a status
 // other than 0) give the bytes of the whole run, stdout and stderr; a
 // part that is first and last is the whole run. With `writer`, the document
-// is the writer's, and the first part is the whole run.
+// is the writer's, and the first part is the whole run unless the writer
+// joins at lines: then each part writes its own lines' document.
 int run_text_part(track::Streams& streams, const TextPart& part, TextCarry& carry,
                   const documents::DocumentWriter* writer, int argc, char** argv);
 

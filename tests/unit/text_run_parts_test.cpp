@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "gpxtrack.h"
+#include "map_document.h"
+#include "map_parts.h"
 #include "program_run.h"
 #include "temporary_folder.h"
 #include "text_parts.h"
@@ -281,6 +283,7 @@ track::CapturedRun run_whole(const std::vector<std::string>& arguments) {
 struct PartContext {
   gpxtrack::TextPart part;
   gpxtrack::TextCarry* carry;
+  std::uint64_t map_parts = 0;  // the plan's parts where the part writes the page's map; 0: gpxtrack's document
 };
 
 // How the carry crosses from part to part: as it is, or as the page's
@@ -320,16 +323,18 @@ track::CapturedRun run_in_parts(const std::vector<std::string>& arguments, const
   return joined;
 }
 
-// A part run on its carry, which gives it out, and what it wrote.
-track::CapturedRun run_part(std::vector<std::string> words, const gpxtrack::TextPart& part,
-                            gpxtrack::TextCarry& carry) {
+// A part run on its carry, which gives it out, and what it wrote: gpxtrack's
+// document, or with `map_parts`, the page's map as one of so many parts.
+track::CapturedRun run_part(std::vector<std::string> words, const gpxtrack::TextPart& part, gpxtrack::TextCarry& carry,
+                            std::uint64_t map_parts = 0) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  const PartContext context{part, &carry};
+  const PartContext context{part, &carry, map_parts};
   return track::run_captured(
       [](const void* c, track::Streams& streams, int argc, char** v) {
         const auto& run = *static_cast<const PartContext*>(c);
+        if (run.map_parts > 0) return page_map::run_text_part(streams, run.part, *run.carry, run.map_parts, argc, v);
         return gpxtrack::run_text_part(streams, run.part, *run.carry, nullptr, argc, v);
       },
       &context, static_cast<int>(words.size()), argv.data(), {});
@@ -339,6 +344,7 @@ struct SideBySide {
   track::CapturedRun joined;
   std::size_t reruns = 0;             // the parts whose guessed carry did not hold
   std::size_t carries_differing = 0;  // derived carries unlike the part's own on the carry before
+  std::vector<std::string> outs;      // each part's output, the closing part's last
 };
 
 std::string_view text_of(const char* text, std::size_t length) { return {text, length}; }
@@ -366,15 +372,17 @@ bool same_carry(const gpxtrack::TextCarry& one, const gpxtrack::TextCarry& other
 // each other on its guess; then along the parts, each guess checked against
 // the carry the part before gave out, the part run again where it does not
 // hold; the closing part last, on the carry of the last part with lines.
-SideBySide run_side_by_side(const std::vector<std::string>& arguments, const std::vector<gpxtrack::TextCut>& plan) {
+SideBySide run_side_by_side(const std::vector<std::string>& arguments, const std::vector<gpxtrack::TextCut>& plan,
+                            bool map = false) {
   const std::size_t count = plan.size();
+  const std::uint64_t map_parts = map ? count : 0;
   std::vector<gpxtrack::TextCarry> guesses(count);
   std::vector<gpxtrack::TextCarry> outs(count);
   std::vector<track::CapturedRun> pieces(count);
   for (std::size_t k = 0; k < count; ++k) {
     if (k > 0) guesses[k] = gpxtrack::guess_carry(plan, k);
     outs[k] = guesses[k];
-    pieces[k] = run_part(arguments, gpxtrack::part_beside(plan, k), outs[k]);
+    pieces[k] = run_part(arguments, gpxtrack::part_beside(plan, k), outs[k], map_parts);
   }
   SideBySide run;
   gpxtrack::TextCarry actual = outs[0];
@@ -385,20 +393,22 @@ SideBySide run_side_by_side(const std::vector<std::string>& arguments, const std
         const gpxtrack::TextCarry after = gpxtrack::carry_after(outs[k], guesses[k], actual);
         // The carry derived is the one the part gives out on the carry it held for.
         gpxtrack::TextCarry real = actual;
-        run_part(arguments, gpxtrack::part_beside(plan, k), real);
+        run_part(arguments, gpxtrack::part_beside(plan, k), real, map_parts);
         if (piece.status == 0 && !same_carry(after, real)) ++run.carries_differing;
         actual = after;
       } else {
         ++run.reruns;
-        piece = run_part(arguments, gpxtrack::part_beside(plan, k), actual);
+        piece = run_part(arguments, gpxtrack::part_beside(plan, k), actual, map_parts);
       }
     }
     run.joined.out += piece.out;
     run.joined.err += piece.err;
     run.joined.status = piece.status;
+    run.outs.push_back(piece.out);
     if (piece.status != 0) return run;
   }
-  const track::CapturedRun closing = run_part(arguments, gpxtrack::closing_part(plan), actual);
+  const track::CapturedRun closing = run_part(arguments, gpxtrack::closing_part(plan), actual, map_parts);
+  run.outs.push_back(closing.out);
   run.joined.out += closing.out;
   run.joined.err += closing.err;
   run.joined.status = closing.status;
@@ -528,6 +538,223 @@ TEST(TextRunParts, CarryCrossesAsItsBytes) {
   EXPECT_EQ(gpxtrack::plan_file_parts(log.c_str(), 8).size(), 1u);
   EXPECT_EQ(gpxtrack::plan_file_parts(std::string(folder).append("/missing.txt").c_str(), 8).size(), 1u);
   std::remove(log.c_str());
+  ::rmdir(folder.c_str());
+}
+
+// The page's map as its reader reads it (web/page/worker/map_reader.js, and
+// the page's join of the parts' maps): each track with its texts, its
+// segments' first points (always kept) and how many segments, its points'
+// count and first and last times; the waypoints; the routes and their points.
+struct MapTrack {
+  std::string name;
+  std::string description;
+  std::vector<std::string> segment_starts;
+  std::uint64_t points = 0;
+  std::string first;
+  std::string last;
+  bool operator==(const MapTrack&) const = default;
+};
+struct MapRoute {
+  std::string texts;
+  std::vector<std::string> points;
+  bool operator==(const MapRoute&) const = default;
+};
+struct ReadMap {
+  std::vector<MapTrack> tracks;
+  std::vector<std::string> waypoints;
+  std::vector<MapRoute> routes;
+  // Reading: the next point's segment goes on from the part before's (behind a 'k'), and the texts before a point.
+  bool segment_goes_on = false;
+  std::string texts;
+};
+
+// The lines of one part's map (or the whole run's), read on into `map`.
+void read_map(ReadMap& map, std::string_view document) {
+  while (!document.empty()) {
+    const std::size_t end = document.find('\n');
+    std::string_view line = document.substr(0, end);
+    document.remove_prefix(end == std::string_view::npos ? document.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.empty()) continue;
+    const std::string rest(line.substr(std::min<std::size_t>(2, line.size())));
+    switch (line[0]) {
+      case 't':
+        map.tracks.push_back({rest, "", {}, 0, "", ""});
+        map.segment_goes_on = false;
+        break;
+      case 'd':
+        map.tracks.back().description = rest;
+        break;
+      case 'k':
+        // The track goes on: the reader joins it to the one before.
+        ASSERT_FALSE(map.tracks.empty()) << "a track goes on where none came before";
+        map.segment_goes_on = true;
+        break;
+      case 's':
+        map.tracks.back().segment_starts.emplace_back();
+        map.segment_goes_on = false;
+        break;
+      case 'p': {
+        MapTrack& track = map.tracks.back();
+        ASSERT_FALSE(track.segment_starts.empty()) << "a point before any segment";
+        if (!map.segment_goes_on && track.segment_starts.back().empty()) track.segment_starts.back() = rest;
+        map.segment_goes_on = false;
+        break;
+      }
+      case 'e': {
+        MapTrack& track = map.tracks.back();
+        const std::size_t blank = rest.find(' ');
+        const std::size_t second = rest.find(' ', blank + 1);
+        track.points += std::stoull(rest.substr(0, blank));
+        if (track.first.empty()) track.first = rest.substr(blank + 1, second - blank - 1);
+        track.last = rest.substr(second + 1);
+        break;
+      }
+      case 'n':
+      case 'c':
+        map.texts.append(line).append("|");
+        break;
+      case 'w':
+        map.waypoints.push_back(map.texts + rest);
+        map.texts.clear();
+        break;
+      case 'r':
+        map.routes.push_back({map.texts, {}});
+        map.texts.clear();
+        break;
+      case 'o':
+        ASSERT_FALSE(map.routes.empty()) << "a route goes on where none came before";
+        break;
+      case 'q':
+        ASSERT_FALSE(map.routes.empty()) << "a route's point outside a route";
+        map.routes.back().points.push_back(map.texts + rest);
+        map.texts.clear();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+std::string describe(const ReadMap& map) {
+  std::string text;
+  for (const MapTrack& track : map.tracks) {
+    text.append("track ").append(track.name).append(" (").append(track.description).append("): ");
+    text.append(std::to_string(track.segment_starts.size())).append(" segments, ");
+    text.append(std::to_string(track.points)).append(" points ").append(track.first).append(" to ");
+    text.append(track.last).append("\n");
+  }
+  for (const std::string& waypoint : map.waypoints) text.append("waypoint ").append(waypoint).append("\n");
+  for (const MapRoute& route : map.routes) {
+    text.append("route ").append(route.texts).append(": ").append(std::to_string(route.points.size()));
+    text.append(" points\n");
+  }
+  return text;
+}
+
+// The whole run's map, as the page asks for it of a file it does not cut.
+track::CapturedRun run_whole_map(std::vector<std::string> words) {
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return track::run_captured(
+      [](const void* /*context*/, track::Streams& streams, int argc, char** v) {
+        page_map::MapState state{};
+        const documents::DocumentWriter writer = page_map::map_writer(state);
+        return gpxtrack::run_part(streams, gpxtrack::DriveLogPart{}, &writer, argc, v);
+      },
+      nullptr, static_cast<int>(words.size()), argv.data(), {});
+}
+
+// The page's map in parts side by side, its parts read in order and joined:
+// the whole run's tracks (a track across a cut one track, its segments the
+// whole's), their counts and first and last times, its waypoints and routes,
+// and the whole run's messages, for every number of parts.
+TEST(TextRunParts, MapInPartsReadsAsTheWholeMap) {
+  const std::string folder = testing_support::make_temporary_folder("text_run_parts_map");
+  ASSERT_FALSE(folder.empty());
+  for (const Fixture& fixture : fixtures()) {
+    std::string path = folder;
+    path.append("/").append(fixture.name).append(fixture.eol == "\n" ? "_lf.txt" : "_crlf.txt");
+    std::ofstream(path, std::ios::binary) << text_of(fixture);
+    const gpxtrack::Format format = gpxtrack::format_of(text_of(fixture).substr(0, gpxtrack::first_bytes_size));
+    for (const std::vector<std::string>& options :
+         std::vector<std::vector<std::string>>{{"--time-zone=+09:00"}, {"--time-zone=-03:30"}}) {
+      std::vector<std::string> arguments = {"gpxtrack"};
+      arguments.insert(arguments.end(), options.begin(), options.end());
+      arguments.push_back(path);
+      const track::CapturedRun whole = run_whole_map(arguments);
+      EXPECT_EQ(whole.status, fixture.status) << path << "\n" << whole.err;
+      ReadMap whole_map;
+      read_map(whole_map, whole.out);
+      if (fixture.status == 0) {
+        EXPECT_FALSE(whole_map.tracks.empty()) << path;
+      }
+      for (const std::uint64_t most : std::initializer_list<std::uint64_t>{1, 2, 3, 4, 5, 6, 7, 8, 1 << 20}) {
+        const std::vector<gpxtrack::TextCut> plan = gpxtrack::plan_text_parts(path.c_str(), format, most);
+        const SideBySide beside = run_side_by_side(arguments, plan, true);
+        const std::string where = path + " " + options[0] + ", " + describe(plan);
+        ReadMap joined;
+        read_map(joined, beside.joined.out);
+        EXPECT_EQ(joined.tracks, whole_map.tracks) << where << "\nparts:\n"
+                                                   << describe(joined) << "whole:\n"
+                                                   << describe(whole_map);
+        EXPECT_EQ(joined.waypoints, whole_map.waypoints) << where;
+        EXPECT_EQ(joined.routes, whole_map.routes) << where << "\nparts:\n"
+                                                   << describe(joined) << "whole:\n"
+                                                   << describe(whole_map);
+        EXPECT_EQ(beside.joined.err, whole.err) << where;
+        EXPECT_EQ(beside.joined.status, whole.status) << where;
+        if (fixture.common && (most <= 8 || format == gpxtrack::Format::track_text)) {
+          EXPECT_EQ(beside.reruns, 0u) << where;
+        }
+        // Each part maps its own lines: the map does not come whole from the first part.
+        if (fixture.common && plan.size() > 1 && most <= 8) {
+          EXPECT_NE(beside.outs[1].find("\np "), std::string::npos) << where;
+        }
+      }
+    }
+    std::remove(path.c_str());
+  }
+  ::rmdir(folder.c_str());
+}
+
+// Each part keeps its share of the map's points: the parts of a long track
+// together keep no more than about the whole run's most.
+TEST(TextRunParts, MapPartsKeepTheirShareOfPoints) {
+  const std::string folder = testing_support::make_temporary_folder("text_run_parts_share");
+  ASSERT_FALSE(folder.empty());
+  const std::string path = folder + "/long.txt";
+  {
+    std::ofstream file(path, std::ios::binary);
+    file << "Datum,WGS 84,WGS 84,0,0,0,0,0\r\n";
+    for (int i = 0; i < 3 * static_cast<int>(page_map::points_at_most); ++i) {
+      char line[96];
+      std::snprintf(line, sizeof line, "TP,D,   35.%07d,    135.%07d,03/26/1998,%02d:%02d:%02d,%d\r\n", i, i, i / 3600,
+                    i / 60 % 60, i % 60, i == 0 ? 1 : 0);
+      file << line;
+    }
+  }
+  const std::vector<std::string> arguments = {"gpxtrack", path};
+  for (const std::uint64_t most : std::initializer_list<std::uint64_t>{1, 4, 8}) {
+    const std::vector<gpxtrack::TextCut> plan =
+        gpxtrack::plan_text_parts(path.c_str(), gpxtrack::Format::track_text, most);
+    const SideBySide beside = run_side_by_side(arguments, plan, true);
+    // As each part's reader keeps them: an 'h' thins its points kept so far to every second one.
+    std::uint64_t kept = 0;
+    for (const std::string& out : beside.outs) {
+      std::uint64_t part_kept = 0;
+      for (std::size_t at = 0; at < out.size(); at = out.find('\n', at) + 1) {
+        if (out[at] == 'p') ++part_kept;
+        if (out[at] == 'h') part_kept = (part_kept + 1) / 2;
+        if (out.find('\n', at) == std::string::npos) break;
+      }
+      kept += part_kept;
+    }
+    EXPECT_LE(kept, page_map::points_at_most + plan.size()) << most << " parts";
+    EXPECT_GE(kept, page_map::points_at_most / 4) << most << " parts";
+  }
+  std::remove(path.c_str());
   ::rmdir(folder.c_str());
 }
 

@@ -636,6 +636,22 @@ async function checkPlainWords(page, cases) {
   }
 }
 
+// The map's tracks as the GPX has them, track by track: their names, segments, points and first and last times. A
+// text file of more than a part's bytes opens in parts side by side (`cut`), whose maps the page joins: a track that
+// goes on across a cut is one track, its segments the GPX's.
+function checkTracksAsGpx(shown, gpxText, name, cut) {
+  if (cut) check(shown.openedInParts > 1, `${name}: opened in ${shown.openedInParts} part, not in parts`);
+  const tracks = gpxText.split('<trk>').slice(1).map((track) => {
+    const times = [...track.matchAll(/<trkpt [^>]*><time>([^<]*)<\/time>/g)].map((match) => match[1]);
+    return { name: (track.match(/<name>([^<]*)<\/name>/) || [])[1], segments: (track.match(/<trkseg>/g) || []).length,
+      points: (track.match(/<trkpt /g) || []).length, first: times[0], last: times[times.length - 1] };
+  });
+  const mapped = shown.tracks.map(({ name: trackName, segments, points, first, last }) =>
+    ({ name: trackName, segments, points, first, last }));
+  check(JSON.stringify(mapped) === JSON.stringify(tracks),
+    `${name}: the map's tracks differ from the GPX's:\n${JSON.stringify(mapped)}\n--\n${JSON.stringify(tracks)}`);
+}
+
 // The same content opened again, by another name or in the same choice: no second card, and the page says so.
 async function checkOpenedTwice(page, file, openName) {
   const copy = path.join(outDir, 'same_again', path.basename(file).replace(/(\.[^.]*)$/, '_copy$1'));
@@ -879,6 +895,7 @@ try {
     const cliPoints = (cliText.match(/<trkpt /g) || []).length;
     check(shown.tracks.reduce((n, t) => n + t.segments, 0) === cliSegments, `${c.name}: segments on the map`);
     check(shown.tracks.reduce((n, t) => n + t.points, 0) === cliPoints, `${c.name}: points counted`);
+    if (c.format !== 'drive log') checkTracksAsGpx(shown, cliText, c.name, fs.statSync(c.file).size > 64 << 10);
     segments += cliSegments;
     const gpx = await output(c.id, 'gpxtrack');
     const { differing, largest } = compareGpx(gpx.out, c.gpx.out, `${c.name} GPX`);

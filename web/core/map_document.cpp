@@ -1,5 +1,6 @@
 #include "map_document.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -73,40 +74,61 @@ void start_document(void* context, BatchText& /*text*/, const documents::Documen
   state.kept = 0;
 }
 
-void put_named_point(void* /*context*/, BatchText& text, const PointRun& run, documents::PointRole role,
+void put_named_point(void* context, BatchText& text, const PointRun& run, documents::PointRole role,
                      const documents::PointTexts& texts) {
+  MapState& state = map_state(context);
+  // A route's point where this document opened no route: the route goes on from the part before.
+  if (role == documents::PointRole::route_point && !state.route_open) {
+    put_mark(text, 'o');
+    state.route_open = true;
+  }
   if (!texts.name.empty()) put_text_line(text, 'n', texts.name);
   if (!texts.comment.empty()) put_text_line(text, 'c', texts.comment);
   put_position(text, role == documents::PointRole::waypoint ? 'w' : 'q', run, run.begin);
 }
 
-void start_route(void* /*context*/, BatchText& text, const documents::PointTexts& texts) {
+void start_route(void* context, BatchText& text, const documents::PointTexts& texts) {
   if (!texts.name.empty()) put_text_line(text, 'n', texts.name);
   if (!texts.comment.empty()) put_text_line(text, 'c', texts.comment);
   put_mark(text, 'r');
+  map_state(context).route_open = true;
 }
 
-void end_route(void* /*context*/, BatchText& text) { put_mark(text, 'x'); }
+void end_route(void* context, BatchText& text) {
+  put_mark(text, 'x');
+  map_state(context).route_open = false;
+}
 
 void start_track(void* context, BatchText& text, const documents::TrackTexts& texts) {
   put_text_line(text, 't', texts.name);
   if (texts.described) put_text_line(text, 'd', texts.description);
-  map_state(context).points = 0;
+  MapState& state = map_state(context);
+  state.points = 0;
+  state.track_open = true;
+  state.track_goes_on = false;
 }
 
 void put_points(void* context, BatchText& text, const PointRun& run) {
   MapState& state = map_state(context);
+  if (!state.track_open) {
+    // Points where this document opened no track: the track goes on from the part before.
+    put_mark(text, 'k');
+    state.points = 0;
+    state.track_open = true;
+    state.track_goes_on = true;
+  }
   for (std::size_t i = run.begin; i < run.end; ++i) {
     const documents::PointTime time{run.seconds_since_1970[i], run.second_fractions[i]};
     if (state.points == 0) state.first = time;
     state.last = time;
     ++state.points;
-    // Each segment's first point is kept, whatever the stride, so that no segment is lost.
-    const bool starts = state.points == 1 || run.segment_starts[i];
+    // Each segment's first point is kept, whatever the stride, so that no segment is lost; a
+    // track that goes on from the part before starts a segment only where the whole run does.
+    const bool starts = (state.points == 1 && !state.track_goes_on) || run.segment_starts[i];
     if (starts) put_mark(text, 's');
     if (state.seen++ % state.stride != 0 && !starts) continue;
     put_track_point(text, run, i, state.dates);
-    if (++state.kept > points_at_most) {
+    if (++state.kept > state.most_kept) {
       state.stride *= 2;
       state.kept /= 2;
       put_mark(text, 'h');
@@ -116,6 +138,9 @@ void put_points(void* context, BatchText& text, const PointRun& run) {
 
 void end_track(void* context, BatchText& text) {
   MapState& state = map_state(context);
+  // A track that went on from the part before and ends before any point of this part's: the parts before counted it.
+  if (!state.track_open) return;
+  state.track_open = false;
   char* out = text.line_space(track_end_room);
   *out++ = 'e';
   out = track::put_text(out, blank);
@@ -143,6 +168,15 @@ void put_every_point(void* context, BatchText& text, const PointRun& run) {
 }
 
 }  // namespace
+
+void end_part(MapState& state, track::TextOutput& out) {
+  if (!state.track_open || state.points == 0) return;
+  std::array<char, track_end_room> line{};
+  BatchText text{};
+  text.text = {.data = line.data(), .length = 0, .capacity = line.size()};
+  end_track(&state, text);
+  out.put_ended_lines({line.data(), text.text.length});
+}
 
 documents::DocumentWriter points_writer(PointsState& state) {
   return documents::DocumentWriter{
@@ -182,16 +216,19 @@ documents::DocumentWriter map_writer(MapState& state) {
       .put_points = put_points,
       .end_track = end_track,
       .end_document = documents::write_nothing,
+      .joins_at_lines = true,
       .rooms =
           {
               .document_start = 0,
-              .named_point = 2 * text_line_room + position_room,
+              // The route may go on from the part before, then the point's texts and position.
+              .named_point = mark_room + 2 * text_line_room + position_room,
               .route_start = 2 * text_line_room + mark_room,
               .route_end = mark_room,
               .track_start = 2 * text_line_room,
-              // A point may start a segment, then be kept and double the stride.
+              // A point may go on with the part before's track, start a segment, then be kept and double the
+              // stride.
               .segment_break = mark_room,
-              .point = track_point_room + mark_room,
+              .point = track_point_room + 2 * mark_room,
               .track_end = track_end_room,
               .document_end = 0,
           },

@@ -24,6 +24,7 @@
 #include "gpxtrack.h"
 #include "logtrack.h"
 #include "map_document.h"
+#include "map_parts.h"
 #include "pcxtrack.h"
 #include "program_run.h"
 #include "text_output.h"
@@ -135,14 +136,17 @@ int run_gpxtrack(int count, char* arguments, const PageRun& run) {
   });
 }
 
-// A text file's part run on the page: its part, and the carry it takes and gives.
+// A text file's part run on the page: its part, the carry it takes and
+// gives, and the plan's parts where it writes the page's map (0: gpxtrack's document).
 struct PageTextRun {
   gpxtrack::TextPart part;
   gpxtrack::TextCarry* carry;
+  std::uint64_t map_parts;
 };
 
 int run_text_part(const void* context, track::Streams& streams, int argc, char** argv) {
   const auto& run = *static_cast<const PageTextRun*>(context);
+  if (run.map_parts > 0) return page_map::run_text_part(streams, run.part, *run.carry, run.map_parts, argc, argv);
   return gpxtrack::run_text_part(streams, run.part, *run.carry, nullptr, argc, argv);
 }
 
@@ -159,6 +163,9 @@ gpxtrack::Format format_named(const char* name) {
 // How a part is taken from the plan: in order, or side by side (see text_parts.h).
 enum class PartOrder { in_order, beside };
 
+// What a text file's part writes: gpxtrack's document, or the page's map.
+enum class PartDocument { gpxtrack, map };
+
 std::vector<gpxtrack::TextCut> plan_of(const char* cuts, int part_count) {
   std::vector<gpxtrack::TextCut> plan(static_cast<std::size_t>(part_count));
   std::memcpy(plan.data(), cuts, plan.size() * sizeof(gpxtrack::TextCut));
@@ -167,7 +174,7 @@ std::vector<gpxtrack::TextCut> plan_of(const char* cuts, int part_count) {
 
 // Part `part_index` of the plan's parts (the closing part at part_count, side by side), its carry as bytes.
 int convert_text_part(int count, char* arguments, const char* cuts, int part_index, int part_count, char* carry,
-                      PartOrder order) {
+                      PartOrder order, PartDocument document = PartDocument::gpxtrack) {
   Arguments argv{};
   const int parts = order == PartOrder::beside ? part_count + 1 : part_count;
   if (!read_arguments(count, arguments, argv) || part_count < 1 || part_index < 0 || part_index >= parts) {
@@ -180,7 +187,7 @@ int convert_text_part(int count, char* arguments, const char* cuts, int part_ind
                                                                : gpxtrack::part_beside(plan, index);
   const std::unique_ptr<gpxtrack::TextCarry> held(new gpxtrack::TextCarry);
   if (part_index > 0) std::memcpy(held.get(), carry, sizeof(gpxtrack::TextCarry));
-  const PageTextRun run{part, held.get()};
+  const PageTextRun run{part, held.get(), document == PartDocument::map ? static_cast<std::uint64_t>(part_count) : 0};
   const int status = run_on_page(nullptr, [&](track::Streams& streams) {
     return track::run_program(run_text_part, &run, streams, count, argv.data());
   });
@@ -299,6 +306,14 @@ EMSCRIPTEN_KEEPALIVE int web_convert_text_part(int count, char* arguments, const
 EMSCRIPTEN_KEEPALIVE int web_convert_text_part_beside(int count, char* arguments, const char* cuts, int part_index,
                                                       int part_count, char* carry) {
   return convert_text_part(count, arguments, cuts, part_index, part_count, carry, PartOrder::beside);
+}
+
+// The same with the page's map (web/core/map_parts.h) in the place of the
+// document: the parts' maps, read in order and joined, are the whole run's
+// tracks, waypoints and routes; their messages are the whole run's.
+EMSCRIPTEN_KEEPALIVE int web_convert_text_map_part_beside(int count, char* arguments, const char* cuts, int part_index,
+                                                          int part_count, char* carry) {
+  return convert_text_part(count, arguments, cuts, part_index, part_count, carry, PartOrder::beside, PartDocument::map);
 }
 
 // Writes to `carry` the carry guessed for part `part_index` from the plan

@@ -48,7 +48,9 @@ function sendFor(entry, request, { slot = null, hear = null, withdrawable = true
     taken: () => { if (hear && owner === entry.conversion) hear.taken(); },
     progress: (message) => {
       if (owner !== entry.conversion) return;
-      if (hear && message.asked === protocol.requests.open) hear.read(message.number, message.read, message.size);
+      if (hear && [protocol.requests.open, protocol.requests.textMapPart].includes(message.asked)) {
+        hear.read(message.number, message.read, message.size);
+      }
       const line = downloadLine(entry, message);
       if (line) showDownloadProgress(line, message);
     } });
@@ -79,12 +81,12 @@ function joinedBlob(joined, key, blobs, type) {
 }
 
 // The replies of a conversion's parts as the reply of the whole: the parts
-// up to the first that failed, for the whole run stops there.
+// up to the first that failed, for the whole run stops there, and how many they are.
 function joinParts(replies) {
   const failed = replies.findIndex((reply) => reply.status !== 0);
   const kept = failed < 0 ? replies : replies.slice(0, failed + 1);
   const last = kept[kept.length - 1];
-  const joined = { ...last };
+  const joined = { ...last, joinedFrom: kept.length };
   if (last.out) joinedBlob(joined, 'out', kept.map((reply) => reply.out), last.out.type);
   if (typeof last.err === 'string') joined.err = kept.map((reply) => reply.err).join('');
   if (last.tracks) {
@@ -95,9 +97,55 @@ function joinParts(replies) {
     joined.messageLines = kept.reduce((sum, reply) => sum + reply.messageLines, 0);
     joinedBlob(joined, 'messages', kept.map((reply) => reply.messages), last.messages.type);
     joinedBlob(joined, 'messageBytes', kept.map((reply) => reply.messageBytes), 'text/plain');
-    for (const list of ['tracks', 'waypoints', 'routes']) joined[list] = kept.flatMap((reply) => reply[list]);
+    joined.tracks = joinedTracks(kept.map((reply) => reply.tracks));
+    joined.waypoints = kept.flatMap((reply) => reply.waypoints);
+    joined.routes = joinedRoutes(kept.map((reply) => reply.routes));
   }
   return joined;
+}
+
+// Two packed segments (protocol.js) as one, the second's points behind the first's.
+function joinedSegment(first, second) {
+  const joined = (a, b) => {
+    const both = new Float64Array(a.length + b.length);
+    both.set(a);
+    both.set(b, a.length);
+    return both;
+  };
+  return { positions: joined(first.positions, second.positions), times: joined(first.times, second.times) };
+}
+
+// The parts' tracks as the whole's: a track that goes on from the part before
+// (a text file's part, map_reader.js) is the track before it, its points'
+// count added and its last time the later, and its first segment goes on
+// with the last one's unless it starts a segment of its own.
+function joinedTracks(lists) {
+  const tracks = [];
+  for (const track of lists.flat()) {
+    const { continues, segmentGoesOn, ...piece } = track;
+    const before = tracks[tracks.length - 1];
+    if (!continues || !before) {
+      tracks.push(piece);
+      continue;
+    }
+    const segments = [...before.segments];
+    const more = [...piece.segments];
+    if (segmentGoesOn && segments.length > 0 && more.length > 0) segments.push(joinedSegment(segments.pop(), more.shift()));
+    tracks[tracks.length - 1] = { ...before, segments: [...segments, ...more], points: before.points + piece.points,
+      first: before.first ?? piece.first, last: piece.last ?? before.last };
+  }
+  return tracks;
+}
+
+// The parts' routes as the whole's: a route that goes on from the part before is the route before it.
+function joinedRoutes(lists) {
+  const routes = [];
+  for (const { continues, ...route } of lists.flat()) {
+    const before = routes[routes.length - 1];
+    if (continues && before) routes[routes.length - 1] = { ...before, points: [...before.points, ...route.points] };
+    else routes.push(route);
+  }
+  return routes;
 }
 
 // A text file's GPX in the parts of its plan, side by side: every part at
@@ -106,10 +154,22 @@ function joinParts(replies) {
 // runs again on the carry the part before gave out; last, the closing part,
 // on the last part's carry, writes the document's end and the summary line.
 // Joined up to the first that failed, they are the whole run's bytes.
-async function textGpx(entry) {
+function textGpx(entry) {
   const { cuts, count } = entry.textPlan;
-  const partOn = (index, carry) =>
-    sendFor(entry, protocol.textPartRequest(entry.id, entry.file, entry.zone, cuts, index, count, carry));
+  return textInParts(entry, (index, carry) =>
+    sendFor(entry, protocol.textPartRequest(entry.id, entry.file, entry.zone, cuts, index, count, carry)));
+}
+
+// The same for a text file's opening: the parts' maps, joined, are the whole's tracks, waypoints and routes.
+function textOpening(entry, hear) {
+  const { cuts, count } = entry.textPlan;
+  return textInParts(entry, (index, carry) =>
+    sendFor(entry, protocol.textMapPartRequest(entry.id, entry.file, entry.zone, cuts, index, count, carry), { hear }));
+}
+
+// The parts of the entry's text plan run side by side, `partOn(index, carry)` (carry null: the guess), as textGpx says.
+async function textInParts(entry, partOn) {
+  const { count } = entry.textPlan;
   const ran = await Promise.all(Array.from({ length: count }, (_, index) => partOn(index, null)));
   for (;;) {
     const walk = await sendFor(entry,
@@ -122,6 +182,7 @@ async function textGpx(entry) {
 
 // The opening: gpxtrack's map of the file in its parts, in the entry's zone.
 export function opening(entry, hear) {
+  if (entry.textPlan) return textOpening(entry, hear);
   return Promise.all(entry.parts.map((part) =>
     sendFor(entry, protocol.openRequest(entry.id, entry.file, entry.zone, part), { hear }))).then(joinParts);
 }

@@ -62,6 +62,7 @@ export function setUpProbe() {
     async entry(id) {
       const entry = entryOf(id);
       return { format: entry.format, path: entry.file.webkitRelativePath || entry.file.name,
+        openedInParts: entry.opened ? entry.opened.joinedFrom : 0,
         status: entry.opened ? entry.opened.status : null,
         statusText: entry.status.textContent, cardText: entry.card.textContent,
         summary: entry.opened ? await entry.opened.messages.text() : '',

@@ -23,6 +23,9 @@ export const protocol = Object.freeze({
     // A part of a text file's GPX, run beside the others on the carry given (none: the core's guess for it), or
     // the run's closing part (index = count) on the carry of the last part.
     textPart: 'text part',
+    // The same part of a text file's opening: the page's map of its lines, whose tracks and routes may go on from
+    // the part before (their `continues`, map_reader.js); the page joins them into the whole's.
+    textMapPart: 'text map part',
     // The carries of a text file's parts walked in order: how many parts are known right, and the carry the next
     // is to run on (again, where its guess did not hold; the closing part, where every part is known right).
     carries: 'carries',
@@ -123,6 +126,10 @@ export const protocol = Object.freeze({
   textPartRequest(id, file, zone, textCuts, index, count, carry) {
     return { kind: this.requests.textPart, id, program: this.openProgram, document: '', part: this.wholeFile, file,
       zone, textCuts, index, count, carry };
+  },
+  // The same part of the file's opening (the page's map).
+  textMapPartRequest(id, file, zone, textCuts, index, count, carry) {
+    return { ...this.textPartRequest(id, file, zone, textCuts, index, count, carry), kind: this.requests.textMapPart };
   },
   // `parts`: each part's { status, ranOn, carry } replies, in order.
   carriesRequest(id, parts) {

@@ -25,6 +25,7 @@ function bind(module) {
     textCarrySize: call('web_text_carry_size', 'number', []),
     textGuess: call('web_text_guess', 'number', ['number', 'number', 'number', 'number']),
     convertTextPartBeside: call('web_convert_text_part_beside', 'number', part),
+    convertTextMapPartBeside: call('web_convert_text_map_part_beside', 'number', part),
     textCarryAfter: call('web_text_carry_after', 'number', ['number', 'number', 'number', 'number']),
     firstBytesSize: call('web_first_bytes_size', 'number', []),
     contentOf: call('web_content_of', 'string', ['string', 'number']),
@@ -209,14 +210,16 @@ export function textParts(input, most) {
 // by side with the others, on the carry `carry` (null: the one the core
 // guesses for it), or the closing part (index = count) on the carry of the
 // last part: its exit status, the carry it ran on and the one it gave out.
-export function convertTextPart(args, input, cuts, index, count, carry, write) {
+// With `forMap`, the page's map of the part's lines in the place of the document.
+export function convertTextPart(args, input, cuts, index, count, carry, write, forMap = false) {
   const size = bound.textCarrySize();
   return withFile(input, (path) => running(write, () => withArguments(gpxtrackArguments(args, path),
     (argc, argv) => withBytes([cuts], size, ([plan], room, copy) => {
       if (carry) core.HEAPU8.set(carry, room);
       else if (index > 0 && !bound.textGuess(plan, index, count, room)) throw new Error(`no part ${index} of ${count}`);
       const ranOn = copy(size);
-      const status = bound.convertTextPartBeside(argc, argv, plan, index, count, room);
+      const status = (forMap ? bound.convertTextMapPartBeside : bound.convertTextPartBeside)(argc, argv, plan, index,
+        count, room);
       return { status, ranOn, carry: copy(size) };
     }))));
 }

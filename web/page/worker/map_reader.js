@@ -5,7 +5,10 @@ import { protocol } from '../protocol.js';
 
 // The page's map of a file as the core writes it (web/core/map_document.h):
 // its tracks with some of their points and their times, and its waypoints and routes, a
-// line each, behind its kind's letter.
+// line each, behind its kind's letter. A text file's part's map may begin
+// with the track or route of the part before going on: that track or route
+// is `continues`, and the track's first segment `segmentGoesOn` where it
+// goes on with the last segment before; the page joins them (outputs.js).
 export class MapTracks {
   constructor() {
     this.decoder = new TextDecoder('utf-8');
@@ -35,7 +38,16 @@ export class MapTracks {
       case 'd':
         track.description = unescapeXml(rest);
         return;
+      case 'k':
+        this.tracks.push({ name: '', description: '', segments: [[]], times: [[]], first: null, last: null, points: 0,
+          continues: true, segmentGoesOn: true });
+        return;
       case 's':
+        // Behind a 'k', the track's first point starts a segment of its own.
+        if (track.segmentGoesOn && track.segments[0].length === 0) {
+          track.segmentGoesOn = false;
+          return;
+        }
         track.segments.push([]);
         track.times.push([]);
         return;
@@ -70,6 +82,9 @@ export class MapTracks {
       case 'r':
         this.routes.push({ name: this.name, description: this.comment, points: [] });
         break;
+      case 'o':
+        this.routes.push({ name: '', description: '', points: [], continues: true });
+        return;
       default:
         return;
     }

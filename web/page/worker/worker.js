@@ -65,13 +65,31 @@ function zoneArguments(format, zone) {
 function open(request) {
   const file = request.file;
   const format = core.formatOf(file);
-  const zoneApplies = core.zoneApplies(format);
   const reader = new MapTracks();
   const run = collectors(request, 'map', '', reader);
   const started = performance.now();
   const gpx = run.result(core.convertForMap(zoneArguments(format, request.zone), run.input,
     request.part || protocol.wholeFile, run.write));
-  const seconds = (performance.now() - started) / 1000;
+  return openedReply(request, format, gpx, reader, (performance.now() - started) / 1000);
+}
+
+// A text file's opening in a part of its plan beside the others (or its closing part): the map of the part's lines,
+// with the carries it ran on and gave out, as the page's textGpx runs GPX's parts.
+function textMapPart(request) {
+  const format = core.formatOf(request.file);
+  const reader = new MapTracks();
+  const run = collectors(request, 'map', '', reader);
+  const started = performance.now();
+  const ran = core.convertTextPart(zoneArguments(format, request.zone), run.input, request.textCuts, request.index,
+    request.count, request.carry, run.write, true);
+  return { ...openedReply(request, format, run.result(ran.status), reader, (performance.now() - started) / 1000),
+    ranOn: ran.ranOn, carry: ran.carry };
+}
+
+// An opening's reply: the file's format, its zone, the run's status and messages, and the map's tracks.
+function openedReply(request, format, gpx, reader, seconds) {
+  const file = request.file;
+  const zoneApplies = core.zoneApplies(format);
   return protocol.reply(protocol.replies.opened, request, {
     format,
     zoneApplies,
@@ -219,6 +237,7 @@ const handlers = {
   [protocol.requests.forget]: forget,
   [protocol.requests.parts]: parts,
   [protocol.requests.textPart]: textPart,
+  [protocol.requests.textMapPart]: textMapPart,
   [protocol.requests.carries]: carries,
   [protocol.requests.points]: points,
   [protocol.requests.zones]: zones,
