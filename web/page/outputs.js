@@ -112,7 +112,10 @@ function joinedSegment(first, second) {
     both.set(b, a.length);
     return both;
   };
-  return { positions: joined(first.positions, second.positions), times: joined(first.times, second.times) };
+  const [one, two] = [first.bounds, second.bounds];
+  const bounds = one && two ? [Math.min(one[0], two[0]), Math.min(one[1], two[1]), Math.max(one[2], two[2]),
+    Math.max(one[3], two[3])] : one || two;
+  return { positions: joined(first.positions, second.positions), times: joined(first.times, second.times), bounds };
 }
 
 // The parts' tracks as the whole's: a track that goes on from the part before
