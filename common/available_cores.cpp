@@ -140,7 +140,9 @@ std::size_t affinity_processors() {
 // The cpu.max quota of the process's cgroup and of each one above it; and cgroup v1's where it is mounted.
 std::vector<std::optional<std::size_t>> cgroup_quotas() {
   std::vector<std::optional<std::size_t>> quotas;
-  std::string_view path = cgroup_v2_path(file_text("/proc/self/cgroup"));
+  // The path is a view into the file's text, which lives for the walk.
+  const std::string cgroups = file_text("/proc/self/cgroup");
+  std::string_view path = cgroup_v2_path(cgroups);
   for (std::size_t depth = 0; depth < deepest_cgroup && !path.empty(); ++depth) {
     quotas.push_back(cores_of_cpu_max(file_text(std::string(cgroup_root) + std::string(path) + "/cpu.max")));
     if (path == "/") break;
