@@ -41,6 +41,9 @@ async function openFiles(page, { sample, days, photos, words }) {
     for (let id = 1; id <= count; id++) if (!window.trackPage.settled(id)) return false;
     return window.trackPage.nextId() === count + 1;
   }, { timeout: 120000 }, 1 + DAY_LOGS);
+  // The diary draws the trip list again once the stops of every file come, later on a machine of few cores:
+  // the list's figures are read after it.
+  await page.waitForFunction(() => window.trackPage.stopsSettled(), { timeout: 120000 });
   await openSection(page, words.photosHeading);
   const photoInput = await page.$$eval('label', (labels, name) => labels.findIndex((label) => label.textContent === name),
     words.photosLabel);
