@@ -40,6 +40,14 @@ std::string text_of(const Fixture& fixture) {
   return text;
 }
 
+// The fixture's text as a file in `folder`, its name telling its line ends; its path.
+std::string written(const std::string& folder, const Fixture& fixture) {
+  std::string path = folder;
+  path.append("/").append(fixture.name).append(fixture.eol == "\n" ? "_lf.txt" : "_crlf.txt");
+  std::ofstream(path, std::ios::binary) << text_of(fixture);
+  return path;
+}
+
 // A track point line of the suite's own columns, `second` seconds into the drive.
 std::string point_line(int second, int flag) {
   char line[96];
@@ -430,9 +438,7 @@ TEST(TextRunParts, JoinedInOrderGiveTheWholeRun) {
       {"--summary"}};
   for (const Fixture& fixture : fixtures()) {
     const std::string text = text_of(fixture);
-    std::string path = folder;
-    path.append("/").append(fixture.name).append(fixture.eol == "\n" ? "_lf.txt" : "_crlf.txt");
-    std::ofstream(path, std::ios::binary) << text;
+    const std::string path = written(folder, fixture);
     const gpxtrack::Format format = gpxtrack::format_of(text.substr(0, gpxtrack::first_bytes_size));
     ASSERT_NE(format, gpxtrack::Format::drive_log) << fixture.name;
     for (const std::vector<std::string>& options : documents) {
@@ -476,9 +482,7 @@ TEST(TextRunParts, SideBySideOnGuessesGiveTheWholeRun) {
                                           {{"--format=csv"}, false}};
   for (const Fixture& fixture : fixtures()) {
     const std::string text = text_of(fixture);
-    std::string path = folder;
-    path.append("/").append(fixture.name).append(fixture.eol == "\n" ? "_lf.txt" : "_crlf.txt");
-    std::ofstream(path, std::ios::binary) << text;
+    const std::string path = written(folder, fixture);
     const gpxtrack::Format format = gpxtrack::format_of(text.substr(0, gpxtrack::first_bytes_size));
     for (const Options& options : documents) {
       std::vector<std::string> arguments = {"gpxtrack"};
@@ -517,9 +521,7 @@ TEST(TextRunParts, CarryCrossesAsItsBytes) {
   const std::string folder = testing_support::make_temporary_folder("text_run_parts_bytes");
   ASSERT_FALSE(folder.empty());
   for (const Fixture& fixture : fixtures()) {
-    std::string path = folder;
-    path.append("/").append(fixture.name).append(fixture.eol == "\n" ? "_lf.txt" : "_crlf.txt");
-    std::ofstream(path, std::ios::binary) << text_of(fixture);
+    const std::string path = written(folder, fixture);
     const std::vector<std::string> arguments = {"gpxtrack", "--format=gpx", path};
     const track::CapturedRun whole = run_whole(arguments);
     for (const std::uint64_t most : std::initializer_list<std::uint64_t>{3, 8}) {
@@ -674,9 +676,7 @@ TEST(TextRunParts, MapInPartsReadsAsTheWholeMap) {
   const std::string folder = testing_support::make_temporary_folder("text_run_parts_map");
   ASSERT_FALSE(folder.empty());
   for (const Fixture& fixture : fixtures()) {
-    std::string path = folder;
-    path.append("/").append(fixture.name).append(fixture.eol == "\n" ? "_lf.txt" : "_crlf.txt");
-    std::ofstream(path, std::ios::binary) << text_of(fixture);
+    const std::string path = written(folder, fixture);
     const gpxtrack::Format format = gpxtrack::format_of(text_of(fixture).substr(0, gpxtrack::first_bytes_size));
     for (const std::vector<std::string>& options :
          std::vector<std::vector<std::string>>{{"--time-zone=+09:00"}, {"--time-zone=-03:30"}}) {
